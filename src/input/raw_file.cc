@@ -1,0 +1,232 @@
+#include "input/raw_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "driver/console.h"
+#include "input/minute_correction.h"
+#include "tables/arithmetic.h"
+
+namespace dsdeval {
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+constexpr std::int64_t kFirstMinuteLine = 5;
+
+constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mae", "Apr", "Mai", "Jun",
+                                                          "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+
+void Append(std::string& out, std::int64_t value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+// A field's text in a warning, quoted, with bytes that would garble a
+// terminal written as \xNN.
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xf];
+    }
+  }
+  out += '"';
+  return out;
+}
+
+void Warn(const InputSinks& sinks, std::int64_t line_number, std::string_view message) {
+  std::string line(sinks.file_name);
+  line += ':';
+  Append(line, line_number);
+  line += ": warning: ";
+  line += message;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), sinks.diagnostics);
+}
+
+void WriteConsole(const InputSinks& sinks, const FreeFormLine& line) {
+  const std::string text = line.Finish();
+  std::fwrite(text.data(), 1, text.size(), sinks.console);
+}
+
+// A day or year of the date line: blanks around it are ignored, blanks only
+// read as 0, a sign is allowed; anything else reads as 0 and is reported.
+std::int32_t DateNumber(std::string_view columns, std::string_view what, const InputSinks& sinks) {
+  const std::size_t first = columns.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 0;
+  const std::size_t last = columns.find_last_not_of(' ');
+  const std::string_view digits = columns.substr(first, last - first + 1);
+  if (const std::optional<std::int32_t> value = ParseField(digits)) return *value;
+  std::string message(what);
+  message += ' ';
+  message += Quoted(columns);
+  message += " is not an integer, read as 0";
+  Warn(sinks, 3, message);
+  return 0;
+}
+
+}  // namespace
+
+LineReader::LineReader(std::FILE* file) : file_(file), block_(new char[kBlockSize]) {}
+
+bool LineReader::Refill() {
+  if (eof_) return false;
+  errno = 0;
+  end_ = std::fread(block_.get(), 1, kBlockSize, file_);
+  begin_ = 0;
+  if (end_ > 0) return true;
+  eof_ = true;
+  if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+  return false;
+}
+
+LineReader::Status LineReader::Next(std::string_view& text) {
+  std::size_t kept = 0;
+  bool any = false;
+  for (;;) {
+    if (begin_ == end_ && !Refill()) {
+      if (error_ != 0) return Status::kError;
+      if (!any) return Status::kEnd;
+      break;
+    }
+    any = true;
+    const char* start = block_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    const void* feed = std::memchr(start, '\n', available);
+    const std::size_t length =
+        feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - start)
+                        : available;
+    begin_ += feed != nullptr ? length + 1 : length;
+    if (feed != nullptr && kept == 0) {
+      // The whole line lies in the block: no copy needed.
+      text = std::string_view(start, std::min(length, kTextLength));
+      return Status::kLine;
+    }
+    const std::size_t take = std::min(length, kTextLength - kept);
+    std::memcpy(text_.data() + kept, start, take);
+    kept += take;
+    if (feed != nullptr) break;
+  }
+  text = std::string_view(text_.data(), kept);
+  return Status::kLine;
+}
+
+std::int32_t MonthNumber(std::string_view cmon) {
+  std::int32_t monat = 0;
+  for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
+    if (cmon == kMonthNames[i]) monat = static_cast<std::int32_t>(i + 1);
+  }
+  return monat;
+}
+
+DayDate ReadDate(std::string_view text, const InputSinks& sinks) {
+  // The date line counts up to its first carriage return; the rest, like
+  // the columns past a short line's end, reads as blanks.
+  std::array<char, kTextLength> line;
+  line.fill(' ');
+  text = text.substr(0, std::min(text.find('\r'), std::min(text.size(), kTextLength)));
+  std::copy(text.begin(), text.end(), line.begin());
+  const std::string_view columns(line.data(), line.size());
+  DayDate date;
+  date.itag = DateNumber(columns.substr(38, 2), "day", sinks);
+  date.monat = MonthNumber(columns.substr(42, 3));
+  date.jahr = DateNumber(columns.substr(47, 4), "year", sinks);
+  return date;
+}
+
+void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const ClassTables& tables,
+                       LineState& state, DayGrid& grid, const InputSinks& sinks) {
+  if (!text.empty() && text[0] == '\0') return;
+  CleanedLine zeile;
+  const std::size_t length = CleanLine(text, zeile);
+  FieldBuffer& iread = state.iread;
+  const SplitResult split = Zsplit(std::string_view(zeile.data(), length), iread);
+  if (split.bad_field != 0) {
+    std::string message = "field ";
+    Append(message, split.bad_field);
+    message += ' ';
+    message += Quoted(split.bad_text);
+    message += " is not a 32-bit integer, line skipped";
+    Warn(sinks, line_number, message);
+    return;
+  }
+  if (split.count == 0) return;
+
+  // Fields past the 30th are checked above but take no part.
+  std::int32_t nr = std::min(split.count, kFieldSlots);
+  if (nr == 3 || nr == 24) {
+    // A short form continues from the previous line's minute.
+    for (std::int32_t i = nr; i >= 1; --i) {
+      iread[static_cast<std::size_t>(i + 2)] = iread[static_cast<std::size_t>(i)];
+    }
+    nr += 2;
+    state.izeit = WrappingAdd(state.izeit, 1);
+    iread[1] = state.izeit / 60;
+    iread[2] = state.izeit % 60;
+  }
+  state.nr = nr;
+  state.istd = iread[1];
+  state.imin = iread[2];
+  state.izeit = WrappingAdd(WrappingMul(60, state.istd), state.imin);
+  if (!DayGrid::HasSlot(state.izeit)) {
+    std::string message = "minute of the day ";
+    Append(message, state.izeit);
+    message += " lies outside 0..1439, line skipped";
+    Warn(sinks, line_number, message);
+    return;
+  }
+
+  const MinuteResult result = CorrectMinute(tables, iread, nr, state.izeit, grid);
+  if (result.outcome == MinuteOutcome::kTestSignal) {
+    WriteConsole(sinks, FreeFormLine()
+                            .Number(iread[1])
+                            .Number(iread[2])
+                            .Text(" test signal ")
+                            .Number(result.itest)
+                            .Number(result.ntot));
+  }
+}
+
+InputStatus ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,
+                    const InputSinks& sinks, int& error) {
+  std::string_view text;
+  for (std::int64_t line = 1; line < kFirstMinuteLine; ++line) {
+    const LineReader::Status status = reader.Next(text);
+    if (status == LineReader::Status::kError) {
+      error = reader.error();
+      return InputStatus::kReadError;
+    }
+    if (status == LineReader::Status::kEnd) return InputStatus::kDone;
+    if (line == 3) {
+      date = ReadDate(text, sinks);
+      WriteConsole(sinks, FreeFormLine()
+                              .Text("Disdrometer data from ")
+                              .Number(date.itag)
+                              .Number(date.monat)
+                              .Number(date.jahr));
+    }
+  }
+  LineState state;
+  for (std::int64_t line = kFirstMinuteLine;; ++line) {
+    const LineReader::Status status = reader.Next(text);
+    if (status == LineReader::Status::kEnd) return InputStatus::kDone;
+    if (status == LineReader::Status::kError) {
+      error = reader.error();
+      return InputStatus::kReadError;
+    }
+    ProcessMinuteLine(text, line, tables, state, grid, sinks);
+  }
+}
+
+}  // namespace dsdeval

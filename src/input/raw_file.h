@@ -1,0 +1,95 @@
+// Reading the raw minute file: the header with the date of the day, then
+// every minute line into the day grid.
+//
+// Lines are read in large blocks; of each line only its first kTextLength
+// bytes are kept, so memory stays bounded whatever the file holds. Lines that
+// cannot be used are skipped with a warning "FILE:LINE: warning: TEXT" on the
+// diagnostics stream; only a read error reported by the system ends the
+// input phase with an error.
+#ifndef DSDEVAL_INPUT_RAW_FILE_H_
+#define DSDEVAL_INPUT_RAW_FILE_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "grid/day_grid.h"
+#include "input/line_splitter.h"
+#include "tables/class_tables.h"
+
+namespace dsdeval {
+
+struct DayDate {
+  std::int32_t itag = 0;   // day of the month
+  std::int32_t monat = 0;  // month 1..12, 0 when the name matched none
+  std::int32_t jahr = 0;   // year
+};
+
+// Reads text lines from an open file in blocks.
+class LineReader {
+ public:
+  enum class Status { kLine, kEnd, kError };
+
+  explicit LineReader(std::FILE* file);
+
+  // Reads the next line: `text` gets its first kTextLength bytes (without the
+  // line feed). The view stays valid until the next call.
+  Status Next(std::string_view& text);
+
+  // The system's reason after kError.
+  int error() const { return error_; }
+
+ private:
+  bool Refill();
+
+  std::FILE* file_;
+  std::unique_ptr<char[]> block_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::array<char, kTextLength> text_{};
+  int error_ = 0;
+  bool eof_ = false;
+};
+
+// The persistent work state of the minute lines: it carries over from one
+// line to the next.
+struct LineState {
+  FieldBuffer iread{};
+  std::int32_t nr = 0;
+  std::int32_t izeit = 0;
+  std::int32_t istd = 0;
+  std::int32_t imin = 0;
+};
+
+// Where the input phase reports: console lines (date, test signals) and
+// warnings.
+struct InputSinks {
+  std::FILE* console = nullptr;
+  std::FILE* diagnostics = nullptr;
+  std::string_view file_name;  // as opened, for the warnings
+};
+
+// The month number of a three-letter month name, 0 when none matches.
+std::int32_t MonthNumber(std::string_view cmon);
+
+// Reads the date from the third header line (its first kTextLength bytes).
+// Warnings about a day or year that is not an integer go to `sinks`.
+DayDate ReadDate(std::string_view text, const InputSinks& sinks);
+
+// Handles one minute line (number `line_number` in the file): cleans and
+// splits it, settles its minute and hands it to the minute record correction.
+void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const ClassTables& tables,
+                       LineState& state, DayGrid& grid, const InputSinks& sinks);
+
+enum class InputStatus { kDone, kReadError };
+
+// The whole input phase. `date` and `grid` are filled; on kReadError,
+// `error` holds the system's reason.
+InputStatus ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,
+                    const InputSinks& sinks, int& error);
+
+}  // namespace dsdeval
+
+#endif  // DSDEVAL_INPUT_RAW_FILE_H_

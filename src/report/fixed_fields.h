@@ -1,0 +1,36 @@
+// Fixed-column fields: every value right-aligned in a field of fixed width.
+//
+// A value whose text needs more than the width shows as that many asterisks,
+// so that no field ever widens a line. Fixed-point text is the exactly rounded
+// decimal form of the single-precision value (ties to even), always with a
+// digit before the point and a point even without decimals ("812."), and a
+// minus sign whenever the sign bit is set; NaN shows as "NaN", infinities as
+// "Inf" and "-Inf". The text does not depend on the locale.
+#ifndef DSDEVAL_REPORT_FIXED_FIELDS_H_
+#define DSDEVAL_REPORT_FIXED_FIELDS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dsdeval {
+
+// Integer of width w.
+void AppendInteger(std::string& out, std::int32_t value, int width);
+
+// Integer of at least two digits (leading zero), width 2.
+void AppendTwoDigit(std::string& out, std::int32_t value);
+
+// Fixed-point number of width w with `decimals` digits after the point.
+void AppendFixed(std::string& out, float value, int width, int decimals);
+
+// The Z-R coefficient 10^rega in its 4 columns: rounded half away from zero
+// to an integer, or "NaN" / "Inf" when it is not finite.
+void AppendCoefficient(std::string& out, float coefficient);
+
+// `text` right-aligned in `width` columns, or asterisks when longer.
+void AppendRightAligned(std::string& out, std::string_view text, int width);
+
+}  // namespace dsdeval
+
+#endif  // DSDEVAL_REPORT_FIXED_FIELDS_H_
