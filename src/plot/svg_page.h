@@ -1,0 +1,31 @@
+// Drawing one evaluation pass as one SVG page.
+//
+// The page shows, over one time axis of the day from 0 to 24 h, the rain
+// rate from the drops and from the ombrometer (logarithmic) with the running
+// sums on a second axis, the reflectivity and D_0, and the drop size
+// distribution as a time by diameter image; below them the Z-R scatter of
+// the intervals with a rain rate of at least 1 mm/h, with the fitted
+// relation of the summary and Z = 200 R^1.6 for comparison.
+//
+// Values that are not finite (overflowed fields, NaN, infinities) are left
+// out, as are zero or negative values on a logarithmic axis. A pass without
+// records gives the same panels with their axes and a note.
+//
+// Data elements carry ids so that their positions can be checked against the
+// tick labels of their axes: series-*, dsd-cells, zr-points, zr-fit,
+// zr-reference; axes time-axis, axis-*; plot frames frame-*.
+#ifndef DSDEVAL_PLOT_SVG_PAGE_H_
+#define DSDEVAL_PLOT_SVG_PAGE_H_
+
+#include <string>
+
+#include "plot/result_reader.h"
+
+namespace dsdplot {
+
+// The complete SVG document for pass.
+std::string DrawPassPage(const PassResults& pass);
+
+}  // namespace dsdplot
+
+#endif  // DSDEVAL_PLOT_SVG_PAGE_H_

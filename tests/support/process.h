@@ -1,0 +1,48 @@
+// Runs the built dsdeval as a process in a directory of its own, for tests
+// that check what a user sees: standard output, standard error, exit status
+// and the files left behind.
+#ifndef DSDEVAL_TESTS_SUPPORT_PROCESS_H_
+#define DSDEVAL_TESTS_SUPPORT_PROCESS_H_
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace dsdeval::testing {
+
+struct ProcessResult {
+  int exit_status = -1;  // -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// A fresh empty directory below the system's temporary directory, removed
+// when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs `executable` (default: the built dsdeval) in `dir` with `input` on
+// standard input. `env` is prepended to the command line (e.g. "LC_ALL=C").
+// When `close_input` is set, standard input is empty (end of input at once).
+ProcessResult RunInDir(const std::filesystem::path& dir, std::string_view input,
+                       std::string_view env = {}, std::string_view executable = {});
+
+std::string ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, std::string_view content);
+
+// The built dsdeval and the source tree.
+std::string DsdevalPath();
+std::filesystem::path SourceDir();
+
+}  // namespace dsdeval::testing
+
+#endif  // DSDEVAL_TESTS_SUPPORT_PROCESS_H_
