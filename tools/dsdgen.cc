@@ -37,10 +37,10 @@ using ClassCounts = std::array<int, kClasses>;
 // last boundary is kept), as the evaluation uses them.
 
 struct ClassGeometry {
-  ClassValues dm{};      // mean diameter, mm
-  ClassValues dm3{};     // dm cubed
-  ClassValues dwidth{};  // class width, mm
-  ClassValues vel{};     // fall speed at dm, m/s
+  ClassValues dm{};                         // mean diameter, mm
+  ClassValues dm3{};                        // dm cubed
+  ClassValues dwidth{};                     // class width, mm
+  ClassValues vel{};                        // fall speed at dm, m/s
   std::array<ClassValues, kClasses> smk{};  // dead-time weights, row corrected by column
   double area = 0.005;                      // m^2
   double tint = 60.0;                       // s
@@ -261,6 +261,22 @@ int GaugeReading(int gauge_drops) {
   return static_cast<int>(std::lround(v * 10.0));
 }
 
+// The gauge's funnel delays the water: a minute's drops come from the rain of the two
+// minutes before it.
+class Gauge {
+ public:
+  int Read(Random& rng, double rate) {
+    const int drops = rng.Poisson(0.5 * (last_ + before_last_) / 0.3);
+    before_last_ = last_;
+    last_ = rate;
+    return GaugeReading(drops);
+  }
+
+ private:
+  double last_ = 0.0;
+  double before_last_ = 0.0;
+};
+
 // ---------------------------------------------------------------------------------------
 // Output lines.
 
@@ -336,7 +352,7 @@ void WriteHeader(Output& out, const Date& date, std::uint64_t seed) {
   out.Text(std::to_string(seed));
   out.Text("\r\n");
   // The date line: day in columns 39-40, month name in 43-45, year in 48-51.
-  std::string line = "Station 01, platform roof, date of day:";
+  std::string line = "Station 01, platform roof, date:";
   line.resize(38, ' ');
   out.Text(line);
   out.Int(date.day, 2);
@@ -392,12 +408,13 @@ class Summary {
   explicit Summary(const ClassGeometry& g) : geometry_(g) {}
 
   void Add(const MinuteRecord& r, long long line_index) {
+    if (r.form == Form::kOmitted) return;
     ++lines_;
-    if (r.form == Form::kOmitted || r.form == Form::kShortNoCounts) return;
+    if (r.form == Form::kShortNoCounts) return;
     int total = 0;
     for (int c : r.counts) total += c;
     if (total < 10) {
-      ++sparse_;
+      ++(total == 0 ? dry_ : sparse_);
       return;
     }
     const int share = r.counts[5] + r.counts[6] + r.counts[7];
@@ -428,15 +445,15 @@ class Summary {
 
   void Print(bool with_events) const {
     std::fprintf(stderr,
-                 "records %lld, accepted %lld, sparse %lld, test signals %lld\n"
+                 "minute lines %lld, accepted %lld, dry %lld, sparse %lld, test signals %lld\n"
                  "peak rain rate %.1f mm/h at %02d:%02d, rain amount %.1f mm\n",
-                 lines_, accepted_, sparse_, test_signals_, peak_, peak_minute_ / 60,
+                 lines_, accepted_, dry_, sparse_, test_signals_, peak_, peak_minute_ / 60,
                  peak_minute_ % 60, amount_);
     if (!with_events) return;
     for (const Event& e : events_) {
       std::fprintf(stderr, "event %02d:%02d-%02d:%02d peak %.1f mm/h at %02d:%02d, %.1f mm\n",
-                   e.first_minute / 60, e.first_minute % 60, e.last_minute / 60,
-                   e.last_minute % 60, e.peak, e.peak_minute / 60, e.peak_minute % 60, e.amount);
+                   e.first_minute / 60, e.first_minute % 60, e.last_minute / 60, e.last_minute % 60,
+                   e.peak, e.peak_minute / 60, e.peak_minute % 60, e.amount);
     }
   }
 
@@ -453,6 +470,7 @@ class Summary {
   const ClassGeometry& geometry_;
   long long lines_ = 0;
   long long accepted_ = 0;
+  long long dry_ = 0;
   long long sparse_ = 0;
   long long test_signals_ = 0;
   double peak_ = 0.0;
@@ -483,6 +501,13 @@ double Interpolate(const std::vector<KeyPoint>& points, int minute) {
     }
   }
   return points.back().value;
+}
+
+// Interpolates linearly in the logarithm of positive values.
+double InterpolateLog(const std::vector<KeyPoint>& points, int minute) {
+  std::vector<KeyPoint> logs = points;
+  for (KeyPoint& p : logs) p.value = std::log(p.value);
+  return std::exp(Interpolate(logs, minute));
 }
 
 struct RainEvent {
@@ -538,19 +563,19 @@ std::vector<RainEvent> DayEvents() {
 
 const std::vector<KeyPoint>& DayTemperature() {  // degree Celsius
   static const std::vector<KeyPoint> points = {
-      {At(0, 0), 15.8},   {At(4, 0), 14.2},   {At(4, 30), 13.9},  {At(6, 0), 13.5},
-      {At(8, 0), 14.0},   {At(9, 50), 14.8},  {At(11, 0), 17.5},  {At(13, 0), 21.5},
-      {At(15, 0), 23.6},  {At(15, 35), 24.0}, {At(15, 45), 19.5}, {At(16, 0), 17.2},
-      {At(17, 0), 17.8},  {At(19, 0), 18.0},  {At(20, 30), 16.5}, {At(23, 59), 15.2}};
+      {At(0, 0), 15.8},  {At(4, 0), 14.2},   {At(4, 30), 13.9},  {At(6, 0), 13.5},
+      {At(8, 0), 14.0},  {At(9, 50), 14.8},  {At(11, 0), 17.5},  {At(13, 0), 21.5},
+      {At(15, 0), 23.6}, {At(15, 35), 24.0}, {At(15, 45), 19.5}, {At(16, 0), 17.2},
+      {At(17, 0), 17.8}, {At(19, 0), 18.0},  {At(20, 30), 16.5}, {At(23, 59), 15.2}};
   return points;
 }
 
 const std::vector<KeyPoint>& DayWind() {  // m/s
   static const std::vector<KeyPoint> points = {
-      {At(0, 0), 1.5},    {At(4, 0), 2.5},   {At(5, 0), 4.5},    {At(7, 0), 5.0},
-      {At(9, 30), 3.5},   {At(11, 0), 2.0},  {At(15, 0), 2.5},   {At(15, 35), 3.0},
-      {At(15, 40), 9.5},  {At(15, 45), 11.0}, {At(15, 52), 6.0}, {At(16, 30), 3.0},
-      {At(20, 0), 2.0},   {At(23, 59), 1.2}};
+      {At(0, 0), 1.5},   {At(4, 0), 2.5},    {At(5, 0), 4.5},   {At(7, 0), 5.0},
+      {At(9, 30), 3.5},  {At(11, 0), 2.0},   {At(15, 0), 2.5},  {At(15, 35), 3.0},
+      {At(15, 40), 9.5}, {At(15, 45), 11.0}, {At(15, 52), 6.0}, {At(16, 30), 3.0},
+      {At(20, 0), 2.0},  {At(23, 59), 1.2}};
   return points;
 }
 
@@ -558,7 +583,8 @@ int Tenths(double value) { return static_cast<int>(std::lround(value * 10.0)); }
 
 // The special lines of the example day: gaps, short forms, comments and a test signal.
 void ApplyDayLayout(std::vector<MinuteRecord>& day, Random& rng) {
-  for (int m = At(11, 0); m < At(11, 30); ++m) day[static_cast<std::size_t>(m)].form = Form::kOmitted;
+  for (int m = At(11, 0); m < At(11, 30); ++m)
+    day[static_cast<std::size_t>(m)].form = Form::kOmitted;
   day[At(11, 30)].note_before = "; logger restarted after a power cut";
   for (int m = At(13, 20); m < At(13, 30); ++m) {
     day[static_cast<std::size_t>(m)].form = Form::kShortNoCounts;
@@ -569,7 +595,7 @@ void ApplyDayLayout(std::vector<MinuteRecord>& day, Random& rng) {
   for (int m : {At(6, 31), At(6, 32), At(15, 47), At(20, 21)}) {
     day[static_cast<std::size_t>(m)].form = Form::kShortWithCounts;
   }
-  day[At(7, 0)].comment = "gauge funnel checked";
+  day[At(13, 25)].comment = "gauge funnel checked";
   day[At(15, 41)].comment = "gusts";
 
   // The instrument's self test: most drops in classes 6 to 8.
@@ -591,7 +617,7 @@ std::vector<MinuteRecord> MakeDay(const ClassGeometry& g, Random& rng) {
   RedNoise wind_noise(0.8);
   RedNoise temperature_noise(0.97);
   std::vector<MinuteRecord> day(kDayMinutes);
-  double previous_rate = 0.0;
+  Gauge gauge;
   for (int m = 0; m < kDayMinutes; ++m) {
     MinuteRecord& r = day[static_cast<std::size_t>(m)];
     r.minute_of_day = m;
@@ -600,10 +626,7 @@ std::vector<MinuteRecord> MakeDay(const ClassGeometry& g, Random& rng) {
     for (std::size_t e = 0; e < events.size(); ++e) {
       const std::vector<KeyPoint>& p = events[e].rate;
       if (m < p.front().minute || m > p.back().minute) continue;
-      rate = std::pow(10.0, Interpolate({p.begin(), p.end()}, m) == 0.0
-                                ? 0.0
-                                : std::log10(Interpolate(p, m))) *
-             std::exp(events[e].variability * z);
+      rate = InterpolateLog(p, m) * std::exp(events[e].variability * z);
       const ClassValues expected = models[e].Expected(rate);
       for (std::size_t i = 0; i < kClasses; ++i) r.counts[i] = rng.Poisson(expected[i]);
     }
@@ -611,8 +634,7 @@ std::vector<MinuteRecord> MakeDay(const ClassGeometry& g, Random& rng) {
     r.wind = std::max(0, Tenths(wind + 0.25 * wind * wind_noise.Next(rng)));
     r.temperature = Tenths(Interpolate(DayTemperature(), m) + 0.15 * temperature_noise.Next(rng));
     if (rate == 0.0) r.counts[0] = rng.Poisson(0.005 * wind);  // stray impacts in the wind
-    r.gauge = GaugeReading(rng.Poisson(previous_rate / 0.3));
-    previous_rate = rate;
+    r.gauge = gauge.Read(rng, rate);
   }
   ApplyDayLayout(day, rng);
   return day;
@@ -629,7 +651,7 @@ void WriteStream(Output& out, const ClassGeometry& g, Random& rng, long long lin
   RedNoise fast(0.9);
   RedNoise wind_noise(0.9);
   RedNoise temperature_noise(0.999);
-  double previous_rate = 0.0;
+  Gauge gauge;
   MinuteRecord r;
   for (long long n = 0; n < lines; ++n) {
     r.minute_of_day = static_cast<int>(n % kDayMinutes);
@@ -639,8 +661,7 @@ void WriteStream(Output& out, const ClassGeometry& g, Random& rng, long long lin
     for (std::size_t i = 0; i < kClasses; ++i) r.counts[i] = rng.Poisson(expected[i]);
     r.wind = std::max(0, Tenths(3.0 + 1.0 * wind_noise.Next(rng)));
     r.temperature = Tenths(12.0 + 4.0 * temperature_noise.Next(rng));
-    r.gauge = GaugeReading(rng.Poisson(previous_rate / 0.3));
-    previous_rate = rate;
+    r.gauge = gauge.Read(rng, rate);
     WriteRecord(out, r);
     if (summary != nullptr) summary->Add(r, n);
   }
@@ -658,7 +679,7 @@ struct Options {
 
 [[noreturn]] void Usage(const char* problem) {
   if (problem != nullptr) std::fprintf(stderr, "dsdgen: %s\n", problem);
-  std::fprintf(stderr,
+  std::fprintf(problem != nullptr ? stderr : stdout,
                "usage: dsdgen [--seed N] [--lines N] [--date DD MON YYYY] [--stats]\n"
                "  writes a raw minute file to standard output: by default one example day,\n"
                "  with --lines N exactly N full minute lines; --stats prints a summary of\n"
