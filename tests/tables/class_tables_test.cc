@@ -11,9 +11,9 @@ namespace dsdeval {
 namespace {
 
 // The nominal boundaries of the instrument, in mm, before the reduction.
-constexpr std::array<float, 22> kNominal = {
-    0.0f,  0.4f, 0.56f, 0.72f, 0.8f,  0.9f,  0.97f, 1.11f, 1.31f, 1.5f,  1.67f,
-    1.81f, 2.1f, 2.42f, 2.68f, 3.03f, 3.28f, 3.69f, 4.11f, 4.47f, 4.92f, 5.52f};
+constexpr std::array<float, 22> kNominal = {0.0f,  0.4f,  0.56f, 0.72f, 0.8f,  0.9f,  0.97f, 1.11f,
+                                            1.31f, 1.5f,  1.67f, 1.81f, 2.1f,  2.42f, 2.68f, 3.03f,
+                                            3.28f, 3.69f, 4.11f, 4.47f, 4.92f, 5.52f};
 
 class ClassTablesTest : public ::testing::Test {
  protected:
@@ -22,7 +22,7 @@ class ClassTablesTest : public ::testing::Test {
 
 TEST_F(ClassTablesTest, OnlyTheFirstTwentyBoundariesAreReduced) {
   EXPECT_EQ(NominalBoundaries(), kNominal);
-  for (int i = 1; i <= 20; ++i) {
+  for (std::size_t i = 1; i <= 20; ++i) {
     volatile float reduced = kNominal[i] * 0.84f;
     EXPECT_EQ(t.dg[i], reduced) << "boundary " << i;
   }
@@ -35,13 +35,13 @@ TEST_F(ClassTablesTest, OnlyTheFirstTwentyBoundariesAreReduced) {
 // in the order of the build; the tables must match bit for bit.
 TEST_F(ClassTablesTest, EveryEntryMatchesAStepwiseSinglePrecisionRecomputation) {
   std::array<float, 22> dg{};
-  for (int i = 1; i <= 21; ++i) dg[i] = kNominal[i];
-  for (int i = 1; i <= 20; ++i) {
+  for (std::size_t i = 1; i <= 21; ++i) dg[i] = kNominal[i];
+  for (std::size_t i = 1; i <= 20; ++i) {
     volatile float p = dg[i] * 0.84f;
     dg[i] = p;
   }
   std::array<float, 21> dm{};
-  for (int i = 1; i <= 20; ++i) {
+  for (std::size_t i = 1; i <= 20; ++i) {
     volatile float sum = dg[i] + dg[i + 1];
     volatile float mean = sum * 0.5f;
     volatile float square = mean * mean;
@@ -64,11 +64,11 @@ TEST_F(ClassTablesTest, EveryEntryMatchesAStepwiseSinglePrecisionRecomputation) 
     EXPECT_EQ(t.vel[i], speed) << "class " << i;
     EXPECT_EQ(t.rdwvel[i], factor) << "class " << i;
   }
-  for (int i = 1; i <= 20; ++i) {
+  for (std::size_t i = 1; i <= 20; ++i) {
     volatile float tmk = dm[i] * 0.85f;
     volatile float shifted = dm[i] + -0.25f;
     volatile float divisor = shifted * 0.85f;
-    for (int j = 1; j <= 20; ++j) {
+    for (std::size_t j = 1; j <= 20; ++j) {
       float expected = 0.0f;
       if (!(dm[j] < tmk)) {
         volatile float q = dm[j] / divisor;
@@ -79,27 +79,39 @@ TEST_F(ClassTablesTest, EveryEntryMatchesAStepwiseSinglePrecisionRecomputation) 
   }
 }
 
-// Class 20 spans from the reduced 4.92 mm to the nominal 5.52 mm.
+// Class 20 spans from the reduced 4.92 mm to the nominal 5.52 mm, so it is
+// far wider than the others. Reference values worked out by hand from the
+// boundaries.
 TEST_F(ClassTablesTest, ExtremeClassesHaveTheirDocumentedSizes) {
-  EXPECT_NEAR(t.dm[1], (0.4 * 0.84 + 0.56 * 0.84) * 0.5, 1e-5);  // 0.4032
-  EXPECT_NEAR(t.dm[20], (4.92 * 0.84 + 5.52) * 0.5, 1e-5);       // 4.8264
-  EXPECT_NEAR(t.dwidth[20], 5.52 - 4.92 * 0.84, 1e-5);           // 1.3872
-  EXPECT_NEAR(t.dwidth[1], (0.56 - 0.4) * 0.84, 1e-5);
-  // Fall speeds and concentration factors of the smallest and largest class.
-  EXPECT_NEAR(t.vel[1], 9.65 - 10.3 * std::exp(-0.4032 * 0.6), 1e-4);
-  EXPECT_NEAR(t.vel[20], 9.65 - 10.3 * std::exp(-4.8264 * 0.6), 1e-4);
-  EXPECT_NEAR(t.rdwvel[1], 1.0 / (0.1344 * (9.65 - 10.3 * std::exp(-0.4032 * 0.6)) * 0.3), 1e-2);
-  EXPECT_NEAR(t.rdwvel[20], 1.0 / (1.3872 * (9.65 - 10.3 * std::exp(-4.8264 * 0.6)) * 0.3),
-              1e-4);
-  EXPECT_NEAR(t.smk[1][1], std::log(0.4032 / ((0.4032 - 0.25) * 0.85)), 1e-4);    // about 1.13
-  EXPECT_NEAR(t.smk[20][20], std::log(4.8264 / ((4.8264 - 0.25) * 0.85)), 1e-4);  // about 0.22
+  struct Case {
+    const char* what;
+    float actual;
+    float expected;
+    float tolerance;
+  };
+  const Case cases[] = {
+      {"dm(1) = (0.4 * 0.84 + 0.56 * 0.84) / 2", t.dm[1], 0.4032f, 1e-5f},
+      {"dm(20) = (4.92 * 0.84 + 5.52) / 2", t.dm[20], 4.8264f, 1e-5f},
+      {"dwidth(1) = (0.56 - 0.4) * 0.84", t.dwidth[1], 0.1344f, 1e-5f},
+      {"dwidth(20) = 5.52 - 4.92 * 0.84", t.dwidth[20], 1.3872f, 1e-5f},
+      {"vel(1)", t.vel[1], 1.56327f, 1e-4f},
+      {"vel(20)", t.vel[20], 9.08090f, 1e-4f},
+      {"rdwvel(1)", t.rdwvel[1], 15.8652f, 1e-2f},
+      {"rdwvel(20)", t.rdwvel[20], 0.264613f, 1e-5f},
+      {"smk(1, 1)", t.smk[1][1], 1.13021f, 1e-4f},
+      {"smk(20, 20)", t.smk[20][20], 0.215707f, 1e-4f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_LE(std::fabs(c.actual - c.expected), c.tolerance)
+        << c.what << ": " << c.actual << " instead of about " << c.expected;
+  }
 }
 
 TEST_F(ClassTablesTest, MeanDiametersWithTwoDecimals) {
   const char* const kExpected[] = {"0.40", "0.54", "0.64", "0.71", "0.79", "0.87", "1.02",
                                    "1.18", "1.33", "1.46", "1.64", "1.90", "2.14", "2.40",
                                    "2.65", "2.93", "3.28", "3.60", "3.94", "4.83"};
-  for (int i = 1; i <= 20; ++i) {
+  for (std::size_t i = 1; i <= 20; ++i) {
     char text[16];
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(t.dm[i]));
     EXPECT_EQ(std::string(text), kExpected[i - 1]) << "class " << i;
@@ -107,10 +119,12 @@ TEST_F(ClassTablesTest, MeanDiametersWithTwoDecimals) {
 }
 
 TEST_F(ClassTablesTest, PerClassEntriesArePositiveFiniteAndOrdered) {
-  for (int i = 1; i <= 20; ++i) {
+  for (std::size_t i = 1; i <= 20; ++i) {
     SCOPED_TRACE(i);
     EXPECT_GT(t.dm[i], 0.25f);
-    if (i > 1) EXPECT_GT(t.dm[i], t.dm[i - 1]);
+    if (i > 1) {
+      EXPECT_GT(t.dm[i], t.dm[i - 1]);
+    }
     for (const float value : {t.dwidth[i], t.vel[i], t.rdwvel[i], t.dm3[i], t.dm6[i]}) {
       EXPECT_TRUE(std::isfinite(value));
       EXPECT_GT(value, 0.0f);
@@ -122,10 +136,10 @@ TEST_F(ClassTablesTest, PerClassEntriesArePositiveFiniteAndOrdered) {
 // 0.85 * dm(i). The lengths of these leading runs were worked out from the
 // boundaries by hand; no column comes within 0.9% of its threshold.
 TEST_F(ClassTablesTest, DeadTimeRowsStartWithTheirZeroRunAndArePositiveAfterIt) {
-  constexpr std::array<int, 21> kZeroRun = {0, 0, 1,  2,  2,  3,  4,  5,  6,  7, 8,
-                                            9, 10, 11, 12, 13, 14, 15, 16, 17, 19};
-  for (int i = 1; i <= 20; ++i) {
-    for (int j = 1; j <= 20; ++j) {
+  constexpr std::array<std::size_t, 21> kZeroRun = {0, 0,  1,  2,  2,  3,  4,  5,  6,  7, 8,
+                                                    9, 10, 11, 12, 13, 14, 15, 16, 17, 19};
+  for (std::size_t i = 1; i <= 20; ++i) {
+    for (std::size_t j = 1; j <= 20; ++j) {
       SCOPED_TRACE(testing::Message() << "smk(" << i << ", " << j << ")");
       const float tmk = t.dm[i] * 0.85f;
       if (j <= kZeroRun[i]) {
