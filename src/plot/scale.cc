@@ -11,9 +11,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string FormatFixed(double value, int decimals) {
+std::string FormatFixed(double value, std::int32_t decimals) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), value);
   std::string label(text);
   if (label.find_first_not_of("-0.") == std::string::npos && label.front() == '-') {
     label.erase(0, 1);  // no "-0"
@@ -21,16 +21,20 @@ std::string FormatFixed(double value, int decimals) {
   return label;
 }
 
-std::string DecadeLabel(int exponent) {
+std::string DecadeLabel(std::int32_t exponent) {
   return FormatFixed(std::pow(10.0, exponent), exponent < 0 ? -exponent : 0);
 }
 
 std::vector<Tick> LinearTicks(Range data) {
   const double step = NiceStep(data.hi - data.lo);
-  const int decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+  const std::int32_t decimals =
+      step >= 1.0 ? 0 : static_cast<std::int32_t>(std::ceil(-std::log10(step) - 1e-9));
   const double slack = step * 1e-9;
   std::vector<Tick> ticks;
-  for (double n = std::ceil((data.lo - slack) / step);; n += 1.0) {
+  // The ranges of the page give about five to ten ticks; the bound only
+  // guards against a range that no step fits.
+  constexpr std::size_t kMaxTicks = 100;
+  for (double n = std::ceil((data.lo - slack) / step); ticks.size() < kMaxTicks; n += 1.0) {
     const double value = n * step;
     if (value > data.hi + slack) break;
     ticks.push_back({value, FormatFixed(value, decimals)});
@@ -39,13 +43,13 @@ std::vector<Tick> LinearTicks(Range data) {
 }
 
 std::vector<Tick> LogTicks(Range data) {
-  const int first = static_cast<int>(std::floor(std::log10(data.lo) + 1e-9));
-  const int last = static_cast<int>(std::ceil(std::log10(data.hi) - 1e-9));
+  const auto first = static_cast<std::int32_t>(std::floor(std::log10(data.lo) + 1e-9));
+  const auto last = static_cast<std::int32_t>(std::ceil(std::log10(data.hi) - 1e-9));
   std::vector<Tick> ticks;
-  for (int exponent = first; exponent <= last; ++exponent) {
+  for (std::int32_t exponent = first; exponent <= last; ++exponent) {
     const double decade = std::pow(10.0, exponent);
-    for (int m = 1; m <= 9; ++m) {
-      const double value = decade * m;
+    for (std::int32_t m = 1; m <= 9; ++m) {
+      const double value = decade * static_cast<double>(m);
       if (value < data.lo * (1 - 1e-9) || value > data.hi * (1 + 1e-9)) continue;
       ticks.push_back({value, m == 1 ? DecadeLabel(exponent) : std::string()});
     }

@@ -61,9 +61,7 @@ std::string Fixed(double value, std::int32_t decimals) {
 
 double Hours(std::int32_t minute) { return static_cast<double>(minute) / 60.0; }
 
-Scale TimeScale(const Frame& frame) {
-  return Scale::Linear({0.0, 24.0}, frame.x, frame.right());
-}
+Scale TimeScale(const Frame& frame) { return Scale::Linear({0.0, 24.0}, frame.x, frame.right()); }
 
 // ----- Axes, frames and text -----
 
@@ -76,8 +74,8 @@ void DrawHeading(SvgDocument& doc, const Frame& frame, std::string_view text) {
 void DrawAxisTitle(SvgDocument& doc, Point at, std::string_view text, bool vertical) {
   std::string attributes = R"(font-size="14" text-anchor="middle")";
   if (vertical) {
-    attributes += " transform=\"rotate(-90 " + FormatCoordinate(at.x) + " " +
-                  FormatCoordinate(at.y) + ")\"";
+    attributes +=
+        " transform=\"rotate(-90 " + FormatCoordinate(at.x) + " " + FormatCoordinate(at.y) + ")\"";
   }
   doc.Text(at, text, attributes);
 }
@@ -89,7 +87,8 @@ void DrawBorder(SvgDocument& doc, const Frame& frame, std::string_view id) {
 
 void DrawNote(SvgDocument& doc, const Frame& frame, std::string_view text) {
   doc.Text(frame.centre(), text,
-           R"(class="note" font-size="16" fill="#666666" text-anchor="middle")");
+           R"(class="note" font-size="16" fill="#666666" text-anchor="middle" )"
+           R"(stroke="#ffffff" stroke-width="5" paint-order="stroke")");
 }
 
 // Horizontal grid lines at the labelled ticks of a value scale.
@@ -254,8 +253,8 @@ void DrawRainPanel(SvgDocument& doc, const PassResults& pass) {
   const std::vector<Sample> ombrometer = Samples(pass, &IntervalRecord::ombrometer_rate);
   const std::vector<Sample> drop_sum = Samples(pass, &IntervalRecord::rain_sum);
   const std::vector<Sample> ombrometer_sum = Samples(pass, &IntervalRecord::ombrometer_sum);
-  const Scale rate = Scale::Log(DecadeRange(Values(drops, ombrometer), 5, {0.1, 100.0}),
-                                frame.bottom(), frame.y);
+  const Scale rate =
+      Scale::Log(DecadeRange(Values(drops, ombrometer), 5, {0.1, 100.0}), frame.bottom(), frame.y);
   const Scale sum = Scale::Linear(NiceRange(Values(drop_sum, ombrometer_sum), true, {0.0, 1.0}),
                                   frame.bottom(), frame.y);
   const std::int32_t k = pass.summary.minutes;
@@ -301,10 +300,10 @@ void DrawReflectivityPanel(SvgDocument& doc, const PassResults& pass) {
   const std::int32_t k = pass.summary.minutes;
 
   DrawHeading(doc, frame, "Reflectivity and D_0");
-  DrawLegendRow(doc, frame,
-                {{"Reflectivity", kReflectivityColour, Swatch::kLine},
-                 {"D_0", kD0Colour, Swatch::kLine}},
-                "legend-reflectivity");
+  DrawLegendRow(
+      doc, frame,
+      {{"Reflectivity", kReflectivityColour, Swatch::kLine}, {"D_0", kD0Colour, Swatch::kLine}},
+      "legend-reflectivity");
   DrawValueGrid(doc, frame, dbz_scale);
   DrawTimeGrid(doc, frame, time);
   std::int32_t drawn = 0;
@@ -335,14 +334,15 @@ std::string ImageColour(double fraction) {
                                                                 {94, 201, 98},
                                                                 {173, 220, 48},
                                                                 {253, 231, 37}}};
-  const double f = std::clamp(fraction, 0.0, 1.0) * static_cast<double>(kStops.size() - 1);
+  const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+  const double f = clamped * static_cast<double>(kStops.size() - 1);
   const auto low = std::min(static_cast<std::size_t>(f), kStops.size() - 2);
   const double t = f - static_cast<double>(low);
   char text[8];
-  std::array<int, 3> rgb{};
+  std::array<unsigned, 3> rgb{};
   for (std::size_t c = 0; c < 3; ++c) {
     const double value = kStops[low][c] + t * (kStops[low + 1][c] - kStops[low][c]);
-    rgb[c] = static_cast<int>(std::lround(value));
+    rgb[c] = static_cast<unsigned>(std::lround(value));
   }
   std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
   return text;
@@ -365,7 +365,8 @@ void DrawColourBar(SvgDocument& doc, const Frame& frame, const Scale& colour) {
   for (std::int32_t i = 0; i < kSteps; ++i) {
     const double step = bar.height / kSteps;
     const double fraction = (static_cast<double>(i) + 0.5) / kSteps;
-    doc.Rect(bar.x, bar.bottom() - step * (i + 1), bar.width, step, Attr("fill", ImageColour(fraction)));
+    doc.Rect(bar.x, bar.bottom() - step * (i + 1), bar.width, step,
+             Attr("fill", ImageColour(fraction)));
   }
   doc.EndGroup();
   DrawBorder(doc, bar, "frame-colour-bar");
@@ -382,7 +383,8 @@ void DrawSpectrumPanel(SvgDocument& doc, const PassResults& pass) {
   const Scale diameter = Scale::Linear(NiceRange({bounds.front(), bounds.back()}, true, {0.0, 5.0}),
                                        frame.bottom(), frame.y);
   std::vector<double> all;
-  for (const SpectrumRecord& record : pass.spectra) all.insert(all.end(), record.nd.begin(), record.nd.end());
+  for (const SpectrumRecord& record : pass.spectra)
+    all.insert(all.end(), record.nd.begin(), record.nd.end());
   const Scale colour = Scale::Log(DecadeRange(all, 8, {1.0, 1.0e4}), 0.0, 1.0);
   const std::int32_t k = pass.summary.minutes;
 
@@ -435,19 +437,22 @@ void DrawRelation(SvgDocument& doc, const Scale& rate, const Scale& dbz, double 
   doc.EndGroup();
 }
 
+// A pass without fit intervals writes a = 1 and b = 0 as placeholders.
 bool FitDrawable(const PassSummary& summary) {
-  return std::isfinite(summary.coefficient) && summary.coefficient > 0.0 &&
+  return summary.fit_count > 0 && std::isfinite(summary.coefficient) && summary.coefficient > 0.0 &&
          std::isfinite(summary.exponent);
 }
 
 void DrawZrLegend(SvgDocument& doc, const PassResults& pass, std::int32_t points) {
   const PassSummary& s = pass.summary;
   const std::string fit = "Z = " + s.coefficient_text + " R^" + s.exponent_text;
+  const std::string fit_label =
+      s.fit_count == 0 ? "no fit in this pass"
+                       : "fit of the pass: " + fit + (FitDrawable(s) ? "" : " (not drawn)");
   const std::vector<LegendEntry> entries{
       {"intervals with R \u2265 1 mm/h (" + std::to_string(points) + ")", kDropColour,
        Swatch::kDot},
-      {"fit of the pass: " + fit + (FitDrawable(s) ? "" : " (not drawn)"), kFitColour,
-       Swatch::kLine},
+      {fit_label, kFitColour, Swatch::kLine},
       {"Z = 200 R^1.6 for comparison", kReferenceColour, Swatch::kDashed}};
   double y = kZrFrame.y + 14.0;
   doc.BeginGroup(R"(id="zr-legend")");
@@ -483,8 +488,7 @@ void DrawZrPanel(SvgDocument& doc, const PassResults& pass) {
       dbz.push_back(record.reflectivity);
     }
   }
-  const Scale rate =
-      Scale::Log(DecadeRange(rates, 4, {1.0, 100.0}), frame.x, frame.right());
+  const Scale rate = Scale::Log(DecadeRange(rates, 4, {1.0, 100.0}), frame.x, frame.right());
   std::vector<double> shown = dbz;
   shown.push_back(RelationDbz(200.0, 1.6, rate.data().lo));
   shown.push_back(RelationDbz(200.0, 1.6, rate.data().hi));
@@ -535,15 +539,14 @@ void DrawZrPanel(SvgDocument& doc, const PassResults& pass) {
 }
 
 std::string DateText(const PassResults& pass) {
-  if (!pass.date) return "date not recorded (no intervals)";
+  if (!pass.date) return "of unknown date (no records)";
   auto part = [](const std::optional<std::int32_t>& value, int digits) {
     if (!value) return std::string("??");
     char text[16];
     std::snprintf(text, sizeof text, "%0*d", digits, static_cast<int>(*value));
     return std::string(text);
   };
-  return part(pass.date->year, 4) + "-" + part(pass.date->month, 2) + "-" +
-         part(pass.date->day, 2);
+  return part(pass.date->year, 4) + "-" + part(pass.date->month, 2) + "-" + part(pass.date->day, 2);
 }
 
 std::string BaseName(const std::string& file) {
