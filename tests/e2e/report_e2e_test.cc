@@ -1,0 +1,182 @@
+// The result files and the console summary as a user of the built program
+// sees them.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace dsdeval {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::RunInDir;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr std::string_view kNote = "Calculated with 16% diminished drop diameters\n";
+constexpr std::string_view kColumnHeader =
+    "   Date   Time Time (d) N_tot Nktot  Rainr  Refl    LWC    N_0    D_0 R_sum RR_Omb R_s_O\n";
+constexpr std::string_view kSpectrumTitle = " Drop size distribution N(D) for mean diameters\n";
+constexpr std::string_view kDiameterLine =
+    "   Date   Time Time (d) 0.40 0.54 0.64 0.71 0.79 0.87 1.02 1.18 1.33 1.46 1.64 1.90 2.14 "
+    "2.40 2.65 2.93 3.28 3.60 3.94 4.83\n";
+
+std::string EmptySummary(const char* k) {
+  return std::string(" Number of precip. intervalls:    0 (") + k +
+         " min. interv.)\n"
+         " Precipitation sum:    0.0 mm\n"
+         " Maximum rain rate:    0.0 mm/h\n"
+         " Z - R relation: Z =   1 R^ 0.0 (    0 interv.)\n";
+}
+
+// The four header lines of a raw minute file for 17 Jun 2024, and a few
+// minute lines that hold no drops worth keeping: an ombrometer reading only,
+// and a minute of 9 drops.
+std::string DryDay() {
+  std::string date_line(38, ' ');
+  date_line += "17  Jun  2024";
+  return "header 1\r\nheader 2\r\n" + date_line +
+         "\r\nheader 4\r\n"
+         "10 15 0 0 50\r\n"
+         "10 16 0 0 20 -100 9 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n";
+}
+
+// A day of 600 rainy minutes from 00:00: more records than a write buffer
+// holds, so that writing fails before the files are closed.
+std::string WetDay() {
+  std::string day = DryDay();
+  for (int m = 0; m < 600; ++m) {
+    day += std::to_string(m / 60) + " " + std::to_string(m % 60) +
+           " 0 0 0 -100 0 0 0 0 0 0 0 0 0 50 0 0 0 0 0 0 0 0 0 0\r\n";
+  }
+  return day;
+}
+
+// What each of the six files of a day without drops holds, by name ending.
+std::vector<std::pair<std::string, std::string>> DryDayFiles() {
+  const std::string parameters = std::string(kNote) + std::string(kColumnHeader);
+  const std::string spectrum =
+      std::string(kSpectrumTitle) + std::string(kDiameterLine) + std::string(kNote);
+  return {
+      {"_c.01t", parameters},
+      {"_c.01d", spectrum},
+      {"_c.01s", EmptySummary(" 1") + std::string(kNote)},
+      {"_c.05t", parameters},
+      {"_c.05d", spectrum},
+      {"_c.05s", EmptySummary(" 5") + std::string(kNote)},
+  };
+}
+
+std::set<std::string> FilesBelow(const fs::path& dir) {
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), dir).string());
+  }
+  return files;
+}
+
+TEST(ReportEndToEndTest, DayWithoutDropsWritesHeadersAndZeroSummaries) {
+  const TempDir dir;
+  WriteFile(dir.path() / "day.dsd", DryDay());
+  const auto result = RunInDir(dir.path(), "day\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.err, "");
+  // After the date line the console shows nothing but the two summaries,
+  // each behind an empty line.
+  const std::string date_line = " Disdrometer data from 17 6 2024\n";
+  const std::size_t at = result.out.find(date_line);
+  ASSERT_NE(at, std::string::npos) << result.out;
+  EXPECT_EQ(result.out.substr(at + date_line.size()),
+            "\n" + EmptySummary(" 1") + "\n" + EmptySummary(" 5"));
+  for (const auto& [ending, content] : DryDayFiles()) {
+    EXPECT_EQ(ReadFile(dir.path() / ("day" + ending)), content) << ending;
+  }
+  EXPECT_EQ(kColumnHeader.size(), 89u);
+  EXPECT_EQ(kDiameterLine.size(), 124u);
+}
+
+TEST(ReportEndToEndTest, ExistingResultFilesAreReplaced) {
+  const TempDir dir;
+  WriteFile(dir.path() / "day.dsd", DryDay());
+  const std::string old(5000, '#');
+  for (const auto& [ending, content] : DryDayFiles()) {
+    WriteFile(dir.path() / ("day" + ending), old + "\n" + old + "\n");
+  }
+  const auto result = RunInDir(dir.path(), "day.dsd\n");
+  EXPECT_EQ(result.exit_status, 0);
+  for (const auto& [ending, content] : DryDayFiles()) {
+    EXPECT_EQ(ReadFile(dir.path() / ("day" + ending)), content) << ending;
+  }
+}
+
+TEST(ReportEndToEndTest, ResultFilesAreNamedAfterTheInput) {
+  const std::string stem74(74, 'n');
+  const struct {
+    std::string typed;
+    std::string input;  // the raw minute file, relative to the run's directory
+    std::string stem;   // of the six result files
+  } cases[] = {
+      {"X", "X.dsd", "X"},
+      {"data/day.dsd.old", "data/day.dsd.old", "data/day"},
+      {"a.dsd/b.dsd", "a.dsd/b.dsd", "a"},
+      {stem74, stem74 + ".dsd", stem74},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const TempDir dir;
+    fs::create_directories((dir.path() / c.input).parent_path());
+    WriteFile(dir.path() / c.input, DryDay());
+    const auto result = RunInDir(dir.path(), c.typed + "\n");
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::set<std::string> expected = {c.input};
+    for (const char* ending : {"_c.01t", "_c.01d", "_c.01s", "_c.05t", "_c.05d", "_c.05s"}) {
+      expected.insert(c.stem + ending);
+    }
+    EXPECT_EQ(FilesBelow(dir.path()), expected);
+  }
+}
+
+// A result file that cannot be created (a directory has its name) or cannot
+// be written (its name leads to a device that is always full) ends the run
+// with an error report naming the file and the reason.
+TEST(ReportEndToEndTest, UnwritableResultFileEndsTheRunWithAnError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  enum Obstacle { kDirectory, kFullDevice };
+  const struct {
+    Obstacle obstacle;
+    std::string name;
+    int reason;
+    bool wet;
+  } cases[] = {
+      {kDirectory, "day_c.01t", EISDIR, false},  {kDirectory, "day_c.05s", EISDIR, false},
+      {kFullDevice, "day_c.01d", ENOSPC, false}, {kFullDevice, "day_c.05t", ENOSPC, false},
+      {kFullDevice, "day_c.01d", ENOSPC, true},  {kFullDevice, "day_c.05s", ENOSPC, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (c.wet ? " wet" : " dry"));
+    const TempDir dir;
+    WriteFile(dir.path() / "day.dsd", c.wet ? WetDay() : DryDay());
+    if (c.obstacle == kDirectory) {
+      fs::create_directory(dir.path() / c.name);
+    } else {
+      fs::create_symlink("/dev/full", dir.path() / c.name);
+    }
+    const auto result = RunInDir(dir.path(), "day\n");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err.rfind("dsdeval: error: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.name), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(std::strerror(c.reason)), std::string::npos) << result.err;
+    ASSERT_FALSE(result.err.empty());
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace dsdeval

@@ -1,0 +1,221 @@
+#include "report/result_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/process.h"
+
+namespace dsdeval {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr std::string_view kNote = "Calculated with 16% diminished drop diameters\n";
+constexpr std::string_view kColumnHeader =
+    "   Date   Time Time (d) N_tot Nktot  Rainr  Refl    LWC    N_0    D_0 R_sum RR_Omb R_s_O\n";
+constexpr std::string_view kSpectrumTitle = " Drop size distribution N(D) for mean diameters\n";
+constexpr std::string_view kDiameterLine =
+    "   Date   Time Time (d) 0.40 0.54 0.64 0.71 0.79 0.87 1.02 1.18 1.33 1.46 1.64 1.90 2.14 "
+    "2.40 2.65 2.93 3.28 3.60 3.94 4.83\n";
+
+// A completed name: blank-filled to 80 bytes.
+std::string Completed(std::string name) {
+  name.resize(80, ' ');
+  return name;
+}
+
+TEST(ResultNameTest, ReplacesTheFirstExtension) {
+  const std::string stem74(74, 's');
+  const std::string stem75(75, 's');
+  const struct {
+    std::string indsn;
+    std::int32_t k;
+    char suffix;
+    std::string name;
+  } cases[] = {
+      {"X.dsd", 1, 't', "X_c.01t"},
+      {"X.dsd", 1, 'd', "X_c.01d"},
+      {"X.dsd", 5, 's', "X_c.05s"},
+      {"data/day.dsd.old", 1, 't', "data/day_c.01t"},
+      {"a.dsd/b.dsd", 5, 'd', "a_c.05d"},
+      {"X.DSD.dsd", 1, 't', "X.DSD_c.01t"},    // the search is case-sensitive
+      {"my day.dsd", 5, 't', "my day_c.05t"},  // inner blanks belong to the stem
+      {stem74 + ".dsd", 5, 's', stem74 + "_c.05s"},
+      {stem75 + ".dsd", 1, 'd', stem75 + "_c.01"},  // cut at column 80
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResultName(Completed(c.indsn), c.k, c.suffix), c.name) << c.indsn;
+  }
+}
+
+TEST(ResultNameTest, StemOf74GivesSixDistinctNamesOf80) {
+  const std::string indsn = Completed(std::string(74, 'q') + ".dsd");
+  std::set<std::string> names;
+  for (const std::int32_t k : {1, 5}) {
+    for (const char suffix : {'t', 'd', 's'}) {
+      const std::string name = ResultName(indsn, k, suffix);
+      EXPECT_EQ(name.size(), 80u);
+      names.insert(name);
+    }
+  }
+  EXPECT_EQ(names.size(), 6u);
+}
+
+// The values of the record example: columns 24-88 of an interval record.
+IntervalValues ExampleInterval() {
+  IntervalValues v;
+  v.istd = 10;
+  v.imin = 15;
+  v.tzeit = 10.25f;
+  v.ntropfj = 153;
+  v.nktropfj = 160;
+  v.rera = 2.35f;
+  v.refdbz = 31.2f;
+  v.rlwc = 45.3f;
+  v.rnnull = 812.0f;
+  v.dnull = 1.23f;
+  v.rromb = 2.1f;
+  for (int i = 1; i <= kClasses; ++i) v.spektj[i] = static_cast<float>(i) * 1111.25f;
+  return v;
+}
+
+PassTotals ExampleTotals() {
+  PassTotals p;
+  p.reratag = 4.5f;
+  p.rsumomb = 3.9f;
+  return p;
+}
+
+constexpr std::string_view kExampleRecord =
+    " 20240617 10:15 10.2500   153   160   2.35  31.2   45.3    812.  1.23   4.5   2.10   3.9\n";
+
+TEST(RecordTest, IntervalParameterRecordOfTheExample) {
+  std::string line = "old ";
+  AppendParameterRecord(line, DayDate{17, 6, 2024}, ExampleInterval(), ExampleTotals());
+  EXPECT_EQ(line, "old " + std::string(kExampleRecord));
+  EXPECT_EQ(line.substr(4 + 23, 65),
+            "   153   160   2.35  31.2   45.3    812.  1.23   4.5   2.10   3.9");
+}
+
+TEST(RecordTest, TimeColumns) {
+  const struct {
+    DayDate date;
+    std::int32_t istd, imin;
+    float tzeit;
+    std::string text;
+  } cases[] = {
+      {{17, 6, 2024}, 10, 15, 10.25f, " 20240617 10:15 10.2500"},
+      {{5, 0, 2024}, 0, 0, 0.0f, " 20240005 00:00  0.0000"},  // month name not recognised
+      {{1, 12, 99}, 24, 0, 24.0f, "   991201 24:00 24.0000"},
+      {{0, 0, 0}, 23, 59, 23.0f + 59.0f / 60.0f, "    00000 23:59 23.9833"},
+  };
+  for (const auto& c : cases) {
+    IntervalValues v = ExampleInterval();
+    v.istd = c.istd;
+    v.imin = c.imin;
+    v.tzeit = c.tzeit;
+    std::string line;
+    AppendParameterRecord(line, c.date, v, ExampleTotals());
+    EXPECT_EQ(line.substr(0, 23), c.text);
+    EXPECT_EQ(line.substr(23), kExampleRecord.substr(23));
+    line.clear();
+    AppendSpectrumRecord(line, c.date, v);
+    EXPECT_EQ(line.substr(0, 23), c.text);
+  }
+}
+
+TEST(RecordTest, OverflowingFieldsKeepTheColumns) {
+  IntervalValues v = ExampleInterval();
+  v.rnnull = 1.0e7f;
+  v.ntropfj = 1234567;
+  std::string line;
+  AppendParameterRecord(line, DayDate{17, 6, 2024}, v, ExampleTotals());
+  EXPECT_EQ(line,
+            " 20240617 10:15 10.2500******   160   2.35  31.2   45.3********  1.23   4.5   2.10   "
+            "3.9\n");
+}
+
+// The field of class i in the example's spectrum record, as C writes it.
+std::string ExampleSpectrumField(int i) {
+  char field[16];
+  std::snprintf(field, sizeof field, "%8.1f", static_cast<double>(i) * 1111.25);
+  return field;
+}
+
+TEST(RecordTest, SpectrumRecordPutsClassIInColumns16Plus8I) {
+  std::string line;
+  AppendSpectrumRecord(line, DayDate{17, 6, 2024}, ExampleInterval());
+  ASSERT_EQ(line.size(), 184u);
+  EXPECT_EQ(line.substr(0, 23), " 20240617 10:15 10.2500");
+  for (int i = 1; i <= kClasses; ++i) {
+    EXPECT_EQ(line.substr(static_cast<std::size_t>(15 + 8 * i), 8), ExampleSpectrumField(i))
+        << "class " << i;
+  }
+  EXPECT_EQ(line.back(), '\n');
+}
+
+TEST(SummaryTest, SummaryBlockOfTheExample) {
+  PassTotals p;
+  p.nregen = 123;
+  p.reratag = 12.3f;
+  p.reramax = 25.4f;
+  p.rega = std::log10(250.0f);
+  p.regb = 1.4f;
+  p.nreg = 87;
+  EXPECT_EQ(SummaryBlock(1, p),
+            " Number of precip. intervalls:  123 ( 1 min. interv.)\n"
+            " Precipitation sum:   12.3 mm\n"
+            " Maximum rain rate:   25.4 mm/h\n"
+            " Z - R relation: Z = 250 R^ 1.4 (   87 interv.)\n");
+}
+
+TEST(SummaryTest, EmptyPass) {
+  EXPECT_EQ(SummaryBlock(5, PassTotals{}),
+            " Number of precip. intervalls:    0 ( 5 min. interv.)\n"
+            " Precipitation sum:    0.0 mm\n"
+            " Maximum rain rate:    0.0 mm/h\n"
+            " Z - R relation: Z =   1 R^ 0.0 (    0 interv.)\n");
+}
+
+TEST(ResultFilesTest, ReplacesOldFilesAndWritesHeadersRecordsAndSummary) {
+  const TempDir dir;
+  const std::string stem = (dir.path() / "day").string();
+  if (stem.size() > 74) GTEST_SKIP() << "temporary directory name too long: " << stem;
+  const std::string old(100000, 'x');
+  for (const char* suffix : {"t", "d", "s"}) WriteFile(stem + "_c.05" + suffix, old);
+
+  const ClassTables tables = BuildClassTables();
+  const IntervalValues v = ExampleInterval();
+  std::string spectrum_record = " 20240617 10:15 10.2500";
+  for (int i = 1; i <= kClasses; ++i) spectrum_record += ExampleSpectrumField(i);
+  spectrum_record += '\n';
+  PassTotals p;
+  p.nregen = 1;
+  const std::string block = SummaryBlock(5, p);
+  {
+    ResultFiles files;
+    ASSERT_EQ(files.Open(Completed(stem + ".dsd"), 5, tables), "");
+    ASSERT_EQ(files.WriteRecords(DayDate{17, 6, 2024}, v, ExampleTotals()), "");
+    ASSERT_EQ(files.WriteRecords(DayDate{17, 6, 2024}, v, ExampleTotals()), "");
+    ASSERT_EQ(files.WriteSummary(block), "");
+    ASSERT_EQ(files.Close(), "");
+  }
+  const std::string record(kExampleRecord);
+  EXPECT_EQ(ReadFile(stem + "_c.05t"),
+            std::string(kNote) + std::string(kColumnHeader) + record + record);
+  EXPECT_EQ(ReadFile(stem + "_c.05d"), std::string(kSpectrumTitle) + std::string(kDiameterLine) +
+                                           std::string(kNote) + spectrum_record + spectrum_record);
+  EXPECT_EQ(ReadFile(stem + "_c.05s"), block + std::string(kNote));
+  EXPECT_FALSE(fs::exists(stem + "_c.01t"));
+}
+
+}  // namespace
+}  // namespace dsdeval
