@@ -32,7 +32,6 @@ class TempDir {
 
 // Runs `executable` (default: the built dsdeval) in `dir` with `input` on
 // standard input. `env` is prepended to the command line (e.g. "LC_ALL=C").
-// When `close_input` is set, standard input is empty (end of input at once).
 ProcessResult RunInDir(const std::filesystem::path& dir, std::string_view input,
                        std::string_view env = {}, std::string_view executable = {});
 

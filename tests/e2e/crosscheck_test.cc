@@ -1,0 +1,89 @@
+// The independent computation of tools/crosscheck.py against the program:
+// on the example day it must reproduce the golden files, and on a few
+// hand-made days full of odd lines and edge values it must write what the
+// built program writes. Skipped where no python3 is installed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "e2e/text_compare.h"
+#include "support/process.h"
+
+namespace dsdeval {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::RunInDir;
+using testing::SameText;
+using testing::SourceDir;
+using testing::TempDir;
+
+const char* const kSuffixes[] = {"_c.01t", "_c.01d", "_c.01s", "_c.05t", "_c.05d", "_c.05s"};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+bool HavePython() { return std::system("python3 -c '' >/dev/null 2>&1") == 0; }
+
+// Runs the cross-check on `raw`, writing its six files and console.txt into
+// `out`; true when it ran through.
+bool RunCrosscheck(const fs::path& raw, const fs::path& out) {
+  const std::string command = "python3 " +
+                              Quote((SourceDir() / "tools" / "crosscheck.py").string()) + " " +
+                              Quote(raw.string()) + " " + Quote(out.string()) + " >" +
+                              Quote((out / "crosscheck.log").string()) + " 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(Crosscheck, ExampleDayGivesTheGoldenFiles) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  TempDir out;
+  ASSERT_TRUE(RunCrosscheck(SourceDir() / "examples" / "day.dsd", out.path()))
+      << ReadFile(out.path() / "crosscheck.log");
+
+  const fs::path golden = SourceDir() / "tests" / "e2e" / "golden" / "example";
+  for (const char* suffix : kSuffixes) {
+    const std::string name = std::string("day") + suffix;
+    const std::string expected = ReadFile(golden / name);
+    ASSERT_FALSE(expected.empty()) << golden / name;
+    EXPECT_TRUE(SameText(expected, ReadFile(out.path() / name))) << name;
+  }
+  EXPECT_TRUE(SameText(ReadFile(golden / "console.txt"), ReadFile(out.path() / "console.txt")))
+      << "console";
+}
+
+class CrosscheckHandMadeDay : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CrosscheckHandMadeDay, ProgramWritesWhatTheCrosscheckComputes) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  const std::string stem = GetParam();
+  const fs::path raw = SourceDir() / "tests" / "e2e" / "crosscheck_days" / (stem + ".dsd");
+  TempDir run_dir;
+  TempDir out;
+  fs::copy_file(raw, run_dir.path() / raw.filename());
+  const testing::ProcessResult run = RunInDir(run_dir.path(), stem + "\n");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  ASSERT_TRUE(RunCrosscheck(raw, out.path())) << ReadFile(out.path() / "crosscheck.log");
+
+  for (const char* suffix : kSuffixes) {
+    const std::string name = stem + suffix;
+    const std::string expected = ReadFile(out.path() / name);
+    ASSERT_FALSE(expected.empty()) << name;
+    EXPECT_TRUE(SameText(expected, ReadFile(run_dir.path() / name))) << name;
+  }
+  EXPECT_TRUE(SameText(ReadFile(out.path() / "console.txt"), run.out)) << "console";
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, CrosscheckHandMadeDay,
+                         ::testing::Values("odd", "wild", "edge1", "oneinf", "onezero"));
+
+}  // namespace
+}  // namespace dsdeval

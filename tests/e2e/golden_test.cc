@@ -1,0 +1,59 @@
+// The example day evaluated by the built program: its six result files and
+// its console text must equal the checked-in golden files byte for byte.
+// The golden files agree with the independent computation in
+// tools/crosscheck.py (crosscheck_test.cc holds them to it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "e2e/text_compare.h"
+#include "support/process.h"
+
+namespace dsdeval {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::RunInDir;
+using testing::SameText;
+using testing::SourceDir;
+using testing::TempDir;
+
+const char* const kExampleResults[] = {"day_c.01t", "day_c.01d", "day_c.01s",
+                                       "day_c.05t", "day_c.05d", "day_c.05s"};
+
+fs::path ExampleGoldenDir() { return SourceDir() / "tests" / "e2e" / "golden" / "example"; }
+
+std::string ReadGolden(const std::string& name) {
+  const fs::path file = ExampleGoldenDir() / name;
+  EXPECT_TRUE(fs::is_regular_file(file)) << file;
+  const std::string text = ReadFile(file);
+  EXPECT_FALSE(text.empty()) << file;
+  return text;
+}
+
+TEST(ExampleDayGolden, ResultFilesAndConsoleEqualGoldenFiles) {
+  TempDir dir;
+  fs::copy_file(SourceDir() / "examples" / "day.dsd", dir.path() / "day.dsd");
+
+  const testing::ProcessResult run = RunInDir(dir.path(), "day\n");
+
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(SameText(ReadGolden("console.txt"), run.out)) << "standard output";
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    left.insert(entry.path().filename().string());
+  }
+  std::set<std::string> expected_files{"day.dsd"};
+  for (const char* name : kExampleResults) {
+    expected_files.insert(name);
+    EXPECT_TRUE(SameText(ReadGolden(name), ReadFile(dir.path() / name))) << name;
+  }
+  EXPECT_EQ(left, expected_files);
+}
+
+}  // namespace
+}  // namespace dsdeval
