@@ -31,7 +31,7 @@ std::string CompleteName(std::string indsn) {
   if (blank == std::string::npos) return indsn;  // no room for the extension
   std::string tail(kExtension);
   tail.resize(kNameLength - blank, ' ');
-  indsn.replace(blank, std::string::npos, tail);
+  indsn.replace(blank, indsn.size() - blank, tail);
   return indsn;
 }
 

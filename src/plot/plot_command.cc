@@ -36,13 +36,13 @@ bool WriteFile(const std::string& name, const std::string& text, std::string* re
     out.close();
     if (!out) {
       *reason = "write failed";
-      std::remove(part.c_str());
+      static_cast<void>(std::remove(part.c_str()));
       return false;
     }
   }
   if (std::rename(part.c_str(), name.c_str()) != 0) {
     *reason = std::strerror(errno);
-    std::remove(part.c_str());
+    static_cast<void>(std::remove(part.c_str()));
     return false;
   }
   return true;

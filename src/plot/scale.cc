@@ -34,8 +34,9 @@ std::vector<Tick> LinearTicks(Range data) {
   // The ranges of the page give about five to ten ticks; the bound only
   // guards against a range that no step fits.
   constexpr std::size_t kMaxTicks = 100;
-  for (double n = std::ceil((data.lo - slack) / step); ticks.size() < kMaxTicks; n += 1.0) {
-    const double value = n * step;
+  const double first = std::ceil((data.lo - slack) / step);
+  for (std::size_t i = 0; ticks.size() < kMaxTicks; ++i) {
+    const double value = (first + static_cast<double>(i)) * step;
     if (value > data.hi + slack) break;
     ticks.push_back({value, FormatFixed(value, decimals)});
   }

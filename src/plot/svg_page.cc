@@ -239,6 +239,7 @@ std::vector<Sample> Samples(const PassResults& pass, Field field) {
 
 std::vector<double> Values(const std::vector<Sample>& a, const std::vector<Sample>& b) {
   std::vector<double> values;
+  values.reserve(a.size() + b.size());
   for (const Sample& s : a) values.push_back(s.value);
   for (const Sample& s : b) values.push_back(s.value);
   return values;
@@ -383,8 +384,9 @@ void DrawSpectrumPanel(SvgDocument& doc, const PassResults& pass) {
   const Scale diameter = Scale::Linear(NiceRange({bounds.front(), bounds.back()}, true, {0.0, 5.0}),
                                        frame.bottom(), frame.y);
   std::vector<double> all;
-  for (const SpectrumRecord& record : pass.spectra)
+  for (const SpectrumRecord& record : pass.spectra) {
     all.insert(all.end(), record.nd.begin(), record.nd.end());
+  }
   const Scale colour = Scale::Log(DecadeRange(all, 8, {1.0, 1.0e4}), 0.0, 1.0);
   const std::int32_t k = pass.summary.minutes;
 

@@ -1,0 +1,398 @@
+// Faults of the console and the file system, and raw minute files of a
+// gigabyte: the built program either does its whole job or ends with one
+// error line and exit status 1, and it leaves every file it was not asked to
+// replace as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace dsdeval {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Outcome {
+  int exit_status = -1;  // -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+  long max_rss_kb = 0;  // peak resident memory of the process
+};
+
+// Where the program's standard streams come from and go to. Empty paths
+// mean a file of `input` for standard input and a captured file for
+// standard output.
+struct Streams {
+  std::string input;
+  fs::path input_from;  // read standard input from this path instead
+  fs::path output_to;   // send standard output here instead
+};
+
+int OpenOrDie(const fs::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) ADD_FAILURE() << "cannot open " << path << ": " << std::strerror(errno);
+  return fd;
+}
+
+// Runs the built dsdeval in `dir` as a child process and collects its exit
+// status, streams and peak memory. A child that runs for more than a minute
+// is ended by an alarm, so a hang fails the test instead of stalling it.
+Outcome Spawn(const fs::path& dir, const Streams& streams) {
+  const TempDir io;
+  WriteFile(io.path() / "in", streams.input);
+  const fs::path in_path = streams.input_from.empty() ? io.path() / "in" : streams.input_from;
+  const fs::path out_path = streams.output_to.empty() ? io.path() / "out" : streams.output_to;
+  const int in = OpenOrDie(in_path, O_RDONLY);
+  const int out = OpenOrDie(out_path, O_WRONLY | O_CREAT | O_TRUNC);
+  const int err = OpenOrDie(io.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
+  const std::string exe = testing::DsdevalPath();
+  Outcome outcome;
+  if (in < 0 || out < 0 || err < 0) return outcome;
+  // The child's peak memory starts from what this process holds when it
+  // forks, so the figure is an upper bound of the program's own; give back
+  // what the test no longer uses to keep that bound tight.
+  ::malloc_trim(0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0) {
+      ::_exit(127);
+    }
+    ::alarm(60);
+    ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in);
+  ::close(out);
+  ::close(err);
+  int status = 0;
+  struct rusage usage {};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) {
+    ADD_FAILURE() << "cannot run " << exe;
+    return outcome;
+  }
+  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
+  outcome.max_rss_kb = usage.ru_maxrss;
+  if (streams.output_to.empty()) outcome.out = ReadFile(out_path);
+  outcome.err = ReadFile(io.path() / "err");
+  return outcome;
+}
+
+// What a directory holds: every entry with its kind and its bytes (the
+// target for a symbolic link).
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).string();
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      entries[name] = "directory";
+    } else {
+      entries[name] = "file: " + ReadFile(entry.path());
+    }
+  }
+  return entries;
+}
+
+constexpr char kHeader[] =
+    "Disdrometer minute file\n"
+    "station 3\n"
+    "date of the records:                  17  Jun  2024\n"
+    "hh mm wind temp omb akt n1 .. n20\n";
+
+// A minute line of the full form with enough drops to be accepted.
+std::string MinuteLine(int hour, int minute) {
+  return std::to_string(hour) + " " + std::to_string(minute) +
+         " 12 150 25 -100 5 8 12 20 15 10 8 6 5 4 3 2 2 1 1 1 0 0 0 0";
+}
+
+std::string RawDay() { return kHeader + MinuteLine(10, 15) + "\n" + MinuteLine(10, 16) + "\n"; }
+
+std::vector<std::string> ResultNames(const std::string& stem) {
+  std::vector<std::string> names;
+  for (const char* k : {"01", "05"}) {
+    for (const char* suffix : {"t", "d", "s"}) names.push_back(stem + "_c." + k + suffix);
+  }
+  return names;
+}
+
+std::set<std::string> AllResultsBut(const std::string& stem, const std::string& except) {
+  std::set<std::string> names;
+  for (const std::string& name : ResultNames(stem)) {
+    if (name != except) names.insert(name);
+  }
+  return names;
+}
+
+struct FaultCase {
+  const char* what;
+  std::function<void(const fs::path& dir)> setup;
+  std::string typed;                 // standard input
+  std::vector<std::string> message;  // parts the error line must hold
+  std::set<std::string> may_appear;  // files the run may create
+  bool stdin_is_directory = false;
+  bool stdout_is_full = false;
+};
+
+// Every case also finds an unrelated file and old results of another day.
+void CommonFiles(const fs::path& dir) {
+  WriteFile(dir / "notes.txt", "not to be touched\n");
+  for (const std::string& name : ResultNames("old")) WriteFile(dir / name, "old results\n");
+}
+
+// Old results of the day itself, which a run that fails before its passes
+// must not replace.
+void OldResults(const fs::path& dir) {
+  for (const std::string& name : ResultNames("day")) WriteFile(dir / name, "results of before\n");
+}
+
+std::vector<FaultCase> FaultCases() {
+  const std::string stem75(75, 's');
+  const std::string nospace = std::strerror(ENOSPC);
+  return {
+      {"end of input at the prompt",
+       [](const fs::path& dir) {
+         WriteFile(dir / "day.dsd", RawDay());
+         OldResults(dir);
+       },
+       "",
+       {"standard input"},
+       {}},
+      {"standard input that cannot be read",
+       [](const fs::path& dir) {
+         WriteFile(dir / "day.dsd", RawDay());
+         OldResults(dir);
+       },
+       "",
+       {"standard input"},
+       {},
+       true},
+      {"raw minute file that does not exist",
+       OldResults,
+       "day\n",
+       {"'day.dsd'", std::strerror(ENOENT)},
+       {}},
+      {"name of a directory",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "day.dsd");
+         OldResults(dir);
+       },
+       "day\n",
+       {"'day.dsd'", std::strerror(EISDIR)},
+       {}},
+      // Reading a process's own memory at address 0 fails for root as well.
+      {"raw minute file that refuses reading",
+       [](const fs::path& dir) {
+         fs::create_symlink("/proc/self/mem", dir / "day.dsd");
+         OldResults(dir);
+       },
+       "day\n",
+       {"'day.dsd'", std::strerror(EIO)},
+       {}},
+      {"name without room for the extension",
+       [](const fs::path& dir) { WriteFile(dir / (std::string(77, 'n') + ".ds"), RawDay()); },
+       std::string(77, 'n') + "\n",
+       {},
+       {}},
+      {"stem too long for distinct result names",
+       [stem75](const fs::path& dir) { WriteFile(dir / (stem75 + ".dsd"), RawDay()); },
+       stem75 + "\n",
+       {},
+       {}},
+      {"name holding a NUL byte",
+       [](const fs::path& dir) {
+         WriteFile(dir / "day", RawDay());
+         WriteFile(dir / "day.dsd", RawDay());
+         OldResults(dir);
+       },
+       std::string("day\0x.dsd\n", 10),
+       {},
+       {}},
+      {"first result name taken by a directory",
+       [](const fs::path& dir) {
+         WriteFile(dir / "day.dsd", RawDay());
+         fs::create_directory(dir / "day_c.01t");
+       },
+       "day\n",
+       {"'day_c.01t'", std::strerror(EISDIR)},
+       {}},
+      {"last result name taken by a directory",
+       [](const fs::path& dir) {
+         WriteFile(dir / "day.dsd", RawDay());
+         fs::create_directory(dir / "day_c.05s");
+       },
+       "day\n",
+       {"'day_c.05s'", std::strerror(EISDIR)},
+       AllResultsBut("day", "day_c.05s")},
+      {"interval parameter file on a full device",
+       [](const fs::path& dir) {
+         WriteFile(dir / "day.dsd", RawDay());
+         fs::create_symlink("/dev/full", dir / "day_c.01t");
+       },
+       "day\n",
+       {"'day_c.01t'", nospace},
+       AllResultsBut("day", "day_c.01t")},
+      {"last summary file on a full device",
+       [](const fs::path& dir) {
+         WriteFile(dir / "day.dsd", RawDay());
+         fs::create_symlink("/dev/full", dir / "day_c.05s");
+       },
+       "day\n",
+       {"'day_c.05s'", nospace},
+       AllResultsBut("day", "day_c.05s")},
+      {"standard output on a full device",
+       [](const fs::path& dir) { WriteFile(dir / "day.dsd", RawDay()); },
+       "day\n",
+       {"standard output", nospace},
+       AllResultsBut("day", ""),
+       false,
+       true},
+  };
+}
+
+TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
+  for (const FaultCase& c : FaultCases()) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    CommonFiles(dir.path());
+    c.setup(dir.path());
+    const std::map<std::string, std::string> before = Snapshot(dir.path());
+
+    Streams streams;
+    streams.input = c.typed;
+    if (c.stdin_is_directory) streams.input_from = dir.path();
+    if (c.stdout_is_full) streams.output_to = "/dev/full";
+    const Outcome outcome = Spawn(dir.path(), streams);
+
+    EXPECT_EQ(outcome.exit_status, 1);
+    EXPECT_EQ(outcome.err.rfind("dsdeval: error: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    for (const std::string& part : c.message) {
+      EXPECT_NE(outcome.err.find(part), std::string::npos) << "'" << part << "' in " << outcome.err;
+    }
+    if (!c.stdout_is_full) {
+      EXPECT_EQ(outcome.out.rfind(" Eingabedatei ?\n", 0), 0u) << outcome.out;
+    }
+
+    const std::map<std::string, std::string> after = Snapshot(dir.path());
+    for (const auto& [name, content] : before) {
+      const auto found = after.find(name);
+      ASSERT_NE(found, after.end()) << name << " was removed";
+      EXPECT_EQ(found->second, content) << name << " was changed";
+    }
+    for (const auto& [name, content] : after) {
+      if (before.count(name) == 0) {
+        EXPECT_EQ(c.may_appear.count(name), 1u) << name << " was created";
+      }
+    }
+  }
+}
+
+// A raw minute file of about a gigabyte is streamed: the program's peak
+// memory stays small, and the day it yields is the one of the same lines
+// without the bulk. The sanitizers slow the program down and inflate its
+// memory, so there the files are smaller and the memory goes unchecked.
+class BigInputTest : public ::testing::Test {
+ protected:
+  static constexpr std::size_t kBulk = kSanitized ? std::size_t{1} << 26 : std::size_t{1} << 30;
+  static constexpr long kMemoryLimitKb = 32 * 1024;
+
+  // Writes `head`, then `piece` repeated until the file holds about `bulk`
+  // bytes, then `tail`.
+  static void WriteBig(const fs::path& file, const std::string& head, const std::string& piece,
+                       const std::string& tail, std::size_t bulk) {
+    std::string block;
+    while (block.size() < (std::size_t{1} << 22)) block += piece;
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::size_t written = std::fwrite(head.data(), 1, head.size(), out);
+    for (std::size_t n = 0; n < bulk; n += block.size()) {
+      written += std::fwrite(block.data(), 1, block.size(), out);
+    }
+    written += std::fwrite(tail.data(), 1, tail.size(), out);
+    ASSERT_EQ(std::fclose(out), 0);
+    ASSERT_GE(written, bulk);
+  }
+
+  // Runs the big file and its small equal and compares all they leave.
+  void ExpectSameDay(const std::string& head, const std::string& piece, const std::string& tail,
+                     const std::string& small_day) {
+    WriteBig(big_.path() / "day.dsd", head, piece, tail, kBulk);
+    WriteFile(small_.path() / "day.dsd", small_day);
+    const Outcome big = Spawn(big_.path(), Streams{"day\n", {}, {}});
+    fs::remove(big_.path() / "day.dsd");
+    const Outcome small = Spawn(small_.path(), Streams{"day\n", {}, {}});
+    ASSERT_EQ(small.exit_status, 0) << small.err;
+    EXPECT_EQ(big.exit_status, 0) << big.err;
+    EXPECT_EQ(big.out, small.out);
+    EXPECT_EQ(big.err, small.err);
+    for (const std::string& name : ResultNames("day")) {
+      EXPECT_EQ(ReadFile(big_.path() / name), ReadFile(small_.path() / name)) << name;
+    }
+    EXPECT_GT(ReadFile(small_.path() / "day_c.01t").size(), 200u) << "the day holds no records";
+    if (!kSanitized) {
+      EXPECT_LT(big.max_rss_kb, kMemoryLimitKb) << "peak memory in KiB";
+    }
+  }
+
+  TempDir big_;
+  TempDir small_;
+};
+
+// Only the first 118 columns of a line count: the rest of a line of a
+// gigabyte is read past, and the line after it is read as usual.
+TEST_F(BigInputTest, OneLongLine) {
+  std::string first = MinuteLine(10, 15);
+  first.resize(130, ' ');
+  const std::string last = "\n" + MinuteLine(11, 0) + "\n";
+  ExpectSameDay(kHeader + first, "x9 77;", last,
+                kHeader + MinuteLine(10, 15) + "\n" + MinuteLine(11, 0) + "\n");
+}
+
+// Millions of short lines: minute lines of both forms, comments, blank and
+// empty lines. Every repetition writes the same minutes again, so the day is
+// that of one repetition.
+TEST_F(BigInputTest, ManyShortLines) {
+  const std::string minutes = MinuteLine(10, 15) + "\n" + "12 150 25\n" +
+                              "12 150 25 -100 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9\r\n";
+  std::string piece = minutes;
+  for (int i = 0; i < 20; ++i) {
+    piece += "  ; a comment line of no fields at all, to be skipped\n";
+    piece += "\n";
+    piece += std::string(100, ' ') + "\n";
+  }
+  ExpectSameDay(kHeader, piece, "", kHeader + minutes);
+}
+
+}  // namespace
+}  // namespace dsdeval
