@@ -43,7 +43,9 @@ class Run {
   std::FILE* in_;
   std::FILE* out_;
   std::FILE* err_;
-  std::unique_ptr<RunState> state_ = std::make_unique<RunState>();
+  // Not value-initialized: every member starts zeroed by its own
+  // initializers, and the day grid is not worth zeroing twice.
+  std::unique_ptr<RunState> state_{new RunState};
 };
 
 int Run::Fail(std::string_view message) {
@@ -114,11 +116,15 @@ int Run::Execute() {
   errno = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> raw(std::fopen(name.c_str(), "rb"), &std::fclose);
   if (!raw) return Fail("cannot open '" + name + "': " + std::strerror(errno));
-  LineReader reader(raw.get());
-  const InputSinks sinks{out_, err_, name};
-  int read_error = 0;
-  if (ReadDay(reader, s.tables, s.grid, s.date, sinks, read_error) == InputStatus::kReadError) {
-    return Fail("cannot read '" + name + "': " + std::strerror(read_error));
+  {
+    // The reader's block goes back to the heap before the result files
+    // take their buffers from it.
+    LineReader reader(raw.get());
+    const InputSinks sinks{out_, err_, name};
+    int read_error = 0;
+    if (ReadDay(reader, s.tables, s.grid, s.date, sinks, read_error) == InputStatus::kReadError) {
+      return Fail("cannot read '" + name + "': " + std::strerror(read_error));
+    }
   }
 
   std::int32_t k = 1;

@@ -43,6 +43,17 @@ struct SplitResult {
 // untouched and bad_field tells which field failed.
 SplitResult Zsplit(std::string_view zeile, FieldBuffer& values);
 
+// Cleans and splits a minute line as read (`text`, of which only the first
+// kTextLength bytes count) in one step: the same as CleanLine() followed by
+// Zsplit(), with bad_text pointing into `text`.
+SplitResult SplitMinuteLine(std::string_view text, FieldBuffer& values);
+
+// SplitMinuteLine() for a line in the buffer of the LineReader, split where it
+// stands: `text` holds no line feed, and when it has at most kTextLength - 2
+// bytes, it must be followed in memory by a line feed and seven more readable
+// bytes (LineReader promises both).
+SplitResult SplitReadLine(std::string_view text, FieldBuffer& values);
+
 }  // namespace dsdeval
 
 #endif  // DSDEVAL_INPUT_LINE_SPLITTER_H_

@@ -1,6 +1,7 @@
 #include "input/minute_correction.h"
 
 #include <cmath>
+#include <memory>
 
 #include "tables/arithmetic.h"
 
@@ -27,23 +28,32 @@ std::int32_t SumOfCounts(const FieldBuffer& iread, int first_class, int last_cla
 }
 
 // Dead-time correction of every class; returns the corrected total of the
-// classes with two or more drops.
-std::int32_t CorrectDeadTime(const ClassTables& t, const FieldBuffer& iread,
-                             std::array<std::int32_t, kClasses + 1>& nkspek) {
+// classes with two or more drops. Kept out of line: its loop around exp()
+// then has registers to spare.
+[[gnu::noinline]] std::int32_t CorrectDeadTime(const ClassTables& t, const FieldBuffer& iread,
+                                               std::array<std::int32_t, kClasses + 1>& nkspek) {
+  // The dead-time sums of all classes are formed side by side: the drops of
+  // class j are weighed into every sum before those of class j + 1, so each
+  // sum still adds its terms in ascending j, each product formed first. The
+  // sums of classes with at most one drop are formed but not used. A class
+  // without drops adds only zeros (every weight is finite, as every divisor
+  // (dm - 0.25) * 0.85 is positive), which leave a sum as it is (a sum that
+  // starts at +0 never becomes -0): it is skipped.
+  alignas(16) std::array<float, kClasses> tkorr{};
+  for (int j = 1; j <= kClasses; ++j) {
+    if (iread[kFirstCount + j] == 0) continue;
+    const float drops = static_cast<float>(iread[kFirstCount + j]);
+    const float* weights = std::assume_aligned<16>(t.smkcol[j].weight.data());
+    for (int i = 0; i < kClasses; ++i) tkorr[i] = tkorr[i] + drops * weights[i];
+  }
   const float rate = 0.035f / t.tint;
   std::int32_t nktot = 0;
   for (int i = 1; i <= kClasses; ++i) {
     const std::int32_t n = iread[kFirstCount + i];
-    if (n <= 1) {
-      nkspek[i] = n;
-      continue;
-    }
-    float tkorr = 0.0f;
-    for (int j = 1; j <= kClasses; ++j) {
-      tkorr = tkorr + static_cast<float>(iread[kFirstCount + j]) * t.smk[i][j];
-    }
-    tkorr = std::exp(rate * tkorr);
-    nkspek[i] = SaturatingTrunc(static_cast<float>(n) * tkorr);
+    nkspek[i] = n;
+    if (n <= 1) continue;
+    const float factor = std::exp(rate * tkorr[static_cast<std::size_t>(i - 1)]);
+    nkspek[i] = SaturatingTrunc(static_cast<float>(n) * factor);
     nktot = WrappingAdd(nktot, nkspek[i]);
   }
   return nktot;
@@ -76,7 +86,8 @@ MinuteResult CorrectMinute(const ClassTables& tables, const FieldBuffer& iread, 
   }
 
   const float aktiv = -(static_cast<float>(iread[6]) * 0.01f);
-  std::array<std::int32_t, kClasses + 1> nkspek{};
+  std::array<std::int32_t, kClasses + 1> nkspek;  // classes 1..20, all set below
+  nkspek[0] = 0;
   const std::int32_t nktot = CorrectDeadTime(tables, iread, nkspek);
   for (int i = 1; i <= kClasses; ++i) {
     slot.spekt[i] = (aktiv * static_cast<float>(nkspek[i])) * tables.rdwvel[i];

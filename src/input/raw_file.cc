@@ -15,6 +15,8 @@ namespace dsdeval {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+// Readable bytes past the end of the block and of a copied line.
+constexpr std::size_t kBlockSlack = 8;
 constexpr std::int64_t kFirstMinuteLine = 5;
 
 constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mae", "Apr", "Mai", "Jun",
@@ -78,12 +80,14 @@ std::int32_t DateNumber(std::string_view columns, std::string_view what, const I
 
 }  // namespace
 
-LineReader::LineReader(std::FILE* file) : file_(file), block_(new char[kBlockSize]) {}
+LineReader::LineReader(std::FILE* file) : file_(file), block_(new char[kBlockSize + kBlockSlack]) {}
 
 bool LineReader::Refill() {
   if (eof_) return false;
   errno = 0;
   end_ = std::fread(block_.get(), 1, kBlockSize, file_);
+  // What is read past a line's end must be defined.
+  std::memset(block_.get() + end_, 0, kBlockSlack);
   begin_ = 0;
   if (end_ > 0) return true;
   eof_ = true;
@@ -118,6 +122,7 @@ LineReader::Status LineReader::Next(std::string_view& text) {
     kept += take;
     if (feed != nullptr) break;
   }
+  text_[kept] = '\n';
   text = std::string_view(text_.data(), kept);
   return Status::kLine;
 }
@@ -145,13 +150,13 @@ DayDate ReadDate(std::string_view text, const InputSinks& sinks) {
   return date;
 }
 
-void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const ClassTables& tables,
-                       LineState& state, DayGrid& grid, const InputSinks& sinks) {
-  if (!text.empty() && text[0] == '\0') return;
-  CleanedLine zeile;
-  const std::size_t length = CleanLine(text, zeile);
+namespace {
+
+// What follows the split of a minute line: the short forms, the minute of
+// the day, and the hand-over to the minute record correction.
+void TakeFields(const SplitResult& split, std::int64_t line_number, const ClassTables& tables,
+                LineState& state, DayGrid& grid, const InputSinks& sinks) {
   FieldBuffer& iread = state.iread;
-  const SplitResult split = Zsplit(std::string_view(zeile.data(), length), iread);
   if (split.bad_field != 0) {
     std::string message = "field ";
     Append(message, split.bad_field);
@@ -168,7 +173,7 @@ void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const Cl
   if (nr == 3 || nr == 24) {
     // A short form continues from the previous line's minute.
     for (std::int32_t i = nr; i >= 1; --i) {
-      iread[static_cast<std::size_t>(i + 2)] = iread[static_cast<std::size_t>(i)];
+      iread[static_cast<std::size_t>(i) + 2] = iread[static_cast<std::size_t>(i)];
     }
     nr += 2;
     state.izeit = WrappingAdd(state.izeit, 1);
@@ -198,6 +203,14 @@ void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const Cl
   }
 }
 
+}  // namespace
+
+void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const ClassTables& tables,
+                       LineState& state, DayGrid& grid, const InputSinks& sinks) {
+  if (!text.empty() && text[0] == '\0') return;
+  TakeFields(SplitMinuteLine(text, state.iread), line_number, tables, state, grid, sinks);
+}
+
 InputStatus ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,
                     const InputSinks& sinks, int& error) {
   std::string_view text;
@@ -225,7 +238,10 @@ InputStatus ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid
       error = reader.error();
       return InputStatus::kReadError;
     }
-    ProcessMinuteLine(text, line, tables, state, grid, sinks);
+    // The same as ProcessMinuteLine(), splitting the line in the reader's
+    // buffer.
+    if (!text.empty() && text[0] == '\0') continue;
+    TakeFields(SplitReadLine(text, state.iread), line, tables, state, grid, sinks);
   }
 }
 

@@ -35,7 +35,10 @@ class LineReader {
   explicit LineReader(std::FILE* file);
 
   // Reads the next line: `text` gets its first kTextLength bytes (without the
-  // line feed). The view stays valid until the next call.
+  // line feed). The view stays valid until the next call. When the line has
+  // at most kTextLength bytes, a line feed follows the view in memory, and
+  // seven more bytes after it can be read, so that the line can be split
+  // where it stands.
   Status Next(std::string_view& text);
 
   // The system's reason after kError.
@@ -48,7 +51,7 @@ class LineReader {
   std::unique_ptr<char[]> block_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  std::array<char, kTextLength> text_{};
+  std::array<char, kTextLength + 8> text_{};  // a line that does not lie whole in the block
   int error_ = 0;
   bool eof_ = false;
 };

@@ -1,59 +1,342 @@
 #include "report/fixed_fields.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "tables/arithmetic.h"
 
 namespace dsdeval {
 
-void AppendRightAligned(std::string& out, std::string_view text, int width) {
-  const auto w = static_cast<std::size_t>(width);
-  if (text.size() > w) {
-    out.append(w, '*');
-    return;
+namespace {
+
+constexpr std::uint64_t kPowersOfTen[] = {1u,
+                                          10u,
+                                          100u,
+                                          1000u,
+                                          10000u,
+                                          100000u,
+                                          1000000u,
+                                          10000000u,
+                                          100000000u,
+                                          1000000000u,
+                                          10000000000u,
+                                          100000000000u,
+                                          1000000000000u,
+                                          10000000000000u,
+                                          100000000000000u,
+                                          1000000000000000u,
+                                          10000000000000000u,
+                                          100000000000000000u,
+                                          1000000000000000000u,
+                                          10000000000000000000u};
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Fixed-point values are rounded by integer arithmetic when they have at most
+// kFastDecimals decimals and a magnitude below 2^30 (a biased exponent below
+// kFastExponentLimit); the others take the general conversion.
+constexpr int kFastDecimals = 4;
+constexpr std::uint32_t kFastExponentLimit = 127 + 30;
+
+// Number of decimal digits of q; 1 for 0.
+int DigitCount(std::uint64_t q) {
+  int n = 1;
+  while (n < 20 && q >= kPowersOfTen[n]) ++n;
+  return n;
+}
+
+// Writes the last `count` decimal digits of q so that the last one lands
+// just before `end`.
+void PutDigits(char* end, std::uint64_t q, int count) {
+  for (; count >= 2; count -= 2) {
+    const auto pair = static_cast<std::size_t>(q % 100u);
+    q /= 100u;
+    end -= 2;
+    end[0] = kDigitPairs[2 * pair];
+    end[1] = kDigitPairs[2 * pair + 1];
   }
-  out.append(w - text.size(), ' ');
-  out.append(text);
+  if (count == 1) end[-1] = static_cast<char>('0' + q % 10u);
 }
 
-void AppendInteger(std::string& out, std::int32_t value, int width) {
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  AppendRightAligned(out, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)),
-                     width);
+char* PutAsterisks(char* out, int width) {
+  std::memset(out, '*', static_cast<std::size_t>(width));
+  return out + width;
 }
 
-void AppendTwoDigit(std::string& out, std::int32_t value) {
-  if (value < 0 || value > 99) {
-    out.append("**");
-    return;
+// Blanks up to the text of `length` bytes that ends the field; returns the
+// end of the field. Fields are narrow: up to eight blanks are written as two
+// overlapping runs of four (or two, or one).
+char* PutPadding(char* out, int width, int length) {
+  const auto blanks = static_cast<std::size_t>(width - length);
+  if (blanks >= 4 && blanks <= 8) {
+    std::memcpy(out, "    ", 4);
+    std::memcpy(out + blanks - 4, "    ", 4);
+  } else if (blanks >= 2 && blanks < 4) {
+    std::memcpy(out, "  ", 2);
+    std::memcpy(out + blanks - 2, "  ", 2);
+  } else if (blanks == 1) {
+    *out = ' ';
+  } else if (blanks > 8) {
+    std::memset(out, ' ', blanks);
   }
-  out += static_cast<char>('0' + value / 10);
-  out += static_cast<char>('0' + value % 10);
+  return out + width;
 }
 
-void AppendFixed(std::string& out, float value, int width, int decimals) {
-  if (std::isnan(value)) return AppendRightAligned(out, "NaN", width);
-  if (std::isinf(value)) return AppendRightAligned(out, value > 0.0f ? "Inf" : "-Inf", width);
+// The magnitude of the float with the given biased exponent and fraction
+// bits, times 10^decimals, rounded to an integer with exact halves to even.
+// Requires decimals <= kFastDecimals and exponent < kFastExponentLimit: the
+// significand times 10^decimals is then below 2^38, and the result below 2^45.
+std::uint64_t ScaledMagnitude(std::uint32_t exponent, std::uint32_t fraction, int decimals) {
+  const std::uint64_t significand = exponent == 0 ? fraction : (fraction | 0x800000u);
+  const int power_of_two = (exponent == 0 ? 1 : static_cast<int>(exponent)) - 150;
+  const std::uint64_t n = significand * kPowersOfTen[decimals];
+  if (power_of_two >= 0) return n << power_of_two;
+  const int shift = -power_of_two;
+  if (shift > 38) return 0;  // n / 2^shift lies below one half
+  // n / 2^shift rounded: adding one half less one, and one more when the
+  // quotient is odd, carries exactly the parts above one half and the odd
+  // halves over into the quotient.
+  const std::uint64_t below_half = (std::uint64_t{1} << (shift - 1)) - 1u;
+  return (n + below_half + ((n >> shift) & 1u)) >> shift;
+}
+
+// The two digits of v < 100.
+const char* DigitPair(std::uint32_t v) { return kDigitPairs + 2 * std::size_t{v}; }
+
+// Writes the decimal digits of v (at least one) so that the last one lands
+// just before `end`; returns the first.
+char* PutDigitsBefore(char* end, std::uint32_t v) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, DigitPair(v % 100u), 2);
+    v /= 100u;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, DigitPair(v), 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+// Splits a scaled magnitude into its integer part and its decimals.
+void SplitScaled(std::uint64_t q, int decimals, std::uint64_t& whole, std::uint64_t& part) {
+  switch (decimals) {
+    case 0:
+      whole = q;
+      part = 0;
+      return;
+    case 1:
+      whole = q / 10u;
+      part = q % 10u;
+      return;
+    case 2:
+      whole = q / 100u;
+      part = q % 100u;
+      return;
+    case 3:
+      whole = q / 1000u;
+      part = q % 1000u;
+      return;
+    default:
+      whole = q / 10000u;
+      part = q % 10000u;
+      return;
+  }
+}
+
+// Any finite value, any number of decimals, through the library conversion.
+// Out of line, so that the common path stays small.
+[[gnu::noinline]] char* PutFixedGeneral(char* out, float value, int width, int decimals) {
   // The largest float has 39 integer digits; with sign, point and four
   // decimals the text always fits.
   char text[64];
   const auto result =
       std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) {
-    out.append(static_cast<std::size_t>(width), '*');
-    return;
-  }
+  if (result.ec != std::errc()) return PutAsterisks(out, width);
   std::size_t length = static_cast<std::size_t>(result.ptr - text);
   if (decimals == 0) text[length++] = '.';
-  AppendRightAligned(out, std::string_view(text, length), width);
+  return PutRightAligned(out, std::string_view(text, length), width);
+}
+
+}  // namespace
+
+char* PutRightAligned(char* out, std::string_view text, int width) {
+  const auto w = static_cast<std::size_t>(width);
+  if (text.size() > w) return PutAsterisks(out, width);
+  std::memset(out, ' ', w - text.size());
+  std::memcpy(out + (w - text.size()), text.data(), text.size());
+  return out + width;
+}
+
+char* PutInteger(char* out, std::int32_t value, int width) {
+  const bool negative = value < 0;
+  const std::uint32_t magnitude =
+      negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  const int digits = DigitCount(magnitude);
+  const int length = digits + (negative ? 1 : 0);
+  if (length > width) return PutAsterisks(out, width);
+  char* end = PutPadding(out, width, length);
+  PutDigits(end, magnitude, digits);
+  if (negative) end[-length] = '-';
+  return end;
+}
+
+char* PutTwoDigit(char* out, std::int32_t value) {
+  if (value < 0 || value > 99) return PutAsterisks(out, 2);
+  PutDigits(out + 2, static_cast<std::uint64_t>(value), 2);
+  return out + 2;
+}
+
+namespace {
+
+// A fixed-point field of any layout.
+char* PutFixedAny(char* out, float value, int width, int decimals) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const std::uint32_t exponent = (bits >> 23) & 0xffu;
+  const std::uint32_t fraction = bits & 0x7fffffu;
+  if (exponent == 0xffu) {
+    if (fraction != 0) return PutRightAligned(out, "NaN", width);
+    return PutRightAligned(out, negative ? "-Inf" : "Inf", width);
+  }
+  if (decimals < 0 || decimals > kFastDecimals) return PutFixedGeneral(out, value, width, decimals);
+  if (exponent >= kFastExponentLimit) {
+    // At least 10 integer digits and the point.
+    if (width <= 10) return PutAsterisks(out, width);
+    return PutFixedGeneral(out, value, width, decimals);
+  }
+  const std::uint64_t q = ScaledMagnitude(exponent, fraction, decimals);
+  std::uint64_t whole = 0;
+  std::uint64_t part = 0;
+  SplitScaled(q, decimals, whole, part);
+  const int whole_digits = DigitCount(whole);
+  const int length = (negative ? 1 : 0) + whole_digits + 1 + decimals;
+  if (length > width) return PutAsterisks(out, width);
+  char* end = PutPadding(out, width, length);
+  PutDigits(end, part, decimals);
+  char* point = end - decimals - 1;
+  *point = '.';
+  PutDigits(point, whole, whole_digits);
+  if (negative) end[-length] = '-';
+  return end;
+}
+
+// The same for a layout fixed when compiling, as the records have them: the
+// text is built in a blank-filled buffer and copied whole.
+template <int kWidth, int kDecimals>
+char* PutFixedLayout(char* out, float value) {
+  static_assert(kWidth >= 1 && kWidth <= 9 && kDecimals >= 0 && kDecimals <= kFastDecimals);
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t exponent = (bits >> 23) & 0xffu;
+  if (exponent >= kFastExponentLimit) return PutFixedAny(out, value, kWidth, kDecimals);
+  const std::uint64_t q = ScaledMagnitude(exponent, bits & 0x7fffffu, kDecimals);
+  // The text holds every digit of q and the point.
+  if (q >= kPowersOfTen[kWidth - 1]) return PutAsterisks(out, kWidth);
+  constexpr auto kScale = static_cast<std::uint32_t>(kPowersOfTen[kDecimals]);
+  const auto scaled = static_cast<std::uint32_t>(q);
+  std::uint32_t part = scaled % kScale;
+  char text[16];
+  std::memcpy(text, "                ", sizeof text);
+  char* const end = text + sizeof text;
+  char* p = end;
+  for (int i = 0; i + 2 <= kDecimals; i += 2) {
+    p -= 2;
+    std::memcpy(p, DigitPair(part % 100u), 2);
+    part /= 100u;
+  }
+  if (kDecimals % 2 == 1) *--p = static_cast<char>('0' + part);
+  *--p = '.';
+  p = PutDigitsBefore(p, scaled / kScale);
+  if ((bits >> 31) != 0) *--p = '-';
+  if (end - p > kWidth) return PutAsterisks(out, kWidth);
+  std::memcpy(out, end - kWidth, kWidth);
+  return out + kWidth;
+}
+
+constexpr int Layout(int width, int decimals) { return width * 8 + decimals; }
+
+}  // namespace
+
+char* PutFixedFields(char* out, const float* values, int count, int width, int decimals) {
+  if (width == 8 && decimals == 1) {
+    // The fields of the spectrum records.
+    for (int i = 0; i < count; ++i) out = PutFixedLayout<8, 1>(out, values[i]);
+    return out;
+  }
+  for (int i = 0; i < count; ++i) out = PutFixed(out, values[i], width, decimals);
+  return out;
+}
+
+char* PutFixed(char* out, float value, int width, int decimals) {
+  if (width >= 1 && width <= 9 && decimals >= 0 && decimals <= kFastDecimals) {
+    // The layouts of the result files.
+    switch (Layout(width, decimals)) {
+      case Layout(8, 4):
+        return PutFixedLayout<8, 4>(out, value);
+      case Layout(8, 1):
+        return PutFixedLayout<8, 1>(out, value);
+      case Layout(8, 0):
+        return PutFixedLayout<8, 0>(out, value);
+      case Layout(7, 2):
+        return PutFixedLayout<7, 2>(out, value);
+      case Layout(7, 1):
+        return PutFixedLayout<7, 1>(out, value);
+      case Layout(6, 2):
+        return PutFixedLayout<6, 2>(out, value);
+      case Layout(6, 1):
+        return PutFixedLayout<6, 1>(out, value);
+      case Layout(5, 2):
+        return PutFixedLayout<5, 2>(out, value);
+      case Layout(4, 1):
+        return PutFixedLayout<4, 1>(out, value);
+      default:
+        break;
+    }
+  }
+  return PutFixedAny(out, value, width, decimals);
+}
+
+namespace {
+
+// Runs `put` on `width` new bytes at the end of `out`.
+template <typename Put>
+void AppendField(std::string& out, int width, Put put) {
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(std::max(width, 0)));
+  put(out.data() + at, std::max(width, 0));
+}
+
+}  // namespace
+
+void AppendRightAligned(std::string& out, std::string_view text, int width) {
+  AppendField(out, width, [&](char* at, int w) { PutRightAligned(at, text, w); });
+}
+
+void AppendInteger(std::string& out, std::int32_t value, int width) {
+  AppendField(out, width, [&](char* at, int w) { PutInteger(at, value, w); });
+}
+
+void AppendTwoDigit(std::string& out, std::int32_t value) {
+  AppendField(out, 2, [&](char* at, int) { PutTwoDigit(at, value); });
+}
+
+void AppendFixed(std::string& out, float value, int width, int decimals) {
+  AppendField(out, width, [&](char* at, int w) { PutFixed(at, value, w, decimals); });
 }
 
 void AppendCoefficient(std::string& out, float coefficient) {
   if (std::isnan(coefficient)) return AppendRightAligned(out, "NaN", 4);
-  if (std::isinf(coefficient))
+  if (std::isinf(coefficient)) {
     return AppendRightAligned(out, coefficient > 0.0f ? "Inf" : "-Inf", 4);
+  }
   AppendInteger(out, SaturatingRound(coefficient), 4);
 }
 

@@ -11,7 +11,7 @@ namespace dsdeval {
 namespace {
 
 constexpr std::array<char, 3> kSuffixes = {'t', 'd', 's'};
-constexpr std::size_t kStreamBuffer = std::size_t{1} << 16;
+constexpr std::size_t kStreamBuffer = std::size_t{1} << 14;
 
 std::string Failure(std::string_view action, std::string_view name, int error) {
   std::string reason = "cannot ";
@@ -23,15 +23,15 @@ std::string Failure(std::string_view action, std::string_view name, int error) {
   return reason;
 }
 
-void AppendTimeColumns(std::string& out, const DayDate& date, const IntervalValues& v) {
-  AppendInteger(out, date.jahr, 5);
-  AppendTwoDigit(out, date.monat);
-  AppendTwoDigit(out, date.itag);
-  out += ' ';
-  AppendTwoDigit(out, v.istd);
-  out += ':';
-  AppendTwoDigit(out, v.imin);
-  AppendFixed(out, v.tzeit, 8, 4);
+char* PutTimeColumns(char* out, const DayDate& date, const IntervalValues& v) {
+  out = PutInteger(out, date.jahr, 5);
+  out = PutTwoDigit(out, date.monat);
+  out = PutTwoDigit(out, date.itag);
+  *out++ = ' ';
+  out = PutTwoDigit(out, v.istd);
+  *out++ = ':';
+  out = PutTwoDigit(out, v.imin);
+  return PutFixed(out, v.tzeit, 8, 4);
 }
 
 }  // namespace
@@ -66,26 +66,39 @@ std::string SpectrumHeader(const ClassTables& tables) {
   return text;
 }
 
+char* PutParameterRecord(char* out, const DayDate& date, const IntervalValues& v,
+                         const PassTotals& p) {
+  out = PutTimeColumns(out, date, v);
+  out = PutInteger(out, v.ntropfj, 6);
+  out = PutInteger(out, v.nktropfj, 6);
+  out = PutFixed(out, v.rera, 7, 2);
+  out = PutFixed(out, v.refdbz, 6, 1);
+  out = PutFixed(out, v.rlwc, 7, 1);
+  out = PutFixed(out, v.rnnull, 8, 0);
+  out = PutFixed(out, v.dnull, 6, 2);
+  out = PutFixed(out, p.reratag, 6, 1);
+  out = PutFixed(out, v.rromb, 7, 2);
+  out = PutFixed(out, p.rsumomb, 6, 1);
+  *out++ = '\n';
+  return out;
+}
+
+char* PutSpectrumRecord(char* out, const DayDate& date, const IntervalValues& v) {
+  out = PutTimeColumns(out, date, v);
+  out = PutFixedFields(out, &v.spektj[1], kClasses, 8, 1);
+  *out++ = '\n';
+  return out;
+}
+
 void AppendParameterRecord(std::string& out, const DayDate& date, const IntervalValues& v,
                            const PassTotals& p) {
-  AppendTimeColumns(out, date, v);
-  AppendInteger(out, v.ntropfj, 6);
-  AppendInteger(out, v.nktropfj, 6);
-  AppendFixed(out, v.rera, 7, 2);
-  AppendFixed(out, v.refdbz, 6, 1);
-  AppendFixed(out, v.rlwc, 7, 1);
-  AppendFixed(out, v.rnnull, 8, 0);
-  AppendFixed(out, v.dnull, 6, 2);
-  AppendFixed(out, p.reratag, 6, 1);
-  AppendFixed(out, v.rromb, 7, 2);
-  AppendFixed(out, p.rsumomb, 6, 1);
-  out += '\n';
+  char line[kParameterRecordLength + 1];
+  out.append(line, PutParameterRecord(line, date, v, p));
 }
 
 void AppendSpectrumRecord(std::string& out, const DayDate& date, const IntervalValues& v) {
-  AppendTimeColumns(out, date, v);
-  for (int i = 1; i <= kClasses; ++i) AppendFixed(out, v.spektj[i], 8, 1);
-  out += '\n';
+  char line[kSpectrumRecordLength + 1];
+  out.append(line, PutSpectrumRecord(line, date, v));
 }
 
 std::string SummaryBlock(std::int32_t k, const PassTotals& p) {
@@ -108,8 +121,9 @@ std::string SummaryBlock(std::int32_t k, const PassTotals& p) {
 }
 
 ResultFiles::~ResultFiles() {
+  // A file still open here belongs to a run that has already failed.
   for (File& file : files_) {
-    if (file.stream != nullptr) std::fclose(file.stream);
+    if (file.stream != nullptr) static_cast<void>(std::fclose(file.stream));
   }
 }
 
@@ -120,7 +134,10 @@ std::string ResultFiles::Open(std::string_view indsn, std::int32_t k, const Clas
     errno = 0;
     file.stream = std::fopen(file.name.c_str(), "wb");
     if (file.stream == nullptr) return Failure("create", file.name, errno);
-    std::setvbuf(file.stream, nullptr, _IOFBF, kStreamBuffer);
+    // Without a buffer of its own the stream would take one of a disk block
+    // and write every few records.
+    file.buffer = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
+    std::setvbuf(file.stream, file.buffer.get(), _IOFBF, kStreamBuffer);
     std::string error;
     if (f == kParameters) error = Write(file, ParameterHeader());
     if (f == kSpectrum) error = Write(file, SpectrumHeader(tables));
@@ -139,13 +156,12 @@ std::string ResultFiles::Write(File& file, std::string_view text) {
 
 std::string ResultFiles::WriteRecords(const DayDate& date, const IntervalValues& values,
                                       const PassTotals& totals) {
-  line_.clear();
-  AppendParameterRecord(line_, date, values, totals);
-  std::string error = Write(files_[kParameters], line_);
+  char line[kSpectrumRecordLength + 1];
+  const char* end = PutParameterRecord(line, date, values, totals);
+  std::string error = Write(files_[kParameters], std::string_view(line, end));
   if (!error.empty()) return error;
-  line_.clear();
-  AppendSpectrumRecord(line_, date, values);
-  return Write(files_[kSpectrum], line_);
+  end = PutSpectrumRecord(line, date, values);
+  return Write(files_[kSpectrum], std::string_view(line, end));
 }
 
 std::string ResultFiles::WriteSummary(std::string_view block) {

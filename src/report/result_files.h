@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,15 @@ std::string ResultName(std::string_view indsn, std::int32_t k, char suffix);
 std::string ParameterHeader();
 std::string SpectrumHeader(const ClassTables& tables);
 
-// One record of each file, with its line break.
+// Lengths of the records, without the line break.
+inline constexpr std::size_t kParameterRecordLength = 88;
+inline constexpr std::size_t kSpectrumRecordLength = 183;
+
+// One record of each file, with its line break: Put* writes it at `out` and
+// returns the byte after it, Append* adds it to a string.
+char* PutParameterRecord(char* out, const DayDate& date, const IntervalValues& values,
+                         const PassTotals& totals);
+char* PutSpectrumRecord(char* out, const DayDate& date, const IntervalValues& values);
 void AppendParameterRecord(std::string& out, const DayDate& date, const IntervalValues& values,
                            const PassTotals& totals);
 void AppendSpectrumRecord(std::string& out, const DayDate& date, const IntervalValues& values);
@@ -64,13 +73,13 @@ class ResultFiles {
   struct File {
     std::string name;
     std::FILE* stream = nullptr;
+    std::unique_ptr<char[]> buffer;  // the stream's, so that it writes in large blocks
   };
   enum { kParameters, kSpectrum, kSummary };
 
-  [[nodiscard]] std::string Write(File& file, std::string_view text);
+  [[nodiscard]] static std::string Write(File& file, std::string_view text);
 
   std::array<File, 3> files_;
-  std::string line_;  // reused for every record
 };
 
 }  // namespace dsdeval

@@ -21,14 +21,25 @@ inline std::int32_t WrappingMul(std::int32_t a, std::int32_t b) {
 
 // Cuts toward zero.
 inline std::int32_t SaturatingTrunc(float x) {
+  // Inside the 32-bit range (which NaN is not) the conversion itself cuts.
+  if (x >= -2147483648.0f && x < 2147483648.0f) return static_cast<std::int32_t>(x);
   if (std::isnan(x)) return 0;
-  if (x >= 2147483648.0f) return INT32_MAX;
-  if (x <= -2147483648.0f) return INT32_MIN;
-  return static_cast<std::int32_t>(x);
+  return x > 0.0f ? INT32_MAX : INT32_MIN;
 }
 
 // Rounds to the nearest integer, halves away from zero.
-inline std::int32_t SaturatingRound(float x) { return SaturatingTrunc(std::round(x)); }
+inline std::int32_t SaturatingRound(float x) {
+  if (x > -2147483648.0f && x < 2147483648.0f) {
+    // The cut-off part x - cut is exact: x and cut lie within a factor of
+    // two of each other, or cut is 0.
+    const std::int32_t cut = static_cast<std::int32_t>(x);
+    const float rest = x - static_cast<float>(cut);
+    if (rest >= 0.5f) return cut + 1;
+    if (rest <= -0.5f) return cut - 1;
+    return cut;
+  }
+  return SaturatingTrunc(std::round(x));
+}
 
 }  // namespace dsdeval
 

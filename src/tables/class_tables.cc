@@ -27,6 +27,7 @@ void FillDeadTimeRow(ClassTables& t, int i) {
   const float divisor = (t.dm[i] + -0.25f) * 0.85f;
   for (int j = 1; j <= kClasses; ++j) {
     t.smk[i][j] = t.dm[j] < tmk ? 0.0f : std::log(t.dm[j] / divisor);
+    t.smkcol[j].weight[i - 1] = t.smk[i][j];
   }
 }
 

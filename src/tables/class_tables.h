@@ -28,6 +28,13 @@ struct ClassTables {
   // Dead-time weights: smk[i][j] weighs the drops of class j when the count
   // of class i is corrected. Zero where dm[j] < 0.85 * dm[i].
   std::array<ClassArray, kClasses + 1> smk{};
+  // The same weights by column, so that the drops of one class can be
+  // weighed into the sums of all classes at once: smkcol[j].weight[i - 1] ==
+  // smk[i][j], the 20 classes in one aligned run.
+  struct alignas(16) DeadTimeColumn {
+    std::array<float, kClasses> weight{};
+  };
+  std::array<DeadTimeColumn, kClasses + 1> smkcol{};
   float area = 0.0f;  // sampling area of the sensor, m^2
   float tint = 0.0f;  // sampling interval of one minute record, s
 };

@@ -1,0 +1,118 @@
+// Micro-benchmarks of the input phase: reading lines in blocks, splitting
+// them into fields, and the minute record correction.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_lines.h"
+#include "grid/day_grid.h"
+#include "input/line_splitter.h"
+#include "input/minute_correction.h"
+#include "input/raw_file.h"
+#include "tables/class_tables.h"
+
+namespace dsdeval {
+namespace {
+
+constexpr int kLines = 10000;
+
+// A temporary file holding the synthetic minute lines, one per text line.
+std::FILE* LineFile(const std::vector<std::string>& lines) {
+  std::FILE* file = std::tmpfile();
+  for (const std::string& line : lines) {
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fputc('\n', file);
+  }
+  return file;
+}
+
+// The LineReader alone: blocks read and cut into lines.
+void BM_LineReader(benchmark::State& state) {
+  std::FILE* file = LineFile(bench::MinuteLines(kLines));
+  for (auto _ : state) {
+    std::rewind(file);
+    LineReader reader(file);
+    std::string_view text;
+    std::int64_t lines = 0;
+    while (reader.Next(text) == LineReader::Status::kLine) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  std::fclose(file);
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_LineReader);
+
+// Reading and splitting as the input phase does it: every line split where
+// it stands in the reader's block.
+void BM_ReadAndSplit(benchmark::State& state) {
+  std::FILE* file = LineFile(bench::MinuteLines(kLines));
+  FieldBuffer iread{};
+  for (auto _ : state) {
+    std::rewind(file);
+    LineReader reader(file);
+    std::string_view text;
+    while (reader.Next(text) == LineReader::Status::kLine) {
+      benchmark::DoNotOptimize(SplitReadLine(text, iread));
+    }
+    benchmark::ClobberMemory();
+  }
+  std::fclose(file);
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_ReadAndSplit);
+
+// Splitting a line given as a string: the copy into a closed buffer and the
+// split.
+void BM_SplitMinuteLine(benchmark::State& state) {
+  const std::vector<std::string> lines = bench::MinuteLines(kLines);
+  FieldBuffer iread{};
+  std::size_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SplitMinuteLine(lines[n], iread));
+    n = n + 1 == lines.size() ? 0 : n + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SplitMinuteLine);
+
+// Splitting a cleaned line (blank-filled to 118 columns, closed by " ;").
+void BM_Zsplit(benchmark::State& state) {
+  const std::vector<std::string> lines = bench::MinuteLines(kLines);
+  std::vector<CleanedLine> cleaned(lines.size());
+  std::vector<std::size_t> lengths(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) lengths[i] = CleanLine(lines[i], cleaned[i]);
+  FieldBuffer iread{};
+  std::size_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Zsplit(std::string_view(cleaned[n].data(), lengths[n]), iread));
+    n = n + 1 == lines.size() ? 0 : n + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Zsplit);
+
+// The minute record correction of accepted minutes: ombrometer, drop
+// totals, dead-time correction and N(D).
+void BM_CorrectMinute(benchmark::State& state) {
+  const ClassTables tables = BuildClassTables();
+  std::vector<FieldBuffer> minutes;
+  for (const std::string& line : bench::MinuteLines(kLines)) {
+    FieldBuffer iread{};
+    SplitMinuteLine(line, iread);
+    minutes.push_back(iread);
+  }
+  DayGrid grid;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const FieldBuffer& iread = minutes[n];
+    benchmark::DoNotOptimize(CorrectMinute(tables, iread, 26, iread[1] * 60 + iread[2], grid));
+    n = n + 1 == minutes.size() ? 0 : n + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CorrectMinute);
+
+}  // namespace
+}  // namespace dsdeval
