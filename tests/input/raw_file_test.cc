@@ -16,36 +16,13 @@
 
 #include "grid/day_grid.h"
 #include "input/minute_correction.h"
+#include "support/captured.h"
 #include "tables/class_tables.h"
 
 namespace dsdeval {
 namespace {
 
-// Everything a stream written by the code under test received so far.
-class Captured {
- public:
-  Captured() : file_(std::tmpfile()) {}
-  ~Captured() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  Captured(const Captured&) = delete;
-  Captured& operator=(const Captured&) = delete;
-
-  std::FILE* get() const { return file_; }
-  std::string Text() const {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, n);
-    std::fseek(file_, 0, SEEK_END);
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
+using testing::Captured;
 
 // The lines of a text, each without its line feed.
 std::vector<std::string> Lines(const std::string& text) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/result_texts.h"
 
 namespace dsdeval {
 namespace {
@@ -18,13 +19,10 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-constexpr std::string_view kNote = "Calculated with 16% diminished drop diameters\n";
-constexpr std::string_view kColumnHeader =
-    "   Date   Time Time (d) N_tot Nktot  Rainr  Refl    LWC    N_0    D_0 R_sum RR_Omb R_s_O\n";
-constexpr std::string_view kSpectrumTitle = " Drop size distribution N(D) for mean diameters\n";
-constexpr std::string_view kDiameterLine =
-    "   Date   Time Time (d) 0.40 0.54 0.64 0.71 0.79 0.87 1.02 1.18 1.33 1.46 1.64 1.90 2.14 "
-    "2.40 2.65 2.93 3.28 3.60 3.94 4.83\n";
+using testing::kColumnHeader;
+using testing::kDiameterLine;
+using testing::kNote;
+using testing::kSpectrumTitle;
 
 // A completed name: blank-filled to 80 bytes.
 std::string Completed(std::string name) {

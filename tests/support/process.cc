@@ -63,16 +63,14 @@ ProcessResult RunInDir(const fs::path& dir, std::string_view input, std::string_
   // The streams live beside the working directory so that they never show
   // up among the files the program leaves.
   static std::atomic<int> counter{0};
-  const fs::path io = fs::temp_directory_path() /
-                      ("dsdeval-io-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(counter++));
+  const fs::path io = fs::temp_directory_path() / ("dsdeval-io-" + std::to_string(::getpid()) +
+                                                   "-" + std::to_string(counter++));
   fs::create_directories(io);
   WriteFile(io / "in", input);
   const std::string exe = executable.empty() ? DsdevalPath() : std::string(executable);
   const std::string command = "cd " + Quote(dir.string()) + " && " + std::string(env) + " " +
                               Quote(exe) + " <" + Quote((io / "in").string()) + " >" +
-                              Quote((io / "out").string()) + " 2>" +
-                              Quote((io / "err").string());
+                              Quote((io / "out").string()) + " 2>" + Quote((io / "err").string());
   const int status = std::system(command.c_str());
   ProcessResult result;
   if (status != -1 && WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
