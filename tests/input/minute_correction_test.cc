@@ -14,6 +14,7 @@
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
 #include "support/captured.h"
+#include "support/input_phase.h"
 #include "tables/class_tables.h"
 
 namespace dsdeval {
@@ -21,24 +22,7 @@ namespace {
 
 using testing::Captured;
 
-// The input phase for a handful of minute lines.
-struct Phase {
-  explicit Phase(const ClassTables& t) : tables(t) {}
-
-  void Line(std::string_view text, std::int64_t number = 5) {
-    ASSERT_NE(console.get(), nullptr);
-    ASSERT_NE(diagnostics.get(), nullptr);
-    ProcessMinuteLine(text, number, tables, state, *grid,
-                      {console.get(), diagnostics.get(), "day.dsd"});
-  }
-  const MinuteSlot& Slot(std::int32_t minute) const { return grid->slot(minute); }
-
-  const ClassTables& tables;
-  std::unique_ptr<DayGrid> grid = std::make_unique<DayGrid>();
-  LineState state;
-  Captured console;
-  Captured diagnostics;
-};
+using testing::Phase;
 
 // Raw counts of classes 1..20; entry 0 is unused.
 using Counts = std::array<std::int32_t, kClasses + 1>;

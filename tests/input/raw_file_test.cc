@@ -17,6 +17,7 @@
 #include "grid/day_grid.h"
 #include "input/minute_correction.h"
 #include "support/captured.h"
+#include "support/input_phase.h"
 #include "tables/class_tables.h"
 
 namespace dsdeval {
@@ -58,24 +59,7 @@ std::string FullLine(std::int32_t hour, std::int32_t minute, std::int32_t ombro,
 constexpr const char* kOneInEveryClass = " 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1";
 constexpr const char* kTestSignal = " 2 0 0 0 0 3 3 2 0 0 0 0 0 0 0 0 0 0 0 0";
 
-// The input phase for a handful of minute lines.
-struct Phase {
-  explicit Phase(const ClassTables& t) : tables(t) {}
-
-  void Line(std::string_view text, std::int64_t number = 5) {
-    ASSERT_NE(console.get(), nullptr);
-    ASSERT_NE(diagnostics.get(), nullptr);
-    ProcessMinuteLine(text, number, tables, state, *grid,
-                      {console.get(), diagnostics.get(), "day.dsd"});
-  }
-  const MinuteSlot& Slot(std::int32_t minute) const { return grid->slot(minute); }
-
-  const ClassTables& tables;
-  std::unique_ptr<DayGrid> grid = std::make_unique<DayGrid>();
-  LineState state;
-  Captured console;
-  Captured diagnostics;
-};
+using testing::Phase;
 
 bool SlotsEqual(const MinuteSlot& a, const MinuteSlot& b) {
   return a.ombro == b.ombro && a.ntropf == b.ntropf && a.nktropf == b.nktropf && a.spekt == b.spekt;
