@@ -52,9 +52,10 @@ void BM_ReadAndSplit(benchmark::State& state) {
   for (auto _ : state) {
     std::rewind(file);
     LineReader reader(file);
+    LineSplitter splitter;
     std::string_view text;
     while (reader.Next(text) == LineReader::Status::kLine) {
-      benchmark::DoNotOptimize(SplitReadLine(text, iread));
+      benchmark::DoNotOptimize(splitter.Split(text, iread));
     }
     benchmark::ClobberMemory();
   }

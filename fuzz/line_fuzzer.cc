@@ -126,15 +126,17 @@ void CheckLineSplit(std::string_view text) {
 }
 
 // The same, split where it stands: a short line followed by a line feed and
-// seven readable bytes, and not one byte more, so that the sanitizer sees
-// any read past them.
+// seven readable bytes, with the bytes before it and the span from its start
+// that the splitter may read, and not one byte more, so that the sanitizer
+// sees any read past them.
 void CheckInPlaceSplit(std::string_view text) {
-  const std::size_t room = text.size() + 8;
+  const std::size_t room = dsdeval::kReadBefore + std::max(text.size() + 8, dsdeval::kReadSpan);
   const std::unique_ptr<char[]> buffer(new char[room]);
-  std::memcpy(buffer.get(), text.data(), text.size());
-  buffer[text.size()] = '\n';
-  std::memset(buffer.get() + text.size() + 1, '7', 7);
-  const std::string_view placed(buffer.get(), text.size());
+  std::memset(buffer.get(), '7', room);
+  char* const line = buffer.get() + dsdeval::kReadBefore;
+  std::memcpy(line, text.data(), text.size());
+  line[text.size()] = '\n';
+  const std::string_view placed(line, text.size());
   const std::string cleaned = ModelCleanLine(text);
   CheckSplit(cleaned, placed,
              [placed](FieldBuffer& values) { return dsdeval::SplitReadLine(placed, values); });
@@ -167,6 +169,8 @@ void CheckReader(std::string_view input) {
   expected.insert(expected.begin(), std::string(dsdeval::kTextLength, 'p'));
   std::size_t n = 0;
   std::string_view text;
+  // One splitter for the stream, as the input phase uses it.
+  dsdeval::LineSplitter splitter;
   for (;;) {
     const dsdeval::LineReader::Status status = reader.Next(text);
     if (status == dsdeval::LineReader::Status::kError) Violation("read error from memory");
@@ -174,7 +178,7 @@ void CheckReader(std::string_view input) {
     if (n >= expected.size() || text != expected[n]) Violation("reader yields another line");
     const std::string cleaned = ModelCleanLine(text);
     CheckSplit(cleaned, text,
-               [text](FieldBuffer& values) { return dsdeval::SplitReadLine(text, values); });
+               [text, &splitter](FieldBuffer& values) { return splitter.Split(text, values); });
     ++n;
   }
   if (n != expected.size()) Violation("reader lost lines");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "input/line_splitter_wide.h"
+
 namespace dsdeval {
 
 std::size_t CleanLine(std::string_view text, CleanedLine& zeile) {
@@ -203,9 +205,21 @@ SplitResult SplitMinuteLine(std::string_view text, FieldBuffer& values) {
   return PointInto(text, line.data(), SplitInto<true>(line.data(), text.size() + 1, values));
 }
 
-SplitResult SplitReadLine(std::string_view text, FieldBuffer& values) {
+LineSplitter::LineSplitter() {
+  static const bool wide = internal::CanSplitWide();
+  if (wide) layout_ = std::make_unique<internal::PlainLayout>();
+}
+
+LineSplitter::~LineSplitter() = default;
+
+SplitResult LineSplitter::SplitAnyLine(std::string_view text, FieldBuffer& values) {
   if (text.size() > kTextLength - 2) return SplitMinuteLine(text, values);
   return SplitInto<true>(text.data(), text.size() + 1, values);
+}
+
+SplitResult SplitReadLine(std::string_view text, FieldBuffer& values) {
+  LineSplitter splitter;
+  return splitter.Split(text, values);
 }
 
 }  // namespace dsdeval

@@ -10,12 +10,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 namespace dsdeval {
 
 inline constexpr std::size_t kTextLength = 120;
+// Bytes before and from the start of a line that the in-place splitter may
+// read.
+inline constexpr std::size_t kReadBefore = 4;
+inline constexpr std::size_t kReadSpan = 128;
 inline constexpr std::int32_t kFieldSlots = 30;
 
 // Field buffer indexed 1..30; entries 1..26 hold the full-form order.
@@ -48,10 +53,44 @@ SplitResult Zsplit(std::string_view zeile, FieldBuffer& values);
 // Zsplit(), with bad_text pointing into `text`.
 SplitResult SplitMinuteLine(std::string_view text, FieldBuffer& values);
 
+namespace internal {
+// The fast path of LineSplitter, declared with its contract in
+// input/line_splitter_wide.h.
+struct PlainLayout;
+bool SplitPlainLine(const char* line, std::size_t size, PlainLayout& layout, FieldBuffer& values,
+                    std::int32_t& count);
+}  // namespace internal
+
+// Splits the lines of one raw file as SplitReadLine() does. It keeps where
+// the fields of the last plain line ended, which makes the next line that
+// ends its fields in the same columns cheaper to split.
+class LineSplitter {
+ public:
+  LineSplitter();
+  ~LineSplitter();
+  LineSplitter(const LineSplitter&) = delete;
+  LineSplitter& operator=(const LineSplitter&) = delete;
+
+  SplitResult Split(std::string_view text, FieldBuffer& values) {
+    SplitResult plain;
+    if (text.size() <= kTextLength - 2 && layout_ != nullptr &&
+        internal::SplitPlainLine(text.data(), text.size(), *layout_, values, plain.count)) {
+      return plain;
+    }
+    return SplitAnyLine(text, values);
+  }
+
+ private:
+  static SplitResult SplitAnyLine(std::string_view text, FieldBuffer& values);
+
+  std::unique_ptr<internal::PlainLayout> layout_;  // null where the fast path is not available
+};
+
 // SplitMinuteLine() for a line in the buffer of the LineReader, split where it
 // stands: `text` holds no line feed, and when it has at most kTextLength - 2
-// bytes, it must be followed in memory by a line feed and seven more readable
-// bytes (LineReader promises both).
+// bytes, it must be followed in memory by a line feed, with seven more bytes,
+// kReadBefore bytes before it and kReadSpan bytes from its start readable
+// (LineReader promises all of it).
 SplitResult SplitReadLine(std::string_view text, FieldBuffer& values);
 
 }  // namespace dsdeval

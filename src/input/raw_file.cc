@@ -15,8 +15,9 @@ namespace dsdeval {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 16;
-// Readable bytes past the end of the block and of a copied line.
-constexpr std::size_t kBlockSlack = 8;
+// Readable bytes past the end of the block: a line that starts in the block
+// can be read for kReadSpan bytes.
+constexpr std::size_t kBlockSlack = kReadSpan;
 constexpr std::int64_t kFirstMinuteLine = 5;
 
 constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mae", "Apr", "Mai", "Jun",
@@ -80,14 +81,19 @@ std::int32_t DateNumber(std::string_view columns, std::string_view what, const I
 
 }  // namespace
 
-LineReader::LineReader(std::FILE* file) : file_(file), block_(new char[kBlockSize + kBlockSlack]) {}
+LineReader::LineReader(std::FILE* file)
+    : file_(file),
+      block_(new char[kReadBefore + kBlockSize + kBlockSlack]),
+      data_(block_.get() + kReadBefore) {
+  // What is read around a line must be defined.
+  std::memset(block_.get(), 0, kReadBefore);
+}
 
 bool LineReader::Refill() {
   if (eof_) return false;
   errno = 0;
-  end_ = std::fread(block_.get(), 1, kBlockSize, file_);
-  // What is read past a line's end must be defined.
-  std::memset(block_.get() + end_, 0, kBlockSlack);
+  end_ = std::fread(data_, 1, kBlockSize, file_);
+  std::memset(data_ + end_, 0, kBlockSlack);
   begin_ = 0;
   if (end_ > 0) return true;
   eof_ = true;
@@ -95,7 +101,7 @@ bool LineReader::Refill() {
   return false;
 }
 
-LineReader::Status LineReader::Next(std::string_view& text) {
+LineReader::Status LineReader::NextAcrossBlocks(std::string_view& text) {
   std::size_t kept = 0;
   bool any = false;
   for (;;) {
@@ -105,7 +111,7 @@ LineReader::Status LineReader::Next(std::string_view& text) {
       break;
     }
     any = true;
-    const char* start = block_.get() + begin_;
+    const char* start = data_ + begin_;
     const std::size_t available = end_ - begin_;
     const void* feed = std::memchr(start, '\n', available);
     const std::size_t length =
@@ -118,12 +124,12 @@ LineReader::Status LineReader::Next(std::string_view& text) {
       return Status::kLine;
     }
     const std::size_t take = std::min(length, kTextLength - kept);
-    std::memcpy(text_.data() + kept, start, take);
+    std::memcpy(text_.data() + kReadBefore + kept, start, take);
     kept += take;
     if (feed != nullptr) break;
   }
-  text_[kept] = '\n';
-  text = std::string_view(text_.data(), kept);
+  text_[kReadBefore + kept] = '\n';
+  text = std::string_view(text_.data() + kReadBefore, kept);
   return Status::kLine;
 }
 
@@ -231,6 +237,7 @@ InputStatus ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid
     }
   }
   LineState state;
+  LineSplitter splitter;
   for (std::int64_t line = kFirstMinuteLine;; ++line) {
     const LineReader::Status status = reader.Next(text);
     if (status == LineReader::Status::kEnd) return InputStatus::kDone;
@@ -241,7 +248,7 @@ InputStatus ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid
     // The same as ProcessMinuteLine(), splitting the line in the reader's
     // buffer.
     if (!text.empty() && text[0] == '\0') continue;
-    TakeFields(SplitReadLine(text, state.iread), line, tables, state, grid, sinks);
+    TakeFields(splitter.Split(text, state.iread), line, tables, state, grid, sinks);
   }
 }
 

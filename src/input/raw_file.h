@@ -9,8 +9,11 @@
 #ifndef DSDEVAL_INPUT_RAW_FILE_H_
 #define DSDEVAL_INPUT_RAW_FILE_H_
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,21 +40,38 @@ class LineReader {
   // Reads the next line: `text` gets its first kTextLength bytes (without the
   // line feed). The view stays valid until the next call. When the line has
   // at most kTextLength bytes, a line feed follows the view in memory, and
-  // seven more bytes after it can be read, so that the line can be split
-  // where it stands.
-  Status Next(std::string_view& text);
+  // seven more bytes after it, kReadBefore bytes before it and kReadSpan
+  // bytes from its start can be read, so that the line can be split where
+  // it stands.
+  Status Next(std::string_view& text) {
+    // Most lines lie whole in the block.
+    if (begin_ != end_) {
+      const char* start = data_ + begin_;
+      if (const void* feed = std::memchr(start, '\n', end_ - begin_)) {
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+        begin_ += length + 1;
+        text = std::string_view(start, std::min(length, kTextLength));
+        return Status::kLine;
+      }
+    }
+    return NextAcrossBlocks(text);
+  }
 
   // The system's reason after kError.
   int error() const { return error_; }
 
  private:
+  // Next() for a line that is not whole in the rest of the block.
+  Status NextAcrossBlocks(std::string_view& text);
   bool Refill();
 
   std::FILE* file_;
   std::unique_ptr<char[]> block_;
+  char* data_;  // where the block's bytes start; kReadBefore bytes before it are readable
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  std::array<char, kTextLength + 8> text_{};  // a line that does not lie whole in the block
+  // A line that does not lie whole in the block, from text_[kReadBefore].
+  std::array<char, kReadBefore + std::max(kTextLength + 8, kReadSpan)> text_{};
   int error_ = 0;
   bool eof_ = false;
 };

@@ -1,6 +1,8 @@
 #include "tables/class_tables.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace dsdeval {
 
@@ -31,6 +33,19 @@ void FillDeadTimeRow(ClassTables& t, int i) {
   }
 }
 
+// True when every nonzero dead-time weight lies in the runs of rows that
+// kDeadTimeLastColumn gives its column.
+bool DeadTimeWeightsFitTheirRuns(const ClassTables& t) {
+  for (int runs = 1; runs <= kDeadTimeRuns; ++runs) {
+    for (int j = kDeadTimeLastColumn[runs - 1] + 1; j <= kDeadTimeLastColumn[runs]; ++j) {
+      for (int i = runs * kDeadTimeLanes + 1; i <= kClasses; ++i) {
+        if (t.smk[i][j] != 0.0f) return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 ClassTables BuildClassTables() {
@@ -43,6 +58,11 @@ ClassTables BuildClassTables() {
   t.area = 0.005f;
   for (int i = 1; i <= kClasses; ++i) FillClass(t, i);
   for (int i = 1; i <= kClasses; ++i) FillDeadTimeRow(t, i);
+  if (!DeadTimeWeightsFitTheirRuns(t)) {
+    // The weights follow from fixed constants; this cannot change at run time.
+    std::fputs("dsdeval: internal error: dead-time weights outside their runs\n", stderr);
+    std::abort();
+  }
   return t;
 }
 

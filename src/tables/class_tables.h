@@ -14,6 +14,18 @@ namespace dsdeval {
 
 inline constexpr int kClasses = 20;
 
+// The dead-time weights of a column are read in runs of this many rows.
+inline constexpr int kDeadTimeLanes = 4;
+inline constexpr int kDeadTimeRuns = kClasses / kDeadTimeLanes;
+
+// The columns of the dead-time weights grouped by the leading runs of rows
+// that hold their nonzero weights: columns 1..kDeadTimeLastColumn[1] need
+// only the first run, the columns after them up to kDeadTimeLastColumn[2]
+// the first two, and so on. Every row past a column's runs is zero; the
+// build checks this.
+inline constexpr std::array<int, kDeadTimeRuns + 1> kDeadTimeLastColumn = {0, 3, 7, 11, 15, 20};
+static_assert(kDeadTimeLastColumn[kDeadTimeRuns] == kClasses);
+
 // A per-class table indexed 1..kClasses.
 using ClassArray = std::array<float, kClasses + 1>;
 

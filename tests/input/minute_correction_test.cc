@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -71,7 +73,8 @@ Counts Corrected(const ClassTables& t, const Counts& nspek) {
     const float exponent = rate * sum;
     const float factor = std::exp(exponent);
     const float raised = static_cast<float>(nspek[i]) * factor;
-    nkspek[i] = static_cast<std::int32_t>(std::trunc(raised));
+    // A count beyond the 32-bit range saturates.
+    nkspek[i] = raised >= 2147483648.0f ? INT32_MAX : static_cast<std::int32_t>(std::trunc(raised));
   }
   return nkspek;
 }
@@ -83,11 +86,16 @@ MinuteSlot AcceptedSlot(const ClassTables& t, float ombro, std::int32_t activity
   MinuteSlot slot;
   slot.ombro = ombro;
   const float aktiv = Activity(activity);
+  // The totals wrap around.
+  std::uint32_t ntropf = 0;
+  std::uint32_t nktropf = 0;
   for (std::size_t i = 1; i <= kClasses; ++i) {
-    slot.ntropf += nspek[i];
-    if (nspek[i] > 1) slot.nktropf += nkspek[i];
+    ntropf += static_cast<std::uint32_t>(nspek[i]);
+    if (nspek[i] > 1) nktropf += static_cast<std::uint32_t>(nkspek[i]);
     slot.spekt[i] = (aktiv * static_cast<float>(nkspek[i])) * t.rdwvel[i];
   }
+  slot.ntropf = static_cast<std::int32_t>(ntropf);
+  slot.nktropf = static_cast<std::int32_t>(nktropf);
   return slot;
 }
 
@@ -214,6 +222,55 @@ TEST_F(MinuteCorrectionTest, EveryClassWeighsIntoTheCorrection) {
   const MinuteSlot expected = AcceptedSlot(tables_, 0.0f, -100, counts);
   ExpectSlot(phase.Slot(615), expected);
   EXPECT_EQ(phase.Slot(615).ntropf, 385);
+}
+
+TEST_F(MinuteCorrectionTest, RandomCountsAreCorrectedClassByClass) {
+  // Counts of every size and sign, many classes empty or with a single drop,
+  // each minute computed step by step above.
+  std::mt19937 rng(20261218);
+  const auto uniform = [&rng](std::int64_t low, std::int64_t high) {
+    return static_cast<std::int32_t>(std::uniform_int_distribution<std::int64_t>(low, high)(rng));
+  };
+  const auto count = [&uniform]() -> std::int32_t {
+    switch (uniform(0, 9)) {
+      case 0:
+      case 1:
+        return 0;
+      case 2:
+        return 1;
+      case 3:
+        return uniform(-50, 0);
+      case 4:
+        return uniform(1000, 2147483647);
+      default:
+        return uniform(2, 400);
+    }
+  };
+  int accepted = 0;
+  for (int n = 0; n < 5000; ++n) {
+    Counts counts{};
+    std::uint32_t ntot = 0;
+    std::uint32_t itest = 0;
+    for (int i = 1; i <= kClasses; ++i) {
+      counts[static_cast<std::size_t>(i)] = count();
+      ntot += static_cast<std::uint32_t>(counts[static_cast<std::size_t>(i)]);
+      if (i >= 6 && i <= 8)
+        itest += static_cast<std::uint32_t>(counts[static_cast<std::size_t>(i)]);
+    }
+    const auto total = static_cast<std::int32_t>(ntot);
+    const auto share = static_cast<std::int32_t>(itest);
+    if (total < 10 || static_cast<float>(share) > static_cast<float>(total) * 0.7f) continue;
+    // Columns past 118 would be cut off.
+    const std::string line = FullLine(10, 15, 0, -100, counts);
+    if (line.size() > 118) continue;
+    ++accepted;
+    SCOPED_TRACE(line);
+    Phase phase(tables_);
+    phase.Line(line);
+    ExpectSlot(phase.Slot(615), AcceptedSlot(tables_, 0.0f, -100, counts));
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(accepted, 1000);
 }
 
 TEST_F(MinuteCorrectionTest, ActivityFieldScalesTheDistribution) {
