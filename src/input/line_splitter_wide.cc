@@ -43,7 +43,10 @@ struct Columns {
   Columns Next() const { return {low >> 1 | high << 63, high >> 1}; }
   // Bit c set where column c - k is set, for 0 < k < 64.
   Columns Before(int k) const { return {low << k, high << k | low >> (64 - k)}; }
-  bool Has(unsigned c) const { return ((c < 64 ? low >> c : high >> (c - 64)) & 1) != 0; }
+  bool Has(unsigned c) const {
+    if (c >= 128) return false;
+    return ((c < 64 ? low >> c : high >> (c - 64)) & 1) != 0;
+  }
   // The same without its lowest column.
   Columns WithoutFirst() const {
     return low != 0 ? Columns{low & (low - 1), high} : Columns{0, high & (high - 1)};
@@ -82,7 +85,8 @@ struct Classified {
   std::uint32_t minus_bits[kBlocks];
   std::uint32_t plain_bits[kBlocks];
   for (int b = 0; b < kBlocks; ++b) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + 32 * b));
+    const __m256i bytes =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + std::ptrdiff_t{32} * b));
     const __m256i value = _mm256_sub_epi8(bytes, zero_char);
     const __m256i digits = _mm256_cmpeq_epi8(_mm256_min_epu8(value, nine), value);
     const __m256i minuses = _mm256_cmpeq_epi8(bytes, minus_sign);
@@ -108,9 +112,9 @@ void Lay(Columns ends, int count, PlainLayout& layout) {
   for (std::uint64_t left = ends.high; left != 0; left &= left - 1) {
     end[k++] = 64 + std::countr_zero(left);
   }
-  for (int g = 0; g < kFieldGroups; ++g) {
-    for (int lane = 0; lane < kGroupFields; ++lane) {
-      const int field = kGroupFirst[g] + lane;
+  for (std::size_t g = 0; g < kFieldGroups; ++g) {
+    for (std::size_t lane = 0; lane < kGroupFields; ++lane) {
+      const int field = kGroupFirst[g] + static_cast<int>(lane);
       const bool present = field < count;
       const int start = present ? end[field] - 3 : 0;
       layout.start[g * kGroupFields + lane] = start;
@@ -138,7 +142,7 @@ struct FieldGroups {
   const __m256i top_half = _mm256_set1_epi32(static_cast<int>(0xffff0000u));
   const __m256i tens = _mm256_set1_epi16(1 << 8 | 10);
   const __m256i hundreds = _mm256_set1_epi32(1 << 16 | 100);
-  for (int g = 0; g < kFieldGroups; ++g) {
+  for (std::size_t g = 0; g < kFieldGroups; ++g) {
     const __m256i start =
         _mm256_load_si256(reinterpret_cast<const __m256i*>(layout.start.data() + g * kGroupFields));
     // Each lane: the four columns up to the field's last digit, the first
@@ -164,7 +168,7 @@ struct FieldGroups {
 // Stores the fields that the line has into values[1..].
 [[gnu::target("avx2")]] void PutFields(const FieldGroups& groups, const PlainLayout& layout,
                                        FieldBuffer& values) {
-  for (int g = 0; g < kFieldGroups; ++g) {
+  for (std::size_t g = 0; g < kFieldGroups; ++g) {
     const __m256i present = _mm256_load_si256(
         reinterpret_cast<const __m256i*>(layout.present.data() + g * kGroupFields));
     _mm256_maskstore_epi32(&values[1 + kGroupFirst[g]], present, groups.value[g]);
@@ -221,8 +225,9 @@ bool MinusSignsOpenFields(Columns minus, Columns digits) {
 
 bool CanSplitWide() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
-         __builtin_cpu_supports("popcnt") != 0;
+  return static_cast<bool>(__builtin_cpu_supports("avx2")) &&
+         static_cast<bool>(__builtin_cpu_supports("bmi")) &&
+         static_cast<bool>(__builtin_cpu_supports("popcnt"));
 }
 
 #else

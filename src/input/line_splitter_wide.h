@@ -19,8 +19,8 @@ namespace dsdeval::internal {
 
 // Fields are read eight at a time, in four groups that hold the fields
 // 1-8, 9-16, 17-24 and 23-30 (the last two groups overlap).
-inline constexpr int kFieldGroups = 4;
-inline constexpr int kGroupFields = 8;
+inline constexpr std::size_t kFieldGroups = 4;
+inline constexpr std::size_t kGroupFields = 8;
 
 // Where the fields of the last plain line ended; a line that ends its
 // fields in the same columns is read with the same layout.

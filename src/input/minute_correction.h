@@ -32,6 +32,22 @@ float OmbrometerValue(std::int32_t reading);
 MinuteResult CorrectMinute(const ClassTables& tables, const FieldBuffer& iread, std::int32_t nr,
                            std::int32_t izeit, DayGrid& grid);
 
+namespace internal {
+
+// The dead-time sums are formed four classes at a time, or eight where the
+// processor has 32-byte lanes; both give the same sums.
+enum class SumWidth { kFour, kEight };
+
+// The widest that this processor can use; CorrectMinute() uses it.
+SumWidth WidestSums();
+
+// CorrectMinute() with the sums formed `width` classes at a time (four
+// where eight are not available).
+MinuteResult CorrectMinute(SumWidth width, const ClassTables& tables, const FieldBuffer& iread,
+                           std::int32_t nr, std::int32_t izeit, DayGrid& grid);
+
+}  // namespace internal
+
 }  // namespace dsdeval
 
 #endif  // DSDEVAL_INPUT_MINUTE_CORRECTION_H_

@@ -33,12 +33,15 @@ void FillDeadTimeRow(ClassTables& t, int i) {
   }
 }
 
-// True when every nonzero dead-time weight lies in the runs of rows that
-// kDeadTimeLastColumn gives its column.
-bool DeadTimeWeightsFitTheirRuns(const ClassTables& t) {
-  for (int runs = 1; runs <= kDeadTimeRuns; ++runs) {
-    for (int j = kDeadTimeLastColumn[runs - 1] + 1; j <= kDeadTimeLastColumn[runs]; ++j) {
-      for (int i = runs * kDeadTimeLanes + 1; i <= kClasses; ++i) {
+// True when every nonzero dead-time weight lies in the runs of `lanes` rows
+// that `last` gives its column.
+template <std::size_t kGroups>
+bool DeadTimeWeightsFitTheirRuns(const ClassTables& t, int lanes,
+                                 const std::array<int, kGroups>& last) {
+  if (last.back() != kClasses) return false;
+  for (std::size_t runs = 1; runs < kGroups; ++runs) {
+    for (int j = last[runs - 1] + 1; j <= last[runs]; ++j) {
+      for (int i = static_cast<int>(runs) * lanes + 1; i <= kClasses; ++i) {
         if (t.smk[i][j] != 0.0f) return false;
       }
     }
@@ -58,9 +61,11 @@ ClassTables BuildClassTables() {
   t.area = 0.005f;
   for (int i = 1; i <= kClasses; ++i) FillClass(t, i);
   for (int i = 1; i <= kClasses; ++i) FillDeadTimeRow(t, i);
-  if (!DeadTimeWeightsFitTheirRuns(t)) {
+  if (!DeadTimeWeightsFitTheirRuns(t, 4, kDeadTimeLastColumnBy4) ||
+      !DeadTimeWeightsFitTheirRuns(t, 8, kDeadTimeLastColumnBy8)) {
     // The weights follow from fixed constants; this cannot change at run time.
-    std::fputs("dsdeval: internal error: dead-time weights outside their runs\n", stderr);
+    static_cast<void>(
+        std::fputs("dsdeval: internal error: dead-time weights outside their runs\n", stderr));
     std::abort();
   }
   return t;

@@ -267,7 +267,15 @@ TEST_F(MinuteCorrectionTest, RandomCountsAreCorrectedClassByClass) {
     SCOPED_TRACE(line);
     Phase phase(tables_);
     phase.Line(line);
-    ExpectSlot(phase.Slot(615), AcceptedSlot(tables_, 0.0f, -100, counts));
+    const MinuteSlot expected = AcceptedSlot(tables_, 0.0f, -100, counts);
+    ExpectSlot(phase.Slot(615), expected);
+    // The same from the fields, with the sums formed four and eight classes
+    // at a time.
+    for (const internal::SumWidth width : {internal::SumWidth::kFour, internal::SumWidth::kEight}) {
+      const auto grid = std::make_unique<DayGrid>();
+      internal::CorrectMinute(width, tables_, phase.state.iread, 26, 615, *grid);
+      ExpectSlot(grid->slot(615), expected);
+    }
     if (HasFailure()) break;
   }
   EXPECT_GT(accepted, 1000);
