@@ -35,21 +35,8 @@ std::int32_t SumOfCounts(const FieldBuffer& iread, int first_class, int last_cla
   return sum;
 }
 
-// Four classes side by side. Lane arithmetic rounds every lane exactly like
-// the same operation on a single float.
-using Lanes = float __attribute__((vector_size(16)));
-using IntLanes = std::int32_t __attribute__((vector_size(16)));
-using CountLanes = std::uint32_t __attribute__((vector_size(16)));
-constexpr std::size_t kLanes = 4;
-constexpr std::size_t kRuns = kClasses / kLanes;
-
-Lanes LoadLanes(const float* p) {
-  Lanes lanes;
-  std::memcpy(&lanes, p, sizeof lanes);
-  return lanes;
-}
-
-// The dead-time sums are formed in runs of four or of eight classes.
+// Classes side by side, four or eight to a run. Lane arithmetic rounds every
+// lane exactly like the same operation on a single float.
 template <int kWidth>
 struct SumLanes;
 template <>
@@ -60,6 +47,19 @@ template <>
 struct SumLanes<8> {
   using Floats = float __attribute__((vector_size(32)));
 };
+
+// Everything after the sums works on runs of four.
+using Lanes = SumLanes<4>::Floats;
+using IntLanes = std::int32_t __attribute__((vector_size(16)));
+using CountLanes = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 4;
+constexpr std::size_t kRuns = kClasses / kLanes;
+
+Lanes LoadLanes(const float* p) {
+  Lanes lanes;
+  std::memcpy(&lanes, p, sizeof lanes);
+  return lanes;
+}
 
 // sum += drops * the run of weights at `run`.
 template <typename Floats>
