@@ -10,18 +10,18 @@
 
 #include "e2e/text_compare.h"
 #include "support/process.h"
+#include "support/result_texts.h"
 
 namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
+using testing::ResultNames;
 using testing::RunInDir;
 using testing::SameText;
 using testing::SourceDir;
 using testing::TempDir;
-
-const char* const kSuffixes[] = {"_c.01t", "_c.01d", "_c.01s", "_c.05t", "_c.05d", "_c.05s"};
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -50,8 +50,7 @@ TEST(Crosscheck, ExampleDayGivesTheGoldenFiles) {
       << ReadFile(out.path() / "crosscheck.log");
 
   const fs::path golden = SourceDir() / "tests" / "e2e" / "golden" / "example";
-  for (const char* suffix : kSuffixes) {
-    const std::string name = std::string("day") + suffix;
+  for (const std::string& name : ResultNames("day")) {
     const std::string expected = ReadFile(golden / name);
     ASSERT_FALSE(expected.empty()) << golden / name;
     EXPECT_TRUE(SameText(expected, ReadFile(out.path() / name))) << name;
@@ -73,8 +72,7 @@ TEST_P(CrosscheckHandMadeDay, ProgramWritesWhatTheCrosscheckComputes) {
   ASSERT_EQ(run.exit_status, 0) << run.err;
   ASSERT_TRUE(RunCrosscheck(raw, out.path())) << ReadFile(out.path() / "crosscheck.log");
 
-  for (const char* suffix : kSuffixes) {
-    const std::string name = stem + suffix;
+  for (const std::string& name : ResultNames(stem)) {
     const std::string expected = ReadFile(out.path() / name);
     ASSERT_FALSE(expected.empty()) << name;
     EXPECT_TRUE(SameText(expected, ReadFile(run_dir.path() / name))) << name;

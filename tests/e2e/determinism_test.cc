@@ -16,6 +16,7 @@
 
 #include "driver/run.h"
 #include "support/process.h"
+#include "support/result_texts.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DSDEVAL_LEAK_CHECKED 1
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
+using testing::ResultNames;
 using testing::RunInDir;
 using testing::TempDir;
 using testing::WriteFile;
@@ -75,8 +77,7 @@ std::string GeneratedDay(std::uint32_t seed) {
   return day;
 }
 
-const char* const kResults[] = {"day_c.01t", "day_c.01d", "day_c.01s",
-                                "day_c.05t", "day_c.05d", "day_c.05s"};
+const std::vector<std::string> kResults = ResultNames("day");
 
 struct RunRecord {
   int exit_status = -1;
@@ -87,7 +88,7 @@ struct RunRecord {
 
 RunRecord Collect(const testing::ProcessResult& result, const fs::path& dir) {
   RunRecord record{result.exit_status, result.out, result.err, {}};
-  for (const char* name : kResults) record.files.push_back(ReadFile(dir / name));
+  for (const std::string& name : kResults) record.files.push_back(ReadFile(dir / name));
   return record;
 }
 
@@ -256,7 +257,7 @@ TEST_F(DeterminismTest, DecimalCommaLocaleInTheProcessChangesNothing) {
   const InProcessRun plain = RunHere(typed);
   ASSERT_EQ(plain.status, 0) << plain.err;
   std::vector<std::string> expected;
-  for (const char* name : kResults) expected.push_back(ReadFile(dir_.path() / name));
+  for (const std::string& name : kResults) expected.push_back(ReadFile(dir_.path() / name));
 
   std::locale before;
   {

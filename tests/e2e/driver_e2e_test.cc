@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/result_texts.h"
 
 namespace dsdeval {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using testing::ReadFile;
+using testing::ResultNames;
 using testing::RunInDir;
 using testing::TempDir;
 using testing::WriteFile;
@@ -48,14 +50,6 @@ std::string DatedHeader() {
   date_line += "17  Jun  2024  (local time)";
   return "Disdrometer minute file\r\nchannel list\r\n" + date_line + "\r\n" +
          "hh mm wind temp omb akt n1 .. n20\r\n";
-}
-
-std::vector<std::string> ResultNames(const std::string& stem) {
-  std::vector<std::string> names;
-  for (const char* k : {"01", "05"}) {
-    for (const char* suffix : {"t", "d", "s"}) names.push_back(stem + "_c." + k + suffix);
-  }
-  return names;
 }
 
 // Every file and directory below `dir`, as relative paths.

@@ -20,12 +20,14 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/result_texts.h"
 
 namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
+using testing::ResultNames;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -137,14 +139,6 @@ std::string MinuteLine(int hour, int minute) {
 }
 
 std::string RawDay() { return kHeader + MinuteLine(10, 15) + "\n" + MinuteLine(10, 16) + "\n"; }
-
-std::vector<std::string> ResultNames(const std::string& stem) {
-  std::vector<std::string> names;
-  for (const char* k : {"01", "05"}) {
-    for (const char* suffix : {"t", "d", "s"}) names.push_back(stem + "_c." + k + suffix);
-  }
-  return names;
-}
 
 std::set<std::string> AllResultsBut(const std::string& stem, const std::string& except) {
   std::set<std::string> names;

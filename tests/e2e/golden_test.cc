@@ -10,19 +10,18 @@
 
 #include "e2e/text_compare.h"
 #include "support/process.h"
+#include "support/result_texts.h"
 
 namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
+using testing::ResultNames;
 using testing::RunInDir;
 using testing::SameText;
 using testing::SourceDir;
 using testing::TempDir;
-
-const char* const kExampleResults[] = {"day_c.01t", "day_c.01d", "day_c.01s",
-                                       "day_c.05t", "day_c.05d", "day_c.05s"};
 
 fs::path ExampleGoldenDir() { return SourceDir() / "tests" / "e2e" / "golden" / "example"; }
 
@@ -48,7 +47,7 @@ TEST(ExampleDayGolden, ResultFilesAndConsoleEqualGoldenFiles) {
     left.insert(entry.path().filename().string());
   }
   std::set<std::string> expected_files{"day.dsd"};
-  for (const char* name : kExampleResults) {
+  for (const std::string& name : ResultNames("day")) {
     expected_files.insert(name);
     EXPECT_TRUE(SameText(ReadGolden(name), ReadFile(dir.path() / name))) << name;
   }

@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFile;
+using testing::ResultNames;
 using testing::RunInDir;
 using testing::TempDir;
 using testing::WriteFile;
@@ -134,9 +135,7 @@ TEST(ReportEndToEndTest, ResultFilesAreNamedAfterTheInput) {
     const auto result = RunInDir(dir.path(), c.typed + "\n");
     EXPECT_EQ(result.exit_status, 0) << result.err;
     std::set<std::string> expected = {c.input};
-    for (const char* ending : {"_c.01t", "_c.01d", "_c.01s", "_c.05t", "_c.05d", "_c.05s"}) {
-      expected.insert(c.stem + ending);
-    }
+    for (const std::string& name : ResultNames(c.stem)) expected.insert(name);
     EXPECT_EQ(FilesBelow(dir.path()), expected);
   }
 }

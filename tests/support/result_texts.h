@@ -3,7 +3,9 @@
 #ifndef DSDEVAL_TESTS_SUPPORT_RESULT_TEXTS_H_
 #define DSDEVAL_TESTS_SUPPORT_RESULT_TEXTS_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace dsdeval::testing {
 
@@ -14,6 +16,17 @@ constexpr std::string_view kSpectrumTitle = " Drop size distribution N(D) for me
 constexpr std::string_view kDiameterLine =
     "   Date   Time Time (d) 0.40 0.54 0.64 0.71 0.79 0.87 1.02 1.18 1.33 1.46 1.64 1.90 2.14 "
     "2.40 2.65 2.93 3.28 3.60 3.94 4.83\n";
+
+// The six result files of a raw file with stem `stem`, in the order the
+// program writes them: 1-minute intervals (parameters, spectrum, summary),
+// then 5-minute intervals.
+inline std::vector<std::string> ResultNames(const std::string& stem) {
+  std::vector<std::string> names;
+  for (const char* k : {"01", "05"}) {
+    for (const char* kind : {"t", "d", "s"}) names.push_back(stem + "_c." + k + kind);
+  }
+  return names;
+}
 
 }  // namespace dsdeval::testing
 
