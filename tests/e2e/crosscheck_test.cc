@@ -16,12 +16,12 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ResultNames;
-using testing::RunInDir;
-using testing::SameText;
-using testing::SourceDir;
-using testing::TempDir;
+using dsdtest::ReadFile;
+using dsdtest::ResultNames;
+using dsdtest::RunInDir;
+using dsdtest::SameText;
+using dsdtest::SourceDir;
+using dsdtest::TempDir;
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -68,7 +68,7 @@ TEST_P(CrosscheckHandMadeDay, ProgramWritesWhatTheCrosscheckComputes) {
   TempDir run_dir;
   TempDir out;
   fs::copy_file(raw, run_dir.path() / raw.filename());
-  const testing::ProcessResult run = RunInDir(run_dir.path(), stem + "\n");
+  const dsdtest::ProcessResult run = RunInDir(run_dir.path(), stem + "\n");
   ASSERT_EQ(run.exit_status, 0) << run.err;
   ASSERT_TRUE(RunCrosscheck(raw, out.path())) << ReadFile(out.path() / "crosscheck.log");
 

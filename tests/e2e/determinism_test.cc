@@ -33,11 +33,11 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ResultNames;
-using testing::RunInDir;
-using testing::TempDir;
-using testing::WriteFile;
+using dsdtest::ReadFile;
+using dsdtest::ResultNames;
+using dsdtest::RunInDir;
+using dsdtest::TempDir;
+using dsdtest::WriteFile;
 
 // A day of minute lines from a fixed pseudo-random sequence: showers of
 // varying strength, some dry minutes, short forms, test signals, lines with
@@ -86,7 +86,7 @@ struct RunRecord {
   std::vector<std::string> files;
 };
 
-RunRecord Collect(const testing::ProcessResult& result, const fs::path& dir) {
+RunRecord Collect(const dsdtest::ProcessResult& result, const fs::path& dir) {
   RunRecord record{result.exit_status, result.out, result.err, {}};
   for (const std::string& name : kResults) record.files.push_back(ReadFile(dir / name));
   return record;

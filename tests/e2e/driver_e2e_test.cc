@@ -19,11 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using testing::ReadFile;
-using testing::ResultNames;
-using testing::RunInDir;
-using testing::TempDir;
-using testing::WriteFile;
+using dsdtest::ReadFile;
+using dsdtest::ResultNames;
+using dsdtest::RunInDir;
+using dsdtest::TempDir;
+using dsdtest::WriteFile;
 
 const std::string kPrompt = " Eingabedatei ?\n";
 const std::string kNote = "Calculated with 16% diminished drop diameters\n";

@@ -26,10 +26,10 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ResultNames;
-using testing::TempDir;
-using testing::WriteFile;
+using dsdtest::ReadFile;
+using dsdtest::ResultNames;
+using dsdtest::TempDir;
+using dsdtest::WriteFile;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -76,7 +76,7 @@ Outcome Spawn(const fs::path& dir, const Streams& streams) {
   const int in = OpenOrDie(in_path, O_RDONLY);
   const int out = OpenOrDie(out_path, O_WRONLY | O_CREAT | O_TRUNC);
   const int err = OpenOrDie(io.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
-  const std::string exe = testing::DsdevalPath();
+  const std::string exe = dsdtest::DsdevalPath();
   Outcome outcome;
   if (in < 0 || out < 0 || err < 0) return outcome;
   // The child's peak memory starts from what this process holds when it

@@ -16,12 +16,12 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ResultNames;
-using testing::RunInDir;
-using testing::SameText;
-using testing::SourceDir;
-using testing::TempDir;
+using dsdtest::ReadFile;
+using dsdtest::ResultNames;
+using dsdtest::RunInDir;
+using dsdtest::SameText;
+using dsdtest::SourceDir;
+using dsdtest::TempDir;
 
 fs::path ExampleGoldenDir() { return SourceDir() / "tests" / "e2e" / "golden" / "example"; }
 
@@ -37,7 +37,7 @@ TEST(ExampleDayGolden, ResultFilesAndConsoleEqualGoldenFiles) {
   TempDir dir;
   fs::copy_file(SourceDir() / "examples" / "day.dsd", dir.path() / "day.dsd");
 
-  const testing::ProcessResult run = RunInDir(dir.path(), "day\n");
+  const dsdtest::ProcessResult run = RunInDir(dir.path(), "day\n");
 
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");

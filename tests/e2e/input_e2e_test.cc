@@ -28,9 +28,9 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using dsdtest::ReadFile;
+using dsdtest::TempDir;
+using dsdtest::WriteFile;
 
 constexpr const char* kHeader =
     "Station 7\n"
@@ -56,7 +56,7 @@ Measured RunMeasured(const fs::path& dir, const std::string& input) {
   const std::string out = (io.path() / "out").string();
   const std::string err = (io.path() / "err").string();
   WriteFile(in, input);
-  const std::string exe = testing::DsdevalPath();
+  const std::string exe = dsdtest::DsdevalPath();
   const std::string cwd = dir.string();
 
   Measured result;

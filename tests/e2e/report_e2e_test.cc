@@ -16,16 +16,16 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::ResultNames;
-using testing::RunInDir;
-using testing::TempDir;
-using testing::WriteFile;
+using dsdtest::ReadFile;
+using dsdtest::ResultNames;
+using dsdtest::RunInDir;
+using dsdtest::TempDir;
+using dsdtest::WriteFile;
 
-using testing::kColumnHeader;
-using testing::kDiameterLine;
-using testing::kNote;
-using testing::kSpectrumTitle;
+using dsdtest::kColumnHeader;
+using dsdtest::kDiameterLine;
+using dsdtest::kNote;
+using dsdtest::kSpectrumTitle;
 
 std::string EmptySummary(const char* k) {
   return std::string(" Number of precip. intervalls:    0 (") + k +

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace dsdeval::testing {
+namespace dsdtest {
 
 // "" when `actual` equals `expected` byte for byte; otherwise the number of
 // the first differing line (from 1), the first differing column and both
@@ -42,6 +42,6 @@ inline ::testing::AssertionResult SameText(std::string_view expected, std::strin
   return ::testing::AssertionFailure() << difference;
 }
 
-}  // namespace dsdeval::testing
+}  // namespace dsdtest
 
 #endif  // DSDEVAL_TESTS_E2E_TEXT_COMPARE_H_

@@ -22,9 +22,9 @@
 namespace dsdeval {
 namespace {
 
-using testing::Captured;
+using dsdtest::Captured;
 
-using testing::Phase;
+using dsdtest::Phase;
 
 // Raw counts of classes 1..20; entry 0 is unused.
 using Counts = std::array<std::int32_t, kClasses + 1>;

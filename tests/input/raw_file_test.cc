@@ -23,7 +23,7 @@
 namespace dsdeval {
 namespace {
 
-using testing::Captured;
+using dsdtest::Captured;
 
 // The lines of a text, each without its line feed.
 std::vector<std::string> Lines(const std::string& text) {
@@ -59,7 +59,7 @@ std::string FullLine(std::int32_t hour, std::int32_t minute, std::int32_t ombro,
 constexpr const char* kOneInEveryClass = " 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1";
 constexpr const char* kTestSignal = " 2 0 0 0 0 3 3 2 0 0 0 0 0 0 0 0 0 0 0 0";
 
-using testing::Phase;
+using dsdtest::Phase;
 
 bool SlotsEqual(const MinuteSlot& a, const MinuteSlot& b) {
   return a.ombro == b.ombro && a.ntropf == b.ntropf && a.nktropf == b.nktropf && a.spekt == b.spekt;

@@ -15,14 +15,14 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::TempDir;
-using testing::WriteFile;
+using dsdtest::ReadFile;
+using dsdtest::TempDir;
+using dsdtest::WriteFile;
 
-using testing::kColumnHeader;
-using testing::kDiameterLine;
-using testing::kNote;
-using testing::kSpectrumTitle;
+using dsdtest::kColumnHeader;
+using dsdtest::kDiameterLine;
+using dsdtest::kNote;
+using dsdtest::kSpectrumTitle;
 
 // A completed name: blank-filled to 80 bytes.
 std::string Completed(std::string name) {

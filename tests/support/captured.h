@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace dsdeval::testing {
+namespace dsdtest {
 
 class Captured {
  public:
@@ -34,6 +34,6 @@ class Captured {
   std::FILE* file_;
 };
 
-}  // namespace dsdeval::testing
+}  // namespace dsdtest
 
 #endif  // DSDEVAL_TESTS_SUPPORT_CAPTURED_H_

@@ -14,7 +14,13 @@
 #include "support/captured.h"
 #include "tables/class_tables.h"
 
-namespace dsdeval::testing {
+namespace dsdtest {
+
+using dsdeval::ClassTables;
+using dsdeval::DayGrid;
+using dsdeval::LineState;
+using dsdeval::MinuteSlot;
+using dsdeval::ProcessMinuteLine;
 
 struct Phase {
   explicit Phase(const ClassTables& t) : tables(t) {}
@@ -35,6 +41,6 @@ struct Phase {
   Captured diagnostics;
 };
 
-}  // namespace dsdeval::testing
+}  // namespace dsdtest
 
 #endif  // DSDEVAL_TESTS_SUPPORT_INPUT_PHASE_H_

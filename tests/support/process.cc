@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace dsdeval::testing {
+namespace dsdtest {
 
 namespace fs = std::filesystem;
 
@@ -80,4 +80,4 @@ ProcessResult RunInDir(const fs::path& dir, std::string_view input, std::string_
   return result;
 }
 
-}  // namespace dsdeval::testing
+}  // namespace dsdtest

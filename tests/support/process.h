@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace dsdeval::testing {
+namespace dsdtest {
 
 struct ProcessResult {
   int exit_status = -1;  // -1 when the process did not exit normally
@@ -42,6 +42,6 @@ void WriteFile(const std::filesystem::path& file, std::string_view content);
 std::string DsdevalPath();
 std::filesystem::path SourceDir();
 
-}  // namespace dsdeval::testing
+}  // namespace dsdtest
 
 #endif  // DSDEVAL_TESTS_SUPPORT_PROCESS_H_

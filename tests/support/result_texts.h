@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dsdeval::testing {
+namespace dsdtest {
 
 constexpr std::string_view kNote = "Calculated with 16% diminished drop diameters\n";
 constexpr std::string_view kColumnHeader =
@@ -28,6 +28,6 @@ inline std::vector<std::string> ResultNames(const std::string& stem) {
   return names;
 }
 
-}  // namespace dsdeval::testing
+}  // namespace dsdtest
 
 #endif  // DSDEVAL_TESTS_SUPPORT_RESULT_TEXTS_H_
