@@ -185,13 +185,25 @@ void CheckReader(std::string_view input) {
   std::fclose(file);
 }
 
-std::FILE* Sink() {
-  static std::FILE* const sink = std::fopen("/dev/null", "w");
-  if (sink == nullptr) Violation("cannot open /dev/null");
-  return sink;
-}
-
 }  // namespace
+
+// Checks what the input phase reports about each line: every minute line
+// ends in exactly one event, and a minute event is one the grid can hold.
+class EventChecker : public dsdeval::InputReporter {
+ public:
+  EventChecker() : InputReporter(true) {}
+  void HeaderLine(std::int64_t, std::string_view) override {}
+  void Date(const dsdeval::DayDate&) override {}
+  void TestSignal(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+  void Warning(std::int64_t, std::string_view text) override {
+    if (text.empty() || text.find('\n') != std::string_view::npos) Violation("warning text");
+  }
+  void MinuteLine(const dsdeval::MinuteLineEvent& event) override {
+    if (!dsdeval::DayGrid::HasSlot(event.izeit)) Violation("minute event outside the day");
+    if (event.nr < 1 || event.nr > dsdeval::kFieldSlots) Violation("field count");
+  }
+  void LineSkipped(std::int64_t, dsdeval::SkipReason) override {}
+};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -212,13 +224,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static const dsdeval::ClassTables tables = dsdeval::BuildClassTables();
   static dsdeval::DayGrid grid;
-  const dsdeval::InputSinks sinks{Sink(), Sink(), "day.dsd"};
-  const dsdeval::DayDate date = dsdeval::ReadDate(input, sinks);
+  EventChecker checker;
+  const dsdeval::DayDate date = dsdeval::ReadDate(input, checker);
   if (date.monat < 0 || date.monat > 12) Violation("month out of range");
   dsdeval::LineState state;
   std::int64_t number = 5;
   for (const std::string& each : ModelLines(input)) {
-    dsdeval::ProcessMinuteLine(each, number++, tables, state, grid, sinks);
+    dsdeval::ProcessMinuteLine(each, number++, tables, state, grid, checker);
   }
   return 0;
 }

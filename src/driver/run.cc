@@ -1,14 +1,17 @@
 #include "driver/run.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "driver/console.h"
-#include "evaluation/interval_evaluation.h"
+#include "evaluation/pass.h"
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
+#include "naming/file_names.h"
+#include "report/console_report.h"
 #include "report/result_files.h"
 #include "tables/class_tables.h"
 
@@ -17,6 +20,7 @@ namespace dsdeval {
 namespace {
 
 constexpr int kFailure = 1;
+constexpr std::array<std::int32_t, 2> kPassLengths = {1, 5};
 
 // Everything a run owns, alive from its start to its end.
 struct RunState {
@@ -34,11 +38,12 @@ class Run {
   int Execute();
 
  private:
-  int Fail(std::string_view message);
+  Status AskForName();
+  Status ReadRawFile(const std::string& name);
+  Status EvaluatePasses();
+  Status Finish();
+  int Fail(const Status& status);
   void Say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), out_); }
-  bool AskForName();
-  int EvaluatePass(ResultFiles& files, std::int32_t k);
-  int Finish();
 
   std::FILE* in_;
   std::FILE* out_;
@@ -48,91 +53,84 @@ class Run {
   std::unique_ptr<RunState> state_{new RunState};
 };
 
-int Run::Fail(std::string_view message) {
+int Run::Fail(const Status& status) {
   std::fflush(out_);
   std::string line = "dsdeval: error: ";
-  line += message;
+  line += status.message();
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), err_);
   std::fflush(err_);
   return kFailure;
 }
 
-bool Run::AskForName() {
+Status Run::AskForName() {
   Say(FreeFormLine().Text("Eingabedatei ?").Finish());
   std::fflush(out_);
   std::string typed;
-  const ConsoleRead read = ReadTypedLine(in_, typed);
-  if (read != ConsoleRead::kLine) return false;
+  switch (ReadTypedLine(in_, typed)) {
+    case ConsoleRead::kError:
+      return Status::Error("cannot read the file name from standard input");
+    case ConsoleRead::kEnd:
+      return Status::Error("no file name given on standard input");
+    case ConsoleRead::kLine:
+      break;
+  }
   state_->indsn = CompleteName(TypedName(typed));
   Say(FreeFormLine().Text(EchoText(state_->indsn)).Finish());
-  return true;
+  return CheckName(state_->indsn);
 }
 
-int Run::EvaluatePass(ResultFiles& files, std::int32_t k) {
+Status Run::ReadRawFile(const std::string& name) {
   RunState& s = *state_;
-  std::string error = files.Open(s.indsn, k, s.tables);
-  if (!error.empty()) return Fail(error);
-  PassTotals totals;
-  IntervalValues values;
-  for (std::int32_t first = 0; first < kMinutesPerDay; first += k) {
-    if (!EvaluateInterval(s.grid, s.tables, k, first, values, totals)) continue;
-    error = files.WriteRecords(s.date, values, totals);
-    if (!error.empty()) return Fail(error);
-  }
-  FitZr(totals);
-  const std::string block = SummaryBlock(k, totals);
-  Say("\n");
-  Say(block);
-  error = files.WriteSummary(block);
-  if (!error.empty()) return Fail(error);
-  return 0;
+  errno = 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> raw(std::fopen(name.c_str(), "rb"), &std::fclose);
+  if (!raw) return Status::Error("cannot open '" + name + "': " + std::strerror(errno));
+  // The reader's block goes back to the heap before the result files take
+  // their buffers from it.
+  LineReader reader(raw.get());
+  ConsoleReporter reporter(out_, err_, name);
+  const Status status = ReadDay(reader, s.tables, s.grid, s.date, reporter);
+  if (!status.ok()) return Status::Error("cannot read '" + name + "': " + status.message());
+  return Status::Ok();
 }
 
-int Run::Finish() {
+Status Run::EvaluatePasses() {
+  RunState& s = *state_;
+  ConsoleSummary console(out_);
+  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+    const std::int32_t k = kPassLengths[p];
+    ResultFiles::Names names;
+    for (std::size_t f = 0; f < names.size(); ++f) {
+      names[f] = ResultName(s.indsn, k, kResultSuffixes[f]);
+    }
+    if (Status status = s.passes[p].Open(names, s.date, s.tables); !status.ok()) return status;
+    const std::array<PassSink*, 2> sinks = {&console, &s.passes[p]};
+    if (Status status = EvaluatePass(s.grid, s.tables, k, sinks); !status.ok()) return status;
+  }
+  return Status::Ok();
+}
+
+Status Run::Finish() {
   for (ResultFiles& files : state_->passes) {
-    const std::string error = files.Close();
-    if (!error.empty()) return Fail(error);
+    if (Status status = files.Close(); !status.ok()) return status;
   }
   errno = 0;
   if (std::fflush(out_) != 0 || std::ferror(out_)) {
-    return Fail(std::string("cannot write to standard output: ") +
-                std::strerror(errno != 0 ? errno : EIO));
+    return Status::Error(std::string("cannot write to standard output: ") +
+                         std::strerror(errno != 0 ? errno : EIO));
   }
-  return 0;
+  return Status::Ok();
 }
 
 int Run::Execute() {
-  RunState& s = *state_;
-  s.tables = BuildClassTables();
-  if (!AskForName()) {
-    if (std::ferror(in_)) return Fail("cannot read the file name from standard input");
-    return Fail("no file name given on standard input");
+  state_->tables = BuildClassTables();
+  if (Status status = AskForName(); !status.ok()) return Fail(status);
+  if (Status status = ReadRawFile(std::string(OpenName(state_->indsn))); !status.ok()) {
+    return Fail(status);
   }
-  const std::string refusal = NameRefusal(s.indsn);
-  if (!refusal.empty()) return Fail(refusal);
-
-  const std::string name(OpenName(s.indsn));
-  errno = 0;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> raw(std::fopen(name.c_str(), "rb"), &std::fclose);
-  if (!raw) return Fail("cannot open '" + name + "': " + std::strerror(errno));
-  {
-    // The reader's block goes back to the heap before the result files
-    // take their buffers from it.
-    LineReader reader(raw.get());
-    const InputSinks sinks{out_, err_, name};
-    int read_error = 0;
-    if (ReadDay(reader, s.tables, s.grid, s.date, sinks, read_error) == InputStatus::kReadError) {
-      return Fail("cannot read '" + name + "': " + std::strerror(read_error));
-    }
-  }
-
-  std::int32_t k = 1;
-  for (ResultFiles& files : s.passes) {
-    if (const int status = EvaluatePass(files, k); status != 0) return status;
-    k += 4;
-  }
-  return Finish();
+  if (Status status = EvaluatePasses(); !status.ok()) return Fail(status);
+  if (Status status = Finish(); !status.ok()) return Fail(status);
+  return 0;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "driver/console.h"
 #include "input/minute_correction.h"
 #include "tables/arithmetic.h"
 
@@ -48,24 +47,9 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
-void Warn(const InputSinks& sinks, std::int64_t line_number, std::string_view message) {
-  std::string line(sinks.file_name);
-  line += ':';
-  Append(line, line_number);
-  line += ": warning: ";
-  line += message;
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), sinks.diagnostics);
-}
-
-void WriteConsole(const InputSinks& sinks, const FreeFormLine& line) {
-  const std::string text = line.Finish();
-  std::fwrite(text.data(), 1, text.size(), sinks.console);
-}
-
 // A day or year of the date line: blanks around it are ignored, blanks only
 // read as 0, a sign is allowed; anything else reads as 0 and is reported.
-std::int32_t DateNumber(std::string_view columns, std::string_view what, const InputSinks& sinks) {
+std::int32_t DateNumber(std::string_view columns, std::string_view what, InputReporter& reporter) {
   const std::size_t first = columns.find_first_not_of(' ');
   if (first == std::string_view::npos) return 0;
   const std::size_t last = columns.find_last_not_of(' ');
@@ -75,7 +59,7 @@ std::int32_t DateNumber(std::string_view columns, std::string_view what, const I
   message += ' ';
   message += Quoted(columns);
   message += " is not an integer, read as 0";
-  Warn(sinks, 3, message);
+  reporter.Warning(3, message);
   return 0;
 }
 
@@ -141,7 +125,7 @@ std::int32_t MonthNumber(std::string_view cmon) {
   return monat;
 }
 
-DayDate ReadDate(std::string_view text, const InputSinks& sinks) {
+DayDate ReadDate(std::string_view text, InputReporter& reporter) {
   // The date line counts up to its first carriage return; the rest, like
   // the columns past a short line's end, reads as blanks.
   std::array<char, kTextLength> line;
@@ -150,9 +134,9 @@ DayDate ReadDate(std::string_view text, const InputSinks& sinks) {
   std::copy(text.begin(), text.end(), line.begin());
   const std::string_view columns(line.data(), line.size());
   DayDate date;
-  date.itag = DateNumber(columns.substr(38, 2), "day", sinks);
+  date.itag = DateNumber(columns.substr(38, 2), "day", reporter);
   date.monat = MonthNumber(columns.substr(42, 3));
-  date.jahr = DateNumber(columns.substr(47, 4), "year", sinks);
+  date.jahr = DateNumber(columns.substr(47, 4), "year", reporter);
   return date;
 }
 
@@ -161,7 +145,7 @@ namespace {
 // What follows the split of a minute line: the short forms, the minute of
 // the day, and the hand-over to the minute record correction.
 void TakeFields(const SplitResult& split, std::int64_t line_number, const ClassTables& tables,
-                LineState& state, DayGrid& grid, const InputSinks& sinks) {
+                LineState& state, DayGrid& grid, InputReporter& reporter) {
   FieldBuffer& iread = state.iread;
   if (split.bad_field != 0) {
     std::string message = "field ";
@@ -169,10 +153,14 @@ void TakeFields(const SplitResult& split, std::int64_t line_number, const ClassT
     message += ' ';
     message += Quoted(split.bad_text);
     message += " is not a 32-bit integer, line skipped";
-    Warn(sinks, line_number, message);
+    reporter.Warning(line_number, message);
+    if (reporter.wants_minute_events()) reporter.LineSkipped(line_number, SkipReason::kBadField);
     return;
   }
-  if (split.count == 0) return;
+  if (split.count == 0) {
+    if (reporter.wants_minute_events()) reporter.LineSkipped(line_number, SkipReason::kNoFields);
+    return;
+  }
 
   // Fields past the 30th are checked above but take no part.
   std::int32_t nr = std::min(split.count, kFieldSlots);
@@ -194,61 +182,63 @@ void TakeFields(const SplitResult& split, std::int64_t line_number, const ClassT
     std::string message = "minute of the day ";
     Append(message, state.izeit);
     message += " lies outside 0..1439, line skipped";
-    Warn(sinks, line_number, message);
+    reporter.Warning(line_number, message);
+    if (reporter.wants_minute_events()) {
+      reporter.LineSkipped(line_number, SkipReason::kMinuteOutside);
+    }
     return;
   }
 
   const MinuteResult result = CorrectMinute(tables, iread, nr, state.izeit, grid);
   if (result.outcome == MinuteOutcome::kTestSignal) {
-    WriteConsole(sinks, FreeFormLine()
-                            .Number(iread[1])
-                            .Number(iread[2])
-                            .Text(" test signal ")
-                            .Number(result.itest)
-                            .Number(result.ntot));
+    reporter.TestSignal(iread[1], iread[2], result.itest, result.ntot);
   }
+  if (reporter.wants_minute_events()) {
+    reporter.MinuteLine({line_number, state.izeit, nr, &iread, result});
+  }
+}
+
+bool StartsWithNul(std::string_view text, std::int64_t line_number, InputReporter& reporter) {
+  if (text.empty() || text[0] != '\0') return false;
+  if (reporter.wants_minute_events()) reporter.LineSkipped(line_number, SkipReason::kNulStart);
+  return true;
+}
+
+Status ReadFailure(const LineReader& reader) {
+  return Status::Error(std::strerror(reader.error()));
 }
 
 }  // namespace
 
 void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const ClassTables& tables,
-                       LineState& state, DayGrid& grid, const InputSinks& sinks) {
-  if (!text.empty() && text[0] == '\0') return;
-  TakeFields(SplitMinuteLine(text, state.iread), line_number, tables, state, grid, sinks);
+                       LineState& state, DayGrid& grid, InputReporter& reporter) {
+  if (StartsWithNul(text, line_number, reporter)) return;
+  TakeFields(SplitMinuteLine(text, state.iread), line_number, tables, state, grid, reporter);
 }
 
-InputStatus ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,
-                    const InputSinks& sinks, int& error) {
+Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,
+               InputReporter& reporter) {
   std::string_view text;
   for (std::int64_t line = 1; line < kFirstMinuteLine; ++line) {
     const LineReader::Status status = reader.Next(text);
-    if (status == LineReader::Status::kError) {
-      error = reader.error();
-      return InputStatus::kReadError;
-    }
-    if (status == LineReader::Status::kEnd) return InputStatus::kDone;
+    if (status == LineReader::Status::kError) return ReadFailure(reader);
+    if (status == LineReader::Status::kEnd) return Status::Ok();
+    reporter.HeaderLine(line, text);
     if (line == 3) {
-      date = ReadDate(text, sinks);
-      WriteConsole(sinks, FreeFormLine()
-                              .Text("Disdrometer data from ")
-                              .Number(date.itag)
-                              .Number(date.monat)
-                              .Number(date.jahr));
+      date = ReadDate(text, reporter);
+      reporter.Date(date);
     }
   }
   LineState state;
   LineSplitter splitter;
   for (std::int64_t line = kFirstMinuteLine;; ++line) {
     const LineReader::Status status = reader.Next(text);
-    if (status == LineReader::Status::kEnd) return InputStatus::kDone;
-    if (status == LineReader::Status::kError) {
-      error = reader.error();
-      return InputStatus::kReadError;
-    }
+    if (status == LineReader::Status::kEnd) return Status::Ok();
+    if (status == LineReader::Status::kError) return ReadFailure(reader);
     // The same as ProcessMinuteLine(), splitting the line in the reader's
     // buffer.
-    if (!text.empty() && text[0] == '\0') continue;
-    TakeFields(splitter.Split(text, state.iread), line, tables, state, grid, sinks);
+    if (StartsWithNul(text, line, reporter)) continue;
+    TakeFields(splitter.Split(text, state.iread), line, tables, state, grid, reporter);
   }
 }
 

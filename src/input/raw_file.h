@@ -2,10 +2,10 @@
 // every minute line into the day grid.
 //
 // Lines are read in large blocks; of each line only its first kTextLength
-// bytes are kept, so memory stays bounded whatever the file holds. Lines that
-// cannot be used are skipped with a warning "FILE:LINE: warning: TEXT" on the
-// diagnostics stream; only a read error reported by the system ends the
-// input phase with an error.
+// bytes are kept, so memory stays bounded whatever the file holds. What the
+// phase finds (the date, test signals, lines skipped and why, warnings) goes
+// to an InputReporter; only a read error reported by the system ends the
+// input phase with a failure.
 #ifndef DSDEVAL_INPUT_RAW_FILE_H_
 #define DSDEVAL_INPUT_RAW_FILE_H_
 
@@ -18,17 +18,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "grid/day_grid.h"
+#include "input/day_date.h"
+#include "input/input_report.h"
 #include "input/line_splitter.h"
 #include "tables/class_tables.h"
 
 namespace dsdeval {
-
-struct DayDate {
-  std::int32_t itag = 0;   // day of the month
-  std::int32_t monat = 0;  // month 1..12, 0 when the name matched none
-  std::int32_t jahr = 0;   // year
-};
 
 // Reads text lines from an open file in blocks.
 class LineReader {
@@ -86,32 +83,22 @@ struct LineState {
   std::int32_t imin = 0;
 };
 
-// Where the input phase reports: console lines (date, test signals) and
-// warnings.
-struct InputSinks {
-  std::FILE* console = nullptr;
-  std::FILE* diagnostics = nullptr;
-  std::string_view file_name;  // as opened, for the warnings
-};
-
 // The month number of a three-letter month name, 0 when none matches.
 std::int32_t MonthNumber(std::string_view cmon);
 
 // Reads the date from the third header line (its first kTextLength bytes).
-// Warnings about a day or year that is not an integer go to `sinks`.
-DayDate ReadDate(std::string_view text, const InputSinks& sinks);
+// A day or year that is not an integer is warned about.
+DayDate ReadDate(std::string_view text, InputReporter& reporter);
 
 // Handles one minute line (number `line_number` in the file): cleans and
 // splits it, settles its minute and hands it to the minute record correction.
 void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const ClassTables& tables,
-                       LineState& state, DayGrid& grid, const InputSinks& sinks);
+                       LineState& state, DayGrid& grid, InputReporter& reporter);
 
-enum class InputStatus { kDone, kReadError };
-
-// The whole input phase. `date` and `grid` are filled; on kReadError,
-// `error` holds the system's reason.
-InputStatus ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,
-                    const InputSinks& sinks, int& error);
+// The whole input phase: `date` and `grid` are filled. A read error fails
+// with the system's reason as the message.
+Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,
+               InputReporter& reporter);
 
 }  // namespace dsdeval
 

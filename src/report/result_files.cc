@@ -2,25 +2,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
-#include "driver/console.h"
 #include "report/fixed_fields.h"
 
 namespace dsdeval {
 
 namespace {
 
-constexpr std::array<char, 3> kSuffixes = {'t', 'd', 's'};
 constexpr std::size_t kStreamBuffer = std::size_t{1} << 14;
 
-std::string Failure(std::string_view action, std::string_view name, int error) {
+Status Failure(std::string_view action, std::string_view name, int error) {
   std::string reason = "cannot ";
   reason += action;
   reason += " '";
   reason += name;
   reason += "': ";
   reason += std::strerror(error != 0 ? error : EIO);
-  return reason;
+  return Status::Error(std::move(reason));
 }
 
 char* PutTimeColumns(char* out, const DayDate& date, const IntervalValues& v) {
@@ -35,15 +34,6 @@ char* PutTimeColumns(char* out, const DayDate& date, const IntervalValues& v) {
 }
 
 }  // namespace
-
-std::string ResultName(std::string_view indsn, std::int32_t k, char suffix) {
-  std::string name(indsn.substr(0, indsn.find(kExtension)));
-  name += "_c.";
-  AppendTwoDigit(name, k);
-  name += suffix;
-  name.resize(std::min(name.size(), kNameLength));
-  return std::string(OpenName(name));
-}
 
 std::string ParameterHeader() {
   // Each label stands over the columns of its value.
@@ -127,10 +117,11 @@ ResultFiles::~ResultFiles() {
   }
 }
 
-std::string ResultFiles::Open(std::string_view indsn, std::int32_t k, const ClassTables& tables) {
+Status ResultFiles::Open(const Names& names, const DayDate& date, const ClassTables& tables) {
+  date_ = date;
   for (std::size_t f = 0; f < files_.size(); ++f) {
     File& file = files_[f];
-    file.name = ResultName(indsn, k, kSuffixes[f]);
+    file.name = names[f];
     errno = 0;
     file.stream = std::fopen(file.name.c_str(), "wb");
     if (file.stream == nullptr) return Failure("create", file.name, errno);
@@ -138,41 +129,43 @@ std::string ResultFiles::Open(std::string_view indsn, std::int32_t k, const Clas
     // and write every few records.
     file.buffer = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
     std::setvbuf(file.stream, file.buffer.get(), _IOFBF, kStreamBuffer);
-    std::string error;
-    if (f == kParameters) error = Write(file, ParameterHeader());
-    if (f == kSpectrum) error = Write(file, SpectrumHeader(tables));
-    if (!error.empty()) return error;
+    Status status;
+    if (f == kParameters) status = Write(file, ParameterHeader());
+    if (f == kSpectrum) status = Write(file, SpectrumHeader(tables));
+    if (!status.ok()) return status;
   }
-  return {};
+  return Status::Ok();
 }
 
-std::string ResultFiles::Write(File& file, std::string_view text) {
+Status ResultFiles::Write(File& file, std::string_view text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size()) {
     return Failure("write", file.name, errno);
   }
-  return {};
+  return Status::Ok();
 }
 
-std::string ResultFiles::WriteRecords(const DayDate& date, const IntervalValues& values,
-                                      const PassTotals& totals) {
+Status ResultFiles::Interval(std::int32_t /*index*/, bool has_drops, const IntervalValues& values,
+                             const PassTotals& totals) {
+  if (!has_drops) return Status::Ok();
   char line[kSpectrumRecordLength + 1];
-  const char* end = PutParameterRecord(line, date, values, totals);
-  std::string error = Write(files_[kParameters], std::string_view(line, end));
-  if (!error.empty()) return error;
-  end = PutSpectrumRecord(line, date, values);
+  const char* end = PutParameterRecord(line, date_, values, totals);
+  if (Status status = Write(files_[kParameters], std::string_view(line, end)); !status.ok()) {
+    return status;
+  }
+  end = PutSpectrumRecord(line, date_, values);
   return Write(files_[kSpectrum], std::string_view(line, end));
 }
 
-std::string ResultFiles::WriteSummary(std::string_view block) {
-  std::string text(block);
+Status ResultFiles::PassEnd(std::int32_t k, const PassTotals& totals) {
+  std::string text = SummaryBlock(k, totals);
   text += kDiameterNote;
   text += '\n';
   return Write(files_[kSummary], text);
 }
 
-std::string ResultFiles::Close() {
-  std::string error;
+Status ResultFiles::Close() {
+  Status first;
   for (File& file : files_) {
     if (file.stream == nullptr) continue;
     errno = 0;
@@ -181,10 +174,10 @@ std::string ResultFiles::Close() {
     errno = 0;
     const bool closed = std::fclose(file.stream) == 0;
     file.stream = nullptr;
-    if (error.empty() && !flushed) error = Failure("write", file.name, flush_error);
-    if (error.empty() && !closed) error = Failure("write", file.name, errno);
+    if (first.ok() && !flushed) first = Failure("write", file.name, flush_error);
+    if (first.ok() && !closed) first = Failure("write", file.name, errno);
   }
-  return error;
+  return first;
 }
 
 }  // namespace dsdeval

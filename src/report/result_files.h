@@ -1,11 +1,11 @@
-// The result files of one evaluation pass and the console summary.
+// The fixed-column result files of one evaluation pass.
 //
-// A pass of k minutes writes three files beside the raw minute file, named
-// after it with "_c.", the two-digit k and a letter in place of the first
-// ".dsd": the interval parameter file ("t"), the spectrum file ("d") and the
-// summary file ("s"). Files are created anew, replacing old ones, and stay
-// open until Close(). Every write is checked; the first failure comes back as
-// a one-line reason naming the file.
+// A pass writes three files: the interval parameter file and the spectrum
+// file, with one record each per interval with drops, and the summary file
+// with the four summary lines of the pass. ResultFiles is the sink of a pass
+// that writes them. Files are created anew, replacing old ones, and stay
+// open until Close(). Every write is checked; the first failure comes back
+// as a status naming the file.
 #ifndef DSDEVAL_REPORT_RESULT_FILES_H_
 #define DSDEVAL_REPORT_RESULT_FILES_H_
 
@@ -16,17 +16,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "evaluation/interval_evaluation.h"
-#include "input/raw_file.h"
+#include "evaluation/pass.h"
+#include "input/day_date.h"
 #include "tables/class_tables.h"
 
 namespace dsdeval {
 
 inline constexpr std::string_view kDiameterNote = "Calculated with 16% diminished drop diameters";
-
-// The name of result file `suffix` ('t', 'd' or 's') of pass k, built from
-// the completed input name (80 bytes holding ".dsd").
-std::string ResultName(std::string_view indsn, std::int32_t k, char suffix);
 
 // The header lines of the interval parameter file and the spectrum file.
 std::string ParameterHeader();
@@ -48,26 +46,33 @@ void AppendSpectrumRecord(std::string& out, const DayDate& date, const IntervalV
 // The four summary lines of a pass.
 std::string SummaryBlock(std::int32_t k, const PassTotals& totals);
 
-class ResultFiles {
+// The suffix letters of the three files of a pass, in the order of
+// ResultFiles::Names.
+inline constexpr std::array<char, 3> kResultSuffixes = {'t', 'd', 's'};
+
+class ResultFiles : public PassSink {
  public:
+  // Interval parameter file, spectrum file, summary file.
+  using Names = std::array<std::string, 3>;
+
   ResultFiles() = default;
   ResultFiles(const ResultFiles&) = delete;
   ResultFiles& operator=(const ResultFiles&) = delete;
-  ~ResultFiles();
+  ~ResultFiles() override;
 
-  // Creates the three files of pass k and writes the headers. Returns the
-  // reason of a failure, empty on success.
-  [[nodiscard]] std::string Open(std::string_view indsn, std::int32_t k, const ClassTables& tables);
+  // Creates the three files of a pass and writes their headers; `date` goes
+  // into every record.
+  Status Open(const Names& names, const DayDate& date, const ClassTables& tables);
 
   // Writes the two records of an interval with drops.
-  [[nodiscard]] std::string WriteRecords(const DayDate& date, const IntervalValues& values,
-                                         const PassTotals& totals);
+  Status Interval(std::int32_t index, bool has_drops, const IntervalValues& values,
+                  const PassTotals& totals) override;
 
   // Writes the summary block and the diameter note to the summary file.
-  [[nodiscard]] std::string WriteSummary(std::string_view block);
+  Status PassEnd(std::int32_t k, const PassTotals& totals) override;
 
   // Flushes and closes all three files.
-  [[nodiscard]] std::string Close();
+  Status Close();
 
  private:
   struct File {
@@ -77,9 +82,10 @@ class ResultFiles {
   };
   enum { kParameters, kSpectrum, kSummary };
 
-  [[nodiscard]] static std::string Write(File& file, std::string_view text);
+  static Status Write(File& file, std::string_view text);
 
   std::array<File, 3> files_;
+  DayDate date_;
 };
 
 }  // namespace dsdeval

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "driver/run.h"
+#include "naming/file_names.h"
+#include "report/console_report.h"
 
 namespace dsdeval {
 namespace {
@@ -73,9 +75,9 @@ TEST(NameDialogueTest, CompletionEchoAndRefusal) {
     EXPECT_EQ(indsn, Blanks(c.completed));
     EXPECT_EQ(EchoText(indsn), c.echo);
     if (c.open.empty()) {
-      EXPECT_NE(NameRefusal(indsn), "");
+      EXPECT_FALSE(CheckName(indsn).ok());
     } else {
-      EXPECT_EQ(NameRefusal(indsn), "");
+      EXPECT_TRUE(CheckName(indsn).ok());
       EXPECT_EQ(OpenName(indsn), c.open);
     }
   }

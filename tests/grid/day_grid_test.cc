@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/raw_file.h"
+#include "report/console_report.h"
 #include "tables/class_tables.h"
 
 namespace dsdeval {
@@ -75,10 +76,10 @@ class FilledGridTest : public ::testing::Test {
   std::unique_ptr<DayGrid> Fill(const std::vector<std::string>& lines) {
     auto grid = std::make_unique<DayGrid>();
     LineState state;
-    const InputSinks sinks{console_, diagnostics_, "day.dsd"};
+    ConsoleReporter reporter(console_, diagnostics_, "day.dsd");
     std::int64_t number = 5;
     for (const std::string& line : lines) {
-      ProcessMinuteLine(line, number++, tables_, state, *grid, sinks);
+      ProcessMinuteLine(line, number++, tables_, state, *grid, reporter);
     }
     return grid;
   }

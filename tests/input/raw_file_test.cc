@@ -16,6 +16,7 @@
 
 #include "grid/day_grid.h"
 #include "input/minute_correction.h"
+#include "report/console_report.h"
 #include "support/captured.h"
 #include "support/input_phase.h"
 #include "tables/class_tables.h"
@@ -332,8 +333,7 @@ TEST_F(RawFileTest, MinutesOfTheDayWrapInsteadOfOverflowing) {
 // --- The whole file: header, date and line numbers.
 
 struct DayRead {
-  InputStatus status = InputStatus::kDone;
-  int error = 0;
+  Status status;
   DayDate date;
   std::string console;
   std::string diagnostics;
@@ -345,8 +345,8 @@ DayRead ReadFrom(std::FILE* file, const ClassTables& tables) {
   Captured console;
   Captured diagnostics;
   LineReader reader(file);
-  read.status = ReadDay(reader, tables, *read.grid, read.date,
-                        {console.get(), diagnostics.get(), "day.dsd"}, read.error);
+  ConsoleReporter reporter(console.get(), diagnostics.get(), "day.dsd");
+  read.status = ReadDay(reader, tables, *read.grid, read.date, reporter);
   read.console = console.Text();
   read.diagnostics = diagnostics.Text();
   return read;
@@ -413,7 +413,7 @@ TEST_F(RawFileTest, DateFromTheThirdHeaderLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const DayRead read = ReadContent(Header(c.line) + FullLine(10, 15, 0) + "\n", tables_);
-    EXPECT_EQ(read.status, InputStatus::kDone);
+    EXPECT_TRUE(read.status.ok());
     EXPECT_EQ(read.date.itag, c.itag);
     EXPECT_EQ(read.date.monat, c.monat);
     EXPECT_EQ(read.date.jahr, c.jahr);
@@ -443,7 +443,7 @@ TEST_F(RawFileTest, DateNeedsThreeHeaderLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const DayRead read = ReadContent(c.content, tables_);
-    EXPECT_EQ(read.status, InputStatus::kDone);
+    EXPECT_TRUE(read.status.ok());
     EXPECT_EQ(read.console, c.dated ? " Disdrometer data from 17 6 2024\n" : "");
     EXPECT_EQ(read.date.itag, c.dated ? 17 : 0);
     EXPECT_EQ(read.date.monat, c.dated ? 6 : 0);
@@ -461,7 +461,7 @@ TEST_F(RawFileTest, WarningsNameTheLineCountedFromTheFirstHeaderLine) {
                               "\r\n" +                                         // 8
                               FullLine(10, 17, 50, kTestSignal);               // 9, no line feed
   const DayRead read = ReadContent(content, tables_);
-  EXPECT_EQ(read.status, InputStatus::kDone);
+  EXPECT_TRUE(read.status.ok());
   ExpectWarnings(read.diagnostics, {{6, "field 5"}, {7, "1440"}});
   EXPECT_EQ(read.console, " Disdrometer data from 17 6 2024\n 10 17 test signal 8 10\n");
   EXPECT_EQ(ChangedSlots(*read.grid), (std::vector<std::int32_t>{615, 617}));
@@ -537,8 +537,8 @@ TEST_F(RawFileTest, ReadErrorEndsTheInputWithTheSystemsReason) {
     ASSERT_NE(file, nullptr);
     const DayRead read = ReadFrom(file, tables_);
     std::fclose(file);
-    EXPECT_EQ(read.status, InputStatus::kReadError);
-    EXPECT_EQ(read.error, ENXIO);
+    EXPECT_FALSE(read.status.ok());
+    EXPECT_EQ(read.status.message(), std::strerror(ENXIO));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "naming/file_names.h"
 #include "support/process.h"
 #include "support/result_texts.h"
 
@@ -200,11 +201,17 @@ TEST(ResultFilesTest, ReplacesOldFilesAndWritesHeadersRecordsAndSummary) {
   const std::string block = SummaryBlock(5, p);
   {
     ResultFiles files;
-    ASSERT_EQ(files.Open(Completed(stem + ".dsd"), 5, tables), "");
-    ASSERT_EQ(files.WriteRecords(DayDate{17, 6, 2024}, v, ExampleTotals()), "");
-    ASSERT_EQ(files.WriteRecords(DayDate{17, 6, 2024}, v, ExampleTotals()), "");
-    ASSERT_EQ(files.WriteSummary(block), "");
-    ASSERT_EQ(files.Close(), "");
+    const std::string indsn = Completed(stem + ".dsd");
+    ResultFiles::Names names;
+    for (std::size_t f = 0; f < names.size(); ++f) {
+      names[f] = ResultName(indsn, 5, kResultSuffixes[f]);
+    }
+    ASSERT_TRUE(files.Open(names, DayDate{17, 6, 2024}, tables).ok());
+    ASSERT_TRUE(files.Interval(0, true, v, ExampleTotals()).ok());
+    ASSERT_TRUE(files.Interval(1, false, v, ExampleTotals()).ok());
+    ASSERT_TRUE(files.Interval(2, true, v, ExampleTotals()).ok());
+    ASSERT_TRUE(files.PassEnd(5, p).ok());
+    ASSERT_TRUE(files.Close().ok());
   }
   const std::string record(kExampleRecord);
   EXPECT_EQ(ReadFile(stem + "_c.05t"),

@@ -11,6 +11,7 @@
 
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
+#include "report/console_report.h"
 #include "support/captured.h"
 #include "tables/class_tables.h"
 
@@ -29,8 +30,7 @@ struct Phase {
   void Line(std::string_view text, std::int64_t number = 5) {
     ASSERT_NE(console.get(), nullptr);
     ASSERT_NE(diagnostics.get(), nullptr);
-    ProcessMinuteLine(text, number, tables, state, *grid,
-                      {console.get(), diagnostics.get(), "day.dsd"});
+    ProcessMinuteLine(text, number, tables, state, *grid, reporter);
   }
   const MinuteSlot& Slot(std::int32_t minute) const { return grid->slot(minute); }
 
@@ -39,6 +39,7 @@ struct Phase {
   LineState state;
   Captured console;
   Captured diagnostics;
+  dsdeval::ConsoleReporter reporter{console.get(), diagnostics.get(), "day.dsd"};
 };
 
 }  // namespace dsdtest
