@@ -1,10 +1,12 @@
 // One evaluation pass, driven once for every output.
 //
 // EvaluatePass() walks the day in intervals of k minutes, in ascending time,
-// and hands every interval to each sink: its values (formed in full only
-// when it holds drops) and the pass totals so far. After the last interval
-// it fits the Z-R relation and hands the totals to each sink once more. The
-// first sink that fails ends the pass with its status.
+// and hands the intervals to each sink: their values (formed in full only
+// when they hold drops) and the pass totals so far. A sink says when it is
+// made which intervals it takes: all of them, those with drops, or none.
+// After the last interval the pass fits the Z-R relation and hands the
+// totals to each sink once more. The first sink that fails ends the pass
+// with its status.
 #ifndef DSDEVAL_EVALUATION_PASS_H_
 #define DSDEVAL_EVALUATION_PASS_H_
 
@@ -20,7 +22,12 @@ namespace dsdeval {
 
 class PassSink {
  public:
+  enum class Intervals { kAll, kWithDrops, kNone };
+
+  explicit PassSink(Intervals wanted) : wanted_(wanted) {}
   virtual ~PassSink() = default;
+
+  Intervals wanted() const { return wanted_; }
 
   // Interval number `index` (from 0) of the pass; `has_drops` tells whether
   // its integral parameters were formed. Without drops only the stamp, the
@@ -29,6 +36,9 @@ class PassSink {
                                         const IntervalValues& values, const PassTotals& totals) = 0;
   // The totals after the fit.
   [[nodiscard]] virtual Status PassEnd(std::int32_t k, const PassTotals& totals) = 0;
+
+ private:
+  const Intervals wanted_;
 };
 
 // Runs the pass of k minutes (1 or 5) over the day grid.

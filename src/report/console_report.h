@@ -63,7 +63,7 @@ class ConsoleReporter : public InputReporter {
 
 class ConsoleSummary : public PassSink {
  public:
-  explicit ConsoleSummary(std::FILE* console) : console_(console) {}
+  explicit ConsoleSummary(std::FILE* console) : PassSink(Intervals::kNone), console_(console) {}
 
   Status Interval(std::int32_t, bool, const IntervalValues&, const PassTotals&) override {
     return Status::Ok();

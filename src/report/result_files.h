@@ -55,7 +55,7 @@ class ResultFiles : public PassSink {
   // Interval parameter file, spectrum file, summary file.
   using Names = std::array<std::string, 3>;
 
-  ResultFiles() = default;
+  ResultFiles() : PassSink(Intervals::kWithDrops) {}
   ResultFiles(const ResultFiles&) = delete;
   ResultFiles& operator=(const ResultFiles&) = delete;
   ~ResultFiles() override;
