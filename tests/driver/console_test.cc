@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "driver/run.h"
 #include "naming/file_names.h"
 #include "report/console_report.h"
+#include "support/process.h"
 
 namespace dsdeval {
 namespace {
@@ -154,6 +156,36 @@ TEST(FreeFormLineTest, OneLeadingBlankAndOneBlankBeforeEachNumber) {
       FreeFormLine().Number(10).Number(15).Text(" test signal ").Number(8).Number(10).Finish(),
       " 10 15 test signal 8 10\n");
   EXPECT_EQ(FreeFormLine().Number(-5).Number(0).Finish(), " -5 0\n");
+}
+
+// A console whose writes fail while the run goes on: each failed write only
+// sets the stream's error flag, and the last flush finds nothing left to
+// write. The run must still end with a write error and status 1.
+TEST(RunDriverTest, AConsoleWriteErrorSeenOnlyInTheErrorFlagFailsTheRun) {
+  const dsdtest::TempDir dir;
+  dsdtest::WriteFile(dir.path() / "day.dsd",
+                     "a\nb\n" + std::string(38, ' ') + "17  Jun  2024\nd\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::fopen("/dev/full", "w");
+  std::FILE* err = std::tmpfile();
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(err, nullptr);
+  std::setvbuf(out, nullptr, _IONBF, 0);
+  std::fputs("day\n", in);
+  std::rewind(in);
+
+  EXPECT_EQ(RunDsdeval(in, out, err), 1);
+  std::rewind(err);
+  std::string message;
+  for (int c; (c = std::getc(err)) != EOF;) message += static_cast<char>(c);
+  EXPECT_EQ(message.rfind("dsdeval: error: cannot write to standard output", 0), 0u) << message;
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(err);
+  std::filesystem::current_path(before);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -159,6 +162,35 @@ TEST(RecordTest, SpectrumRecordPutsClassIInColumns16Plus8I) {
         << "class " << i;
   }
   EXPECT_EQ(line.back(), '\n');
+}
+
+// The records are built in place in buffers of the record length and its
+// line break: a record that wrote one byte more would run past them, which
+// only a sanitizer build would see. Writing into a larger buffer filled with
+// a marker shows every byte written, in any build.
+TEST(RecordTest, RecordsWriteExactlyTheirLengthAndLineBreak) {
+  IntervalValues wide = ExampleInterval();
+  // Every field at its widest: negative, overflowing or not a number.
+  wide.ntropfj = -2147483647 - 1;
+  wide.nktropfj = -2147483647 - 1;
+  wide.rera = -1.0e30f;
+  wide.refdbz = -std::numeric_limits<float>::infinity();
+  wide.rnnull = std::numeric_limits<float>::quiet_NaN();
+  for (int i = 1; i <= kClasses; ++i) wide.spektj[i] = -3.0e38f;
+  const DayDate date{-2147483647 - 1, -2147483647 - 1, -2147483647 - 1};
+  for (const IntervalValues& v : {ExampleInterval(), wide}) {
+    std::array<char, 512> buffer;
+    buffer.fill('#');
+    const char* end = PutSpectrumRecord(buffer.data(), date, v);
+    EXPECT_EQ(end - buffer.data(), static_cast<std::ptrdiff_t>(kSpectrumRecordLength + 1));
+    EXPECT_EQ(buffer[kSpectrumRecordLength], '\n');
+    EXPECT_EQ(buffer[kSpectrumRecordLength + 1], '#');
+    buffer.fill('#');
+    end = PutParameterRecord(buffer.data(), date, v, ExampleTotals());
+    EXPECT_EQ(end - buffer.data(), static_cast<std::ptrdiff_t>(kParameterRecordLength + 1));
+    EXPECT_EQ(buffer[kParameterRecordLength], '\n');
+    EXPECT_EQ(buffer[kParameterRecordLength + 1], '#');
+  }
 }
 
 TEST(SummaryTest, SummaryBlockOfTheExample) {
