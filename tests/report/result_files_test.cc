@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "support/process.h"
+#include "support/files.h"
 #include "support/result_texts.h"
 
 namespace dsdeval {
