@@ -3,6 +3,7 @@
 // error line and exit status 1, and it leaves every file it was not asked to
 // replace as it was.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstring>
@@ -62,6 +63,13 @@ std::string MinuteLine(int hour, int minute) {
 
 std::string RawDay() { return kHeader + MinuteLine(10, 15) + "\n" + MinuteLine(10, 16) + "\n"; }
 
+// Rain in every minute from 10:00 to 10:59.
+std::string RainyHour() {
+  std::string day = kHeader;
+  for (int minute = 0; minute < 60; ++minute) day += MinuteLine(10, minute) + "\n";
+  return day;
+}
+
 std::set<std::string> AllResultsBut(const std::string& stem, const std::string& except) {
   std::set<std::string> names;
   for (const std::string& name : ResultNames(stem)) {
@@ -76,8 +84,9 @@ struct FaultCase {
   std::string typed;                 // standard input
   std::vector<std::string> message;  // parts the error line must hold
   std::set<std::string> may_appear;  // files the run may create
-  bool stdin_is_directory = false;
-  bool stdout_is_full = false;
+  // How the run differs from a plain one in `dir`: its standard streams or
+  // its resource limits.
+  std::function<void(const fs::path& dir, dsdtest::Command& command)> adjust = nullptr;
 };
 
 // Every case also finds an unrelated file and old results of another day.
@@ -112,7 +121,20 @@ std::vector<FaultCase> FaultCases() {
        "",
        {"standard input"},
        {},
-       true},
+       [](const fs::path& dir, dsdtest::Command& command) {
+         command.stdin_from = dsdtest::Stream::Path(dir);
+       }},
+      {"standard input closed",
+       [](const fs::path& dir) {
+         WriteFile(dir / "day.dsd", RawDay());
+         OldResults(dir);
+       },
+       "",
+       {"standard input"},
+       {},
+       [](const fs::path&, dsdtest::Command& command) {
+         command.stdin_from = dsdtest::Stream::Closed();
+       }},
       {"raw minute file that does not exist",
        OldResults,
        "day\n",
@@ -191,8 +213,27 @@ std::vector<FaultCase> FaultCases() {
        "day\n",
        {"standard output", nospace},
        AllResultsBut("day", ""),
-       false,
-       true},
+       [](const fs::path&, dsdtest::Command& command) {
+         command.stdout_to = dsdtest::Stream::Path("/dev/full");
+       }},
+      {"standard output closed",
+       [](const fs::path& dir) { WriteFile(dir / "day.dsd", RawDay()); },
+       "day\n",
+       {"standard output"},
+       AllResultsBut("day", ""),
+       [](const fs::path&, dsdtest::Command& command) {
+         command.stdout_to = dsdtest::Stream::Closed();
+       }},
+      // The result files of an hour of rain outgrow the limit; the console
+      // and the error line stay well below it.
+      {"result files past the file size limit",
+       [](const fs::path& dir) { WriteFile(dir / "day.dsd", RainyHour()); },
+       "day\n",
+       {"'day_c.01", std::strerror(EFBIG)},
+       AllResultsBut("day", ""),
+       [](const fs::path&, dsdtest::Command& command) {
+         command.limits = {{RLIMIT_FSIZE, 4096}};
+       }},
   };
 }
 
@@ -208,8 +249,7 @@ TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
     command.program = dsdtest::DsdevalPath();
     command.dir = dir.path();
     command.input = c.typed;
-    if (c.stdin_is_directory) command.stdin_from = dsdtest::Stream::Path(dir.path());
-    if (c.stdout_is_full) command.stdout_to = dsdtest::Stream::Path("/dev/full");
+    if (c.adjust) c.adjust(dir.path(), command);
     const ProcessResult outcome = dsdtest::RunProcess(command);
 
     EXPECT_EQ(outcome.exit_status, 1);
@@ -218,7 +258,7 @@ TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
     for (const std::string& part : c.message) {
       EXPECT_NE(outcome.err.find(part), std::string::npos) << "'" << part << "' in " << outcome.err;
     }
-    if (!c.stdout_is_full) {
+    if (command.stdout_to.kind == dsdtest::Stream::Kind::kDefault) {
       EXPECT_EQ(outcome.out.rfind(" Eingabedatei ?\n", 0), 0u) << outcome.out;
     }
 
