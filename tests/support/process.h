@@ -39,7 +39,8 @@ struct Stream {
 
 // A limit of setrlimit(2) for the child: RLIMIT_FSIZE, RLIMIT_AS, ... in
 // the units of that limit. Under RLIMIT_FSIZE the child ignores SIGXFSZ, so
-// a write past the limit fails with EFBIG instead of ending the process.
+// a write past the limit fails with EFBIG instead of ending the process;
+// the limit holds for the captured streams too, which are files.
 struct ResourceLimit {
   int resource = 0;
   std::uint64_t value = 0;
@@ -55,7 +56,7 @@ struct Command {
   Stream stdout_to;
   Stream stderr_to;
   std::vector<ResourceLimit> limits;
-  int timeout_seconds = 60;  // wall time after which the child is killed
+  int timeout_seconds = 60;  // wall time after which an alarm kills the child; 0: none
 };
 
 struct ProcessResult {
