@@ -9,7 +9,7 @@
 #include "driver/run.h"
 #include "naming/file_names.h"
 #include "report/console_report.h"
-#include "support/process.h"
+#include "support/files.h"
 
 namespace dsdeval {
 namespace {

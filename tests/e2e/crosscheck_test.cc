@@ -4,12 +4,13 @@
 // built program writes. Skipped where no python3 is installed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "e2e/text_compare.h"
+#include "support/files.h"
 #include "support/process.h"
+#include "support/programs.h"
 #include "support/result_texts.h"
 
 namespace dsdeval {
@@ -18,36 +19,34 @@ namespace {
 namespace fs = std::filesystem;
 using dsdtest::ReadFile;
 using dsdtest::ResultNames;
-using dsdtest::RunInDir;
+using dsdtest::RunDsdevalIn;
 using dsdtest::SameText;
 using dsdtest::SourceDir;
 using dsdtest::TempDir;
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
+bool HavePython() {
+  if (dsdtest::FindProgram("python3").empty()) return false;
+  dsdtest::Command probe;
+  probe.program = "python3";
+  probe.args = {"-c", ""};
+  return dsdtest::RunProcess(probe).exit_status == 0;
 }
 
-bool HavePython() { return std::system("python3 -c '' >/dev/null 2>&1") == 0; }
-
 // Runs the cross-check on `raw`, writing its six files and console.txt into
-// `out`; true when it ran through.
-bool RunCrosscheck(const fs::path& raw, const fs::path& out) {
-  const std::string command = "python3 " +
-                              Quote((SourceDir() / "tools" / "crosscheck.py").string()) + " " +
-                              Quote(raw.string()) + " " + Quote(out.string()) + " >" +
-                              Quote((out / "crosscheck.log").string()) + " 2>&1";
-  return std::system(command.c_str()) == 0;
+// `out`.
+dsdtest::ProcessResult RunCrosscheck(const fs::path& raw, const fs::path& out) {
+  dsdtest::Command command;
+  command.program = "python3";
+  command.args = {(SourceDir() / "tools" / "crosscheck.py").string(), raw.string(), out.string()};
+  return dsdtest::RunProcess(command);
 }
 
 TEST(Crosscheck, ExampleDayGivesTheGoldenFiles) {
   if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
   TempDir out;
-  ASSERT_TRUE(RunCrosscheck(SourceDir() / "examples" / "day.dsd", out.path()))
-      << ReadFile(out.path() / "crosscheck.log");
+  const dsdtest::ProcessResult check =
+      RunCrosscheck(SourceDir() / "examples" / "day.dsd", out.path());
+  ASSERT_EQ(check.exit_status, 0) << check.out << check.err;
 
   const fs::path golden = SourceDir() / "tests" / "e2e" / "golden" / "example";
   for (const std::string& name : ResultNames("day")) {
@@ -68,9 +67,10 @@ TEST_P(CrosscheckHandMadeDay, ProgramWritesWhatTheCrosscheckComputes) {
   TempDir run_dir;
   TempDir out;
   fs::copy_file(raw, run_dir.path() / raw.filename());
-  const dsdtest::ProcessResult run = RunInDir(run_dir.path(), stem + "\n");
+  const dsdtest::ProcessResult run = RunDsdevalIn(run_dir.path(), stem + "\n");
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  ASSERT_TRUE(RunCrosscheck(raw, out.path())) << ReadFile(out.path() / "crosscheck.log");
+  const dsdtest::ProcessResult check = RunCrosscheck(raw, out.path());
+  ASSERT_EQ(check.exit_status, 0) << check.out << check.err;
 
   for (const std::string& name : ResultNames(stem)) {
     const std::string expected = ReadFile(out.path() / name);

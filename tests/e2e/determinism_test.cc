@@ -12,30 +12,24 @@
 #include <filesystem>
 #include <locale>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/run.h"
+#include "support/files.h"
 #include "support/process.h"
+#include "support/programs.h"
 #include "support/result_texts.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DSDEVAL_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DSDEVAL_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef DSDEVAL_LEAK_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/sanitizers.h"
 
 namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
+using dsdtest::LeakCheckPause;
 using dsdtest::ReadFile;
 using dsdtest::ResultNames;
-using dsdtest::RunInDir;
+using dsdtest::RunDsdevalIn;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
 
@@ -115,24 +109,8 @@ struct CommaLocale {
 
 // glibc keeps what it allocates for a locale found through LOCPATH until the
 // process ends; the leak checker of a sanitizer build would report it.
-class LocaleAllocations {
- public:
-  LocaleAllocations() {
-#ifdef DSDEVAL_LEAK_CHECKED
-    __lsan_disable();
-#endif
-  }
-  ~LocaleAllocations() {
-#ifdef DSDEVAL_LEAK_CHECKED
-    __lsan_enable();
-#endif
-  }
-  LocaleAllocations(const LocaleAllocations&) = delete;
-  LocaleAllocations& operator=(const LocaleAllocations&) = delete;
-};
-
 bool WritesDecimalComma(const char* name) {
-  const LocaleAllocations kept;
+  const LeakCheckPause kept;
   if (std::setlocale(LC_ALL, name) == nullptr) return false;
   const bool comma = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
   std::setlocale(LC_ALL, "C");
@@ -143,9 +121,11 @@ CommaLocale FindCommaLocale(const fs::path& dir) {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"}) {
     if (WritesDecimalComma(name)) return {name, {}};
   }
-  const std::string build =
-      "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-  if (std::system(build.c_str()) != 0 && !fs::exists(dir / "de_DE.UTF-8")) return {};
+  if (dsdtest::FindProgram("localedef").empty()) return {};
+  dsdtest::Command build;
+  build.program = "localedef";
+  build.args = {"-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()};
+  if (dsdtest::RunProcess(build).exit_status != 0 && !fs::exists(dir / "de_DE.UTF-8")) return {};
   ::setenv("LOCPATH", dir.c_str(), 1);
   const bool usable = WritesDecimalComma("de_DE.UTF-8");
   ::unsetenv("LOCPATH");
@@ -164,8 +144,8 @@ class DeterminismTest : public ::testing::Test {
  protected:
   void SetUp() override { WriteFile(dir_.path() / "day.dsd", GeneratedDay(20231023u)); }
 
-  RunRecord Run(std::string_view env = {}) {
-    return Collect(RunInDir(dir_.path(), "day\n", env), dir_.path());
+  RunRecord Run(std::vector<std::string> env = {}) {
+    return Collect(RunDsdevalIn(dir_.path(), "day\n", std::move(env)), dir_.path());
   }
 
   TempDir dir_;
@@ -187,14 +167,16 @@ TEST_F(DeterminismTest, TwoRunsGiveTheSameBytes) {
 // The locale variables of the environment, pointing at a locale with a
 // decimal comma where one can be had.
 TEST_F(DeterminismTest, LocaleOfTheEnvironmentChangesNothing) {
-  const RunRecord plain = Run("LC_ALL=C");
+  const RunRecord plain = Run({"LC_ALL=C"});
   ASSERT_EQ(plain.exit_status, 0) << plain.err;
   const CommaLocale& comma = SharedCommaLocale();
   const std::string name = comma.name.empty() ? "de_DE.UTF-8" : comma.name;
-  const std::string path = comma.path.empty() ? "" : "LOCPATH='" + comma.path + "' ";
-  for (const std::string& env :
-       {path + "LC_ALL=" + name, path + "LANG=" + name, path + "LANG=C LC_NUMERIC=" + name}) {
-    SCOPED_TRACE(env);
+  const std::string path = comma.path.empty() ? "" : "LOCPATH=" + comma.path;
+  using Env = std::vector<std::string>;
+  for (Env env :
+       {Env{"LC_ALL=" + name}, Env{"LANG=" + name}, Env{"LANG=C", "LC_NUMERIC=" + name}}) {
+    if (!path.empty()) env.push_back(path);
+    SCOPED_TRACE(::testing::PrintToString(env));
     const RunRecord localized = Run(env);
     EXPECT_EQ(localized.exit_status, 0);
     EXPECT_EQ(localized.out, plain.out);
@@ -213,7 +195,7 @@ TEST_F(DeterminismTest, CurrentDirectoryChangesNothing) {
   for (const auto& [cwd, typed] :
        {std::pair{parent, relative}, std::pair{elsewhere.path(), absolute}}) {
     SCOPED_TRACE(typed);
-    const RunRecord there = Collect(RunInDir(cwd, typed), dir_.path());
+    const RunRecord there = Collect(RunDsdevalIn(cwd, typed), dir_.path());
     EXPECT_EQ(there.exit_status, 0);
     EXPECT_EQ(WithoutEcho(there.out), WithoutEcho(here.out));
     ExpectSameFiles(here, there);
@@ -261,7 +243,7 @@ TEST_F(DeterminismTest, DecimalCommaLocaleInTheProcessChangesNothing) {
 
   std::locale before;
   {
-    const LocaleAllocations kept;
+    const LeakCheckPause kept;
     if (!comma.path.empty()) ::setenv("LOCPATH", comma.path.c_str(), 1);
     before = std::locale::global(std::locale(comma.name));
     std::setlocale(LC_ALL, comma.name.c_str());
@@ -270,7 +252,7 @@ TEST_F(DeterminismTest, DecimalCommaLocaleInTheProcessChangesNothing) {
   std::snprintf(probe, sizeof probe, "%.1f", 2.5);
   const InProcessRun localized = RunHere(typed);
   {
-    const LocaleAllocations kept;
+    const LeakCheckPause kept;
     std::setlocale(LC_ALL, "C");
     std::locale::global(before);
     ::unsetenv("LOCPATH");

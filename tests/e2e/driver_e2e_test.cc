@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/process.h"
+#include "support/programs.h"
 #include "support/result_texts.h"
 
 namespace dsdeval {
@@ -21,7 +23,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using dsdtest::ReadFile;
 using dsdtest::ResultNames;
-using dsdtest::RunInDir;
+using dsdtest::RunDsdevalIn;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
 
@@ -103,7 +105,7 @@ TEST(DriverEndToEnd, TypedNamesAreCompletedEchoedAndOpened) {
       WriteFile(dir.path() / name, content);
       expected.insert(name);
     }
-    const auto result = RunInDir(dir.path(), c.typed + "\n");
+    const auto result = RunDsdevalIn(dir.path(), c.typed + "\n");
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.out, DryDayConsole(c.echo));
     EXPECT_EQ(result.err, "");
@@ -185,7 +187,7 @@ TEST(DriverEndToEnd, FailedRunsReportOneErrorLineAndCreateNothing) {
       fs::create_directory(dir.path() / name);
       before.insert(name);
     }
-    const auto result = RunInDir(dir.path(), c.input);
+    const auto result = RunDsdevalIn(dir.path(), c.input);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.out, c.out);
     ExpectOneErrorLine(result.err);
@@ -201,7 +203,7 @@ TEST(DriverEndToEnd, FailedRunsReportOneErrorLineAndCreateNothing) {
 TEST(DriverEndToEnd, EmptyRawFileGivesSixFilesWithZeroSummaries) {
   TempDir dir;
   WriteFile(dir.path() / "empty.dsd", "");
-  const auto result = RunInDir(dir.path(), "empty\n");
+  const auto result = RunDsdevalIn(dir.path(), "empty\n");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, DryDayConsole("empty.dsd "));
@@ -242,7 +244,7 @@ TEST(DriverEndToEnd, TinyDayIsDatedAndGivesOneRecordPerPass) {
             DatedHeader() +
                 "10 15 3 124 0 -100 10 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
                 "10 16 3 124 0 -100  5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n");
-  const auto result = RunInDir(dir.path(), "day1\n");
+  const auto result = RunDsdevalIn(dir.path(), "day1\n");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, kPrompt + " day1.dsd \n Disdrometer data from 17 6 2024\n\n" +

@@ -2,13 +2,8 @@
 // gigabyte: the built program either does its whole job or ends with one
 // error line and exit status 1, and it leaves every file it was not asked to
 // replace as it was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/process.h"
+#include "support/programs.h"
 #include "support/result_texts.h"
+#include "support/sanitizers.h"
 
 namespace dsdeval {
 namespace {
@@ -31,83 +29,8 @@ using dsdtest::ResultNames;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-struct Outcome {
-  int exit_status = -1;  // -1 when the process did not exit normally
-  std::string out;
-  std::string err;
-  long max_rss_kb = 0;  // peak resident memory of the process
-};
-
-// Where the program's standard streams come from and go to. Empty paths
-// mean a file of `input` for standard input and a captured file for
-// standard output.
-struct Streams {
-  std::string input;
-  fs::path input_from;  // read standard input from this path instead
-  fs::path output_to;   // send standard output here instead
-};
-
-int OpenOrDie(const fs::path& path, int flags) {
-  const int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) ADD_FAILURE() << "cannot open " << path << ": " << std::strerror(errno);
-  return fd;
-}
-
-// Runs the built dsdeval in `dir` as a child process and collects its exit
-// status, streams and peak memory. A child that runs for more than a minute
-// is ended by an alarm, so a hang fails the test instead of stalling it.
-Outcome Spawn(const fs::path& dir, const Streams& streams) {
-  const TempDir io;
-  WriteFile(io.path() / "in", streams.input);
-  const fs::path in_path = streams.input_from.empty() ? io.path() / "in" : streams.input_from;
-  const fs::path out_path = streams.output_to.empty() ? io.path() / "out" : streams.output_to;
-  const int in = OpenOrDie(in_path, O_RDONLY);
-  const int out = OpenOrDie(out_path, O_WRONLY | O_CREAT | O_TRUNC);
-  const int err = OpenOrDie(io.path() / "err", O_WRONLY | O_CREAT | O_TRUNC);
-  const std::string exe = dsdtest::DsdevalPath();
-  Outcome outcome;
-  if (in < 0 || out < 0 || err < 0) return outcome;
-  // The child's peak memory starts from what this process holds when it
-  // forks, so the figure is an upper bound of the program's own; give back
-  // what the test no longer uses to keep that bound tight.
-  ::malloc_trim(0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(err, 2) < 0) {
-      ::_exit(127);
-    }
-    ::alarm(60);
-    ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(in);
-  ::close(out);
-  ::close(err);
-  int status = 0;
-  struct rusage usage {};
-  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) {
-    ADD_FAILURE() << "cannot run " << exe;
-    return outcome;
-  }
-  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
-  outcome.max_rss_kb = usage.ru_maxrss;
-  if (streams.output_to.empty()) outcome.out = ReadFile(out_path);
-  outcome.err = ReadFile(io.path() / "err");
-  return outcome;
-}
+using dsdtest::kSanitized;
+using dsdtest::ProcessResult;
 
 // What a directory holds: every entry with its kind and its bytes (the
 // target for a symbolic link).
@@ -140,6 +63,13 @@ std::string MinuteLine(int hour, int minute) {
 
 std::string RawDay() { return kHeader + MinuteLine(10, 15) + "\n" + MinuteLine(10, 16) + "\n"; }
 
+// Rain in every minute from 10:00 to 10:59.
+std::string RainyHour() {
+  std::string day = kHeader;
+  for (int minute = 0; minute < 60; ++minute) day += MinuteLine(10, minute) + "\n";
+  return day;
+}
+
 std::set<std::string> AllResultsBut(const std::string& stem, const std::string& except) {
   std::set<std::string> names;
   for (const std::string& name : ResultNames(stem)) {
@@ -154,8 +84,9 @@ struct FaultCase {
   std::string typed;                 // standard input
   std::vector<std::string> message;  // parts the error line must hold
   std::set<std::string> may_appear;  // files the run may create
-  bool stdin_is_directory = false;
-  bool stdout_is_full = false;
+  // How the run differs from a plain one in `dir`: its standard streams or
+  // its resource limits.
+  std::function<void(const fs::path& dir, dsdtest::Command& command)> adjust = nullptr;
 };
 
 // Every case also finds an unrelated file and old results of another day.
@@ -190,7 +121,20 @@ std::vector<FaultCase> FaultCases() {
        "",
        {"standard input"},
        {},
-       true},
+       [](const fs::path& dir, dsdtest::Command& command) {
+         command.stdin_from = dsdtest::Stream::Path(dir);
+       }},
+      {"standard input closed",
+       [](const fs::path& dir) {
+         WriteFile(dir / "day.dsd", RawDay());
+         OldResults(dir);
+       },
+       "",
+       {"standard input"},
+       {},
+       [](const fs::path&, dsdtest::Command& command) {
+         command.stdin_from = dsdtest::Stream::Closed();
+       }},
       {"raw minute file that does not exist",
        OldResults,
        "day\n",
@@ -269,8 +213,27 @@ std::vector<FaultCase> FaultCases() {
        "day\n",
        {"standard output", nospace},
        AllResultsBut("day", ""),
-       false,
-       true},
+       [](const fs::path&, dsdtest::Command& command) {
+         command.stdout_to = dsdtest::Stream::Path("/dev/full");
+       }},
+      {"standard output closed",
+       [](const fs::path& dir) { WriteFile(dir / "day.dsd", RawDay()); },
+       "day\n",
+       {"standard output"},
+       AllResultsBut("day", ""),
+       [](const fs::path&, dsdtest::Command& command) {
+         command.stdout_to = dsdtest::Stream::Closed();
+       }},
+      // The result files of an hour of rain outgrow the limit; the console
+      // and the error line stay well below it.
+      {"result files past the file size limit",
+       [](const fs::path& dir) { WriteFile(dir / "day.dsd", RainyHour()); },
+       "day\n",
+       {"'day_c.01", std::strerror(EFBIG)},
+       AllResultsBut("day", ""),
+       [](const fs::path&, dsdtest::Command& command) {
+         command.limits = {{RLIMIT_FSIZE, 4096}};
+       }},
   };
 }
 
@@ -282,11 +245,12 @@ TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
     c.setup(dir.path());
     const std::map<std::string, std::string> before = Snapshot(dir.path());
 
-    Streams streams;
-    streams.input = c.typed;
-    if (c.stdin_is_directory) streams.input_from = dir.path();
-    if (c.stdout_is_full) streams.output_to = "/dev/full";
-    const Outcome outcome = Spawn(dir.path(), streams);
+    dsdtest::Command command;
+    command.program = dsdtest::DsdevalPath();
+    command.dir = dir.path();
+    command.input = c.typed;
+    if (c.adjust) c.adjust(dir.path(), command);
+    const ProcessResult outcome = dsdtest::RunProcess(command);
 
     EXPECT_EQ(outcome.exit_status, 1);
     EXPECT_EQ(outcome.err.rfind("dsdeval: error: ", 0), 0u) << outcome.err;
@@ -294,7 +258,7 @@ TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
     for (const std::string& part : c.message) {
       EXPECT_NE(outcome.err.find(part), std::string::npos) << "'" << part << "' in " << outcome.err;
     }
-    if (!c.stdout_is_full) {
+    if (command.stdout_to.kind == dsdtest::Stream::Kind::kDefault) {
       EXPECT_EQ(outcome.out.rfind(" Eingabedatei ?\n", 0), 0u) << outcome.out;
     }
 
@@ -343,9 +307,9 @@ class BigInputTest : public ::testing::Test {
                      const std::string& small_day) {
     WriteBig(big_.path() / "day.dsd", head, piece, tail, kBulk);
     WriteFile(small_.path() / "day.dsd", small_day);
-    const Outcome big = Spawn(big_.path(), Streams{"day\n", {}, {}});
+    const ProcessResult big = dsdtest::RunDsdevalIn(big_.path(), "day\n");
     fs::remove(big_.path() / "day.dsd");
-    const Outcome small = Spawn(small_.path(), Streams{"day\n", {}, {}});
+    const ProcessResult small = dsdtest::RunDsdevalIn(small_.path(), "day\n");
     ASSERT_EQ(small.exit_status, 0) << small.err;
     EXPECT_EQ(big.exit_status, 0) << big.err;
     EXPECT_EQ(big.out, small.out);

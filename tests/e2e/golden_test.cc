@@ -9,7 +9,9 @@
 #include <string>
 
 #include "e2e/text_compare.h"
+#include "support/files.h"
 #include "support/process.h"
+#include "support/programs.h"
 #include "support/result_texts.h"
 
 namespace dsdeval {
@@ -18,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using dsdtest::ReadFile;
 using dsdtest::ResultNames;
-using dsdtest::RunInDir;
+using dsdtest::RunDsdevalIn;
 using dsdtest::SameText;
 using dsdtest::SourceDir;
 using dsdtest::TempDir;
@@ -37,7 +39,7 @@ TEST(ExampleDayGolden, ResultFilesAndConsoleEqualGoldenFiles) {
   TempDir dir;
   fs::copy_file(SourceDir() / "examples" / "day.dsd", dir.path() / "day.dsd");
 
-  const dsdtest::ProcessResult run = RunInDir(dir.path(), "day\n");
+  const dsdtest::ProcessResult run = RunDsdevalIn(dir.path(), "day\n");
 
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");

@@ -1,34 +1,23 @@
 // The input phase as a user sees it: the built program run on raw minute
 // files, with its console, its warnings and the memory it takes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/process.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define DSDEVAL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DSDEVAL_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "support/programs.h"
+#include "support/sanitizers.h"
 
 namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
-using dsdtest::ReadFile;
+using dsdtest::ProcessResult;
+using dsdtest::RunDsdevalIn;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
 
@@ -40,57 +29,6 @@ constexpr const char* kHeader =
 
 // 8 of 10 drops in classes 6 to 8: the minute is reported as a test signal.
 constexpr const char* kTestSignal = " 37 -45 50 -100 2 0 0 0 0 3 3 2 0 0 0 0 0 0 0 0 0 0 0 0";
-
-struct Measured {
-  int exit_status = -1;
-  long max_rss_kb = 0;  // peak resident memory of the process
-  std::string out;
-  std::string err;
-};
-
-// Runs the built dsdeval in `dir` with `input` on standard input and
-// measures the peak resident memory of that process alone.
-Measured RunMeasured(const fs::path& dir, const std::string& input) {
-  const TempDir io;
-  const std::string in = (io.path() / "in").string();
-  const std::string out = (io.path() / "out").string();
-  const std::string err = (io.path() / "err").string();
-  WriteFile(in, input);
-  const std::string exe = dsdtest::DsdevalPath();
-  const std::string cwd = dir.string();
-
-  Measured result;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return result;
-  }
-  if (pid == 0) {
-    // Only calls that are safe between fork and exec.
-    const int fd_in = open(in.c_str(), O_RDONLY);
-    const int fd_out = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int fd_err = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd_in < 0 || fd_out < 0 || fd_err < 0 || chdir(cwd.c_str()) != 0 || dup2(fd_in, 0) < 0 ||
-        dup2(fd_out, 1) < 0 || dup2(fd_err, 2) < 0) {
-      _exit(126);
-    }
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0) {
-    if (errno != EINTR) {
-      ADD_FAILURE() << "wait4: " << std::strerror(errno);
-      return result;
-    }
-  }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  result.max_rss_kb = usage.ru_maxrss;  // kilobytes
-  result.out = ReadFile(out);
-  result.err = ReadFile(err);
-  return result;
-}
 
 TEST(InputEndToEndTest, MinuteLineOf200MegabytesIsReadInBoundedMemory) {
   const TempDir dir;
@@ -111,16 +49,16 @@ TEST(InputEndToEndTest, MinuteLineOf200MegabytesIsReadInBoundedMemory) {
     ASSERT_EQ(std::fclose(file), 0);
   }
 
-  const Measured run = RunMeasured(dir.path(), "big\n");
+  const ProcessResult run = RunDsdevalIn(dir.path(), "big\n");
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   // Both minutes were read from their first bytes, the long one included.
   EXPECT_NE(run.out.find("\n 10 15 test signal 8 10\n 10 16 test signal 8 10\n"), std::string::npos)
       << run.out;
-#if !defined(DSDEVAL_ADDRESS_SANITIZER)
   // The address sanitizer's shadow memory alone is larger than the bound.
-  EXPECT_LT(run.max_rss_kb, 10 * 1024);
-#endif
+  if (!dsdtest::kSanitized) {
+    EXPECT_LT(run.max_rss_kb, 10 * 1024);
+  }
 }
 
 TEST(InputEndToEndTest, WarningsGoToStandardErrorWithFileAndLine) {
@@ -130,7 +68,7 @@ TEST(InputEndToEndTest, WarningsGoToStandardErrorWithFileAndLine) {
                                         "10 16 37 -45 1.5\r\n" +          // 6
                                         "24 0 37 -45 50\r\n" +            // 7
                                         "0 0 50\r\n");                    // 8: 24:01
-  const Measured run = RunMeasured(dir.path(), "day\n");
+  const ProcessResult run = RunDsdevalIn(dir.path(), "day\n");
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_NE(run.out.find("\n Disdrometer data from 17 6 2024\n 10 15 test signal 8 10\n"),
             std::string::npos)

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/process.h"
+#include "support/programs.h"
 #include "support/result_texts.h"
 
 namespace dsdeval {
@@ -18,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using dsdtest::ReadFile;
 using dsdtest::ResultNames;
-using dsdtest::RunInDir;
+using dsdtest::RunDsdevalIn;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
 
@@ -84,7 +86,7 @@ std::set<std::string> FilesBelow(const fs::path& dir) {
 TEST(ReportEndToEndTest, DayWithoutDropsWritesHeadersAndZeroSummaries) {
   const TempDir dir;
   WriteFile(dir.path() / "day.dsd", DryDay());
-  const auto result = RunInDir(dir.path(), "day\n");
+  const auto result = RunDsdevalIn(dir.path(), "day\n");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   // After the date line the console shows nothing but the two summaries,
@@ -108,7 +110,7 @@ TEST(ReportEndToEndTest, ExistingResultFilesAreReplaced) {
   for (const auto& [ending, content] : DryDayFiles()) {
     WriteFile(dir.path() / ("day" + ending), old + "\n" + old + "\n");
   }
-  const auto result = RunInDir(dir.path(), "day.dsd\n");
+  const auto result = RunDsdevalIn(dir.path(), "day.dsd\n");
   EXPECT_EQ(result.exit_status, 0);
   for (const auto& [ending, content] : DryDayFiles()) {
     EXPECT_EQ(ReadFile(dir.path() / ("day" + ending)), content) << ending;
@@ -132,7 +134,7 @@ TEST(ReportEndToEndTest, ResultFilesAreNamedAfterTheInput) {
     const TempDir dir;
     fs::create_directories((dir.path() / c.input).parent_path());
     WriteFile(dir.path() / c.input, DryDay());
-    const auto result = RunInDir(dir.path(), c.typed + "\n");
+    const auto result = RunDsdevalIn(dir.path(), c.typed + "\n");
     EXPECT_EQ(result.exit_status, 0) << result.err;
     std::set<std::string> expected = {c.input};
     for (const std::string& name : ResultNames(c.stem)) expected.insert(name);
@@ -165,7 +167,7 @@ TEST(ReportEndToEndTest, UnwritableResultFileEndsTheRunWithAnError) {
     } else {
       fs::create_symlink("/dev/full", dir.path() / c.name);
     }
-    const auto result = RunInDir(dir.path(), "day\n");
+    const auto result = RunDsdevalIn(dir.path(), "day\n");
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err.rfind("dsdeval: error: ", 0), 0u) << result.err;
     EXPECT_NE(result.err.find(c.name), std::string::npos) << result.err;

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "input/raw_file.h"
 #include "report/console_report.h"
+#include "support/captured.h"
 #include "tables/class_tables.h"
 
 namespace dsdeval {
@@ -62,31 +62,26 @@ TEST(DayGridDeathTest, AMinuteOutsideTheDayIsNeverWritten) {
 // The grid as the input phase leaves it after a sequence of minute lines.
 class FilledGridTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    console_ = std::tmpfile();
-    diagnostics_ = std::tmpfile();
-    ASSERT_NE(console_, nullptr);
-    ASSERT_NE(diagnostics_, nullptr);
-  }
-  void TearDown() override {
-    std::fclose(console_);
-    std::fclose(diagnostics_);
-  }
-
-  std::unique_ptr<DayGrid> Fill(const std::vector<std::string>& lines) {
+  // The lines are lines 5, 6, ... of the file; `console` receives what the
+  // input phase shows on the console.
+  std::unique_ptr<DayGrid> Fill(const std::vector<std::string>& lines,
+                                std::string* console = nullptr) {
     auto grid = std::make_unique<DayGrid>();
     LineState state;
-    ConsoleReporter reporter(console_, diagnostics_, "day.dsd");
+    const dsdtest::Captured shown;
+    const dsdtest::Captured diagnostics;
+    EXPECT_NE(shown.get(), nullptr);
+    EXPECT_NE(diagnostics.get(), nullptr);
+    ConsoleReporter reporter(shown.get(), diagnostics.get(), "day.dsd");
     std::int64_t number = 5;
     for (const std::string& line : lines) {
       ProcessMinuteLine(line, number++, tables_, state, *grid, reporter);
     }
+    if (console != nullptr) *console = shown.Text();
     return grid;
   }
 
   const ClassTables tables_ = BuildClassTables();
-  std::FILE* console_ = nullptr;
-  std::FILE* diagnostics_ = nullptr;
 };
 
 // hour, minute, wind, temperature, ombrometer, activity, 20 counts.
@@ -126,41 +121,93 @@ TEST_F(FilledGridTest, FirstAndLastMinuteOfTheDay) {
   EXPECT_TRUE(IsZero(grid->slot(1438)));
 }
 
-// A later line for a minute replaces only the entries it writes: the
-// ombrometer value always, the totals and N(D) only when it is accepted.
-TEST_F(FilledGridTest, LaterLinesOverwriteEntryByEntry) {
-  const auto accepted = Fill({kAccepted1015});
-  const auto other = Fill({kOther1015});
-  const MinuteSlot& first = accepted->slot(615);
-  ASSERT_FALSE(SameSlot(first, other->slot(615)));
-
-  {
-    SCOPED_TRACE("short form after 10:15 writes the ombrometer value of 10:16 only");
-    const auto grid = Fill({kAccepted1015, kShort});
-    EXPECT_TRUE(SameSlot(grid->slot(615), first));
+// A later line for a minute replaces only what it writes: the ombrometer
+// value always; the drop total, the corrected total and N(D) only when it
+// is accepted, and then all of them, as if it stood alone. One case for
+// every kind of line that can land on a minute already written.
+TEST_F(FilledGridTest, LaterLineForTheSameMinuteOverwritesWhatItWrites) {
+  // 24 fields for the minute after 10:14: the counts of kOther1015.
+  const std::string other_short24 = "0 0 120 -100 0 0 0 0 0 0 0 0 0 12 0 0 0 0 0 0 0 0 0 0";
+  // Only the ombrometer value of 10:14, so that a short form lands on 10:15.
+  const std::string reading1014 = "10 14 0 0 0";
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    const std::string* counts_of;  // the line alone whose counts 10:15 holds; none when null
+    float ombro615;
+    float ombro616;
+    std::string console;
+  };
+  // The two accepted lines differ in every entry, so that it shows whose
+  // counts a slot holds.
+  ASSERT_NE(Fill({kAccepted1015})->slot(615).ntropf, Fill({kOther1015})->slot(615).ntropf);
+  ASSERT_NE(Fill({kAccepted1015})->slot(615).spekt, Fill({kOther1015})->slot(615).spekt);
+  const Case cases[] = {
+      {"accepted, then accepted", {kAccepted1015, kOther1015}, &kOther1015, 12.0f, 0.0f, ""},
+      {"accepted, then too few drops",
+       {kAccepted1015, kTooFew1015},
+       &kAccepted1015,
+       -0.3f,
+       0.0f,
+       ""},
+      {"accepted, then the test signal",
+       {kAccepted1015, kSignal1015},
+       &kAccepted1015,
+       -0.3f,
+       0.0f,
+       " 10 15 test signal 12 12\n"},
+      {"accepted, then five fields",
+       {kAccepted1015, kNoCounts1015},
+       &kAccepted1015,
+       -0.3f,
+       0.0f,
+       ""},
+      {"accepted, then a short form of 3 fields",
+       {kAccepted1015, reading1014, kShort},
+       &kAccepted1015,
+       12.0f,
+       0.0f,
+       ""},
+      {"accepted, then an accepted short form of 24 fields",
+       {kAccepted1015, reading1014, other_short24},
+       &kOther1015,
+       12.0f,
+       0.0f,
+       ""},
+      {"too few drops, then accepted",
+       {kTooFew1015, kAccepted1015},
+       &kAccepted1015,
+       9.0f,
+       0.0f,
+       ""},
+      {"the test signal, then accepted",
+       {kSignal1015, kAccepted1015},
+       &kAccepted1015,
+       9.0f,
+       0.0f,
+       " 10 15 test signal 12 12\n"},
+      {"too few drops alone", {kTooFew1015}, nullptr, -0.3f, 0.0f, ""},
+      // The short form after 10:15 is for 10:16 and leaves 10:15 alone.
+      {"accepted, then a short form for the next minute",
+       {kAccepted1015, kShort},
+       &kAccepted1015,
+       9.0f,
+       12.0f,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string console;
+    const auto grid = Fill(c.lines, &console);
     MinuteSlot expected;
-    expected.ombro = 12.0f;
-    EXPECT_TRUE(SameSlot(grid->slot(616), expected)) << grid->slot(616).ombro;
-  }
-  {
-    SCOPED_TRACE("second accepted line stands whole");
-    const auto grid = Fill({kAccepted1015, kOther1015});
-    EXPECT_TRUE(SameSlot(grid->slot(615), other->slot(615)));
-    EXPECT_EQ(grid->slot(615).ntropf, 12);
-  }
-  for (const std::string& later : {kTooFew1015, kSignal1015, kNoCounts1015}) {
-    SCOPED_TRACE("rejected or count-free line after the accepted one: " + later);
-    const auto grid = Fill({kAccepted1015, later});
-    MinuteSlot expected = first;
-    expected.ombro = -3 * 0.1f;
-    EXPECT_TRUE(SameSlot(grid->slot(615), expected)) << grid->slot(615).ombro;
-  }
-  {
-    SCOPED_TRACE("a rejected line alone writes only the ombrometer value");
-    const auto grid = Fill({kTooFew1015});
-    MinuteSlot expected;
-    expected.ombro = -3 * 0.1f;
-    EXPECT_TRUE(SameSlot(grid->slot(615), expected));
+    if (c.counts_of != nullptr) expected = Fill({*c.counts_of})->slot(615);
+    expected.ombro = c.ombro615;
+    EXPECT_TRUE(SameSlot(grid->slot(615), expected))
+        << "ntropf " << grid->slot(615).ntropf << ", ombro " << grid->slot(615).ombro;
+    MinuteSlot next;
+    next.ombro = c.ombro616;
+    EXPECT_TRUE(SameSlot(grid->slot(616), next)) << grid->slot(616).ombro;
+    EXPECT_EQ(console, c.console);
   }
 }
 

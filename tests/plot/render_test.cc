@@ -2,31 +2,32 @@
 // renderer turns into a picture whose drop size image is not blank. Needs
 // xmllint and rsvg-convert; skipped without them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "png_probe.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/programs.h"
 #include "svg_probe.h"
 #include "test_files.h"
 
 namespace {
 
-using dsdplot_test::ScratchDir;
+using dsdtest::TempDir;
 
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+bool HaveTool(const std::string& tool) { return !dsdtest::FindProgram(tool).empty(); }
+
+// The exit status of `program` run with `args`.
+int ExitStatusOf(const std::string& program, const std::vector<std::string>& args) {
+  dsdtest::Command command;
+  command.program = program;
+  command.args = args;
+  return dsdtest::RunProcess(command).exit_status;
 }
-
-int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 #define SKIP_WITHOUT_TOOLS()                                                           \
   do {                                                                                 \
@@ -50,8 +51,8 @@ std::int32_t ColouredInFrame(const dsdplot_test::Pixels& image, const std::strin
 
 // Checks the page with the tools and returns its rendering.
 dsdplot_test::Pixels CheckAndRender(const std::string& svg_file, const std::string& png_file) {
-  EXPECT_EQ(Shell("xmllint --noout " + Quoted(svg_file)), 0) << "not well-formed";
-  EXPECT_EQ(Shell("rsvg-convert -o " + Quoted(png_file) + " " + Quoted(svg_file)), 0);
+  EXPECT_EQ(ExitStatusOf("xmllint", {"--noout", svg_file}), 0) << "not well-formed";
+  EXPECT_EQ(ExitStatusOf("rsvg-convert", {"-o", png_file, svg_file}), 0);
   const std::optional<dsdplot_test::Pixels> image = dsdplot_test::ReadPng(png_file);
   EXPECT_TRUE(image.has_value()) << "no readable PNG";
   return image.value_or(dsdplot_test::Pixels{});
@@ -59,15 +60,15 @@ dsdplot_test::Pixels CheckAndRender(const std::string& svg_file, const std::stri
 
 TEST(RenderTest, FixturePageRendersWithItsCellsAndLines) {
   SKIP_WITHOUT_TOOLS();
-  ScratchDir dir;
-  const std::string t = dir.CopyPass("fixture_c.01");
-  ASSERT_EQ(Shell(Quoted(DSDPLOT_EXE) + " " + Quoted(t) + " >/dev/null"), 0);
+  TempDir dir;
+  const std::string t = dsdplot_test::CopyPass(dir, "fixture_c.01");
+  ASSERT_EQ(ExitStatusOf(dsdtest::DsdplotPath(), {t}), 0);
   const std::string svg_file = dir.File("fixture_c.01.svg");
   const dsdplot_test::Pixels image = CheckAndRender(svg_file, dir.File("page.png"));
   ASSERT_GT(image.width, 0);
   EXPECT_EQ(image.width, 1200);
   EXPECT_EQ(image.height, 1530);
-  const std::string svg = dsdplot_test::ReadText(svg_file);
+  const std::string svg = dsdtest::ReadFile(svg_file);
   double area = 0.0;
   EXPECT_GT(ColouredInFrame(image, svg, "frame-dsd", &area), 0);
   EXPECT_GT(ColouredInFrame(image, svg, "frame-rain", &area), 0);
@@ -77,14 +78,14 @@ TEST(RenderTest, FixturePageRendersWithItsCellsAndLines) {
 // The probe itself: an empty day has no colour in its image panel.
 TEST(RenderTest, EmptyDayLeavesTheImagePanelBlank) {
   SKIP_WITHOUT_TOOLS();
-  ScratchDir dir;
-  const std::string t = dir.CopyPass("empty_c.05");
-  ASSERT_EQ(Shell(Quoted(DSDPLOT_EXE) + " " + Quoted(t) + " >/dev/null"), 0);
+  TempDir dir;
+  const std::string t = dsdplot_test::CopyPass(dir, "empty_c.05");
+  ASSERT_EQ(ExitStatusOf(dsdtest::DsdplotPath(), {t}), 0);
   const std::string svg_file = dir.File("empty_c.05.svg");
   const dsdplot_test::Pixels image = CheckAndRender(svg_file, dir.File("page.png"));
   ASSERT_GT(image.width, 0);
   double area = 0.0;
-  EXPECT_EQ(ColouredInFrame(image, dsdplot_test::ReadText(svg_file), "frame-dsd", &area), 0);
+  EXPECT_EQ(ColouredInFrame(image, dsdtest::ReadFile(svg_file), "frame-dsd", &area), 0);
 }
 
 // The example day of the repository, evaluated by dsdeval and drawn.
@@ -92,28 +93,24 @@ TEST(RenderTest, ExampleDayPage) {
   if (!std::filesystem::exists(DSDPLOT_EXAMPLE_DAY)) {
     GTEST_SKIP() << "examples/day.dsd is not there yet";
   }
-#ifndef DSDEVAL_EXE
-  GTEST_SKIP() << "dsdeval is not part of this build";
-#else
   SKIP_WITHOUT_TOOLS();
-  ScratchDir dir;
+  TempDir dir;
   std::filesystem::copy_file(DSDPLOT_EXAMPLE_DAY, dir.path() / "day.dsd");
-  ASSERT_EQ(Shell("cd " + Quoted(dir.path().string()) + " && echo day.dsd | " +
-                  Quoted(DSDEVAL_EXE) + " >/dev/null"),
-            0);
+  ASSERT_EQ(dsdtest::RunDsdevalIn(dir.path(), "day.dsd\n").exit_status, 0);
   ASSERT_TRUE(std::filesystem::exists(dir.File("day_c.01t")));
-  const std::string out = dir.File("stdout.txt");
-  ASSERT_EQ(Shell(Quoted(DSDPLOT_EXE) + " " + Quoted(dir.File("day_c.01t")) + " >" + Quoted(out)),
-            0);
-  EXPECT_EQ(dsdplot_test::ReadText(out), dir.File("day_c.01.svg") + "\n");
+  dsdtest::Command plot;
+  plot.program = dsdtest::DsdplotPath();
+  plot.args = {dir.File("day_c.01t")};
+  const dsdtest::ProcessResult drawn = dsdtest::RunProcess(plot);
+  ASSERT_EQ(drawn.exit_status, 0) << drawn.err;
+  EXPECT_EQ(drawn.out, dir.File("day_c.01.svg") + "\n");
   const std::string svg_file = dir.File("day_c.01.svg");
   const dsdplot_test::Pixels image = CheckAndRender(svg_file, dir.File("day.png"));
   ASSERT_GT(image.width, 0);
   double area = 0.0;
   const std::int32_t coloured =
-      ColouredInFrame(image, dsdplot_test::ReadText(svg_file), "frame-dsd", &area);
+      ColouredInFrame(image, dsdtest::ReadFile(svg_file), "frame-dsd", &area);
   EXPECT_GT(static_cast<double>(coloured), 0.005 * area) << coloured << " of " << area;
-#endif
 }
 
 }  // namespace

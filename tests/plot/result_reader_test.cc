@@ -15,7 +15,7 @@ namespace dsdplot {
 namespace {
 
 using dsdplot_test::DataFile;
-using dsdplot_test::ScratchDir;
+using dsdtest::TempDir;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -90,8 +90,8 @@ TEST(ResultReaderTest, PassWithoutRecordsHasNoDate) {
 }
 
 TEST(ResultReaderTest, FitWithoutSpreadReadsAsNotFinite) {
-  ScratchDir dir;
-  const std::string t = dir.CopyPass("fixture_c.01");
+  TempDir dir;
+  const std::string t = dsdplot_test::CopyPass(dir, "fixture_c.01");
   dsdplot_test::ReplaceColumns(dir.File("fixture_c.01s"), 4, 21, " NaN R^-Inf");
   const PassResults pass = ReadPass(t);
   EXPECT_TRUE(std::isnan(pass.summary.coefficient));
@@ -102,15 +102,15 @@ TEST(ResultReaderTest, FitWithoutSpreadReadsAsNotFinite) {
 
 // The last 5-minute interval of the day is stamped 24:00.
 TEST(ResultReaderTest, AcceptsTheStampAtTheEndOfTheDay) {
-  ScratchDir dir;
-  const std::string t = dir.CopyPass("empty_c.05");
+  TempDir dir;
+  const std::string t = dsdplot_test::CopyPass(dir, "empty_c.05");
   const std::string interval_line =
       " 20240617 24:00 24.0000   150   160   2.00  30.0  120.0   8000.  1.00   0.2   1.50   0.1";
   std::string spectrum_line = " 20240617 24:00 24.0000";
   for (std::int32_t i = 0; i < kClassCount; ++i) spectrum_line += "    12.5";
-  dsdplot_test::WriteText(t, dsdplot_test::ReadText(t) + interval_line + "\n");
+  dsdtest::WriteFile(t, dsdtest::ReadFile(t) + interval_line + "\n");
   const std::string d = dir.File("empty_c.05d");
-  dsdplot_test::WriteText(d, dsdplot_test::ReadText(d) + spectrum_line + "\n");
+  dsdtest::WriteFile(d, dsdtest::ReadFile(d) + spectrum_line + "\n");
   dsdplot_test::ReplaceColumns(dir.File("empty_c.05s"), 1, 31, "    1");
   const PassResults pass = ReadPass(t);
   ASSERT_EQ(pass.intervals.size(), 1u);
@@ -120,7 +120,7 @@ TEST(ResultReaderTest, AcceptsTheStampAtTheEndOfTheDay) {
 
 struct BadInput {
   const char* name;
-  std::function<void(const ScratchDir&)> spoil;
+  std::function<void(const TempDir&)> spoil;
   const char* message;  // expected part of the error text
 };
 
@@ -129,8 +129,8 @@ void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 class ResultReaderBadInputTest : public testing::TestWithParam<BadInput> {};
 
 TEST_P(ResultReaderBadInputTest, NamesFileAndLine) {
-  ScratchDir dir;
-  const std::string t = dir.CopyPass("fixture_c.01");
+  TempDir dir;
+  const std::string t = dsdplot_test::CopyPass(dir, "fixture_c.01");
   GetParam().spoil(dir);
   try {
     ReadPass(t);
@@ -144,7 +144,7 @@ TEST_P(ResultReaderBadInputTest, NamesFileAndLine) {
 
 using dsdplot_test::ReplaceColumns;
 using dsdplot_test::ReplaceLine;
-using dsdplot_test::WriteText;
+using dsdtest::WriteFile;
 
 const std::string kT = "fixture_c.01t";
 const std::string kD = "fixture_c.01d";
@@ -154,92 +154,91 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ResultReaderBadInputTest,
     testing::Values(
         BadInput{"missing_spectrum_file",
-                 [](const ScratchDir& d) { std::filesystem::remove(d.File(kD)); },
+                 [](const TempDir& d) { std::filesystem::remove(d.File(kD)); },
                  "fixture_c.01d: cannot open: No such file or directory"},
         BadInput{"missing_summary_file",
-                 [](const ScratchDir& d) { std::filesystem::remove(d.File(kS)); },
+                 [](const TempDir& d) { std::filesystem::remove(d.File(kS)); },
                  "fixture_c.01s: cannot open"},
         BadInput{"spectrum_name_is_a_directory",
-                 [](const ScratchDir& d) {
+                 [](const TempDir& d) {
                    std::filesystem::remove(d.File(kD));
                    std::filesystem::create_directory(d.File(kD));
                  },
                  "fixture_c.01d: is a directory"},
         BadInput{"truncated_interval_record",
-                 [](const ScratchDir& d) {
+                 [](const TempDir& d) {
                    ReplaceLine(d.File(kT), 6, " 20240617 12:30 12.5000    20    21   0.");
                  },
                  "fixture_c.01t:6: record has 40 characters, expected 88 (truncated)"},
         BadInput{"spectrum_file_cut_inside_its_last_record",
-                 [](const ScratchDir& d) {
-                   const std::string text = dsdplot_test::ReadText(d.File(kD));
-                   WriteText(d.File(kD), text.substr(0, text.size() - 100));
+                 [](const TempDir& d) {
+                   const std::string text = dsdtest::ReadFile(d.File(kD));
+                   WriteFile(d.File(kD), text.substr(0, text.size() - 100));
                  },
                  "fixture_c.01d:8: record has 84 characters, expected 183 (truncated)"},
         BadInput{"spectrum_file_lacks_its_last_record",
-                 [](const ScratchDir& d) { dsdplot_test::RemoveLine(d.File(kD), 8); },
+                 [](const TempDir& d) { dsdplot_test::RemoveLine(d.File(kD), 8); },
                  "fixture_c.01d:8: file ends after 4 records"},
         BadInput{"spectrum_file_has_a_record_too_many",
-                 [](const ScratchDir& d) {
-                   const std::string text = dsdplot_test::ReadText(d.File(kD));
-                   WriteText(d.File(kD), text + text.substr(text.size() - 184));
+                 [](const TempDir& d) {
+                   const std::string text = dsdtest::ReadFile(d.File(kD));
+                   WriteFile(d.File(kD), text + text.substr(text.size() - 184));
                  },
                  "fixture_c.01d:9: more records than"},
         BadInput{"not_a_result_file",
-                 [](const ScratchDir& d) { WriteText(d.File(kT), "hello\nworld\n"); },
+                 [](const TempDir& d) { WriteFile(d.File(kT), "hello\nworld\n"); },
                  "fixture_c.01t:1: expected the diameter note"},
-        BadInput{"empty_interval_file", [](const ScratchDir& d) { WriteText(d.File(kT), ""); },
+        BadInput{"empty_interval_file", [](const TempDir& d) { WriteFile(d.File(kT), ""); },
                  "fixture_c.01t:1: file ends before its diameter note"},
         BadInput{"spectrum_file_holds_interval_parameters",
-                 [](const ScratchDir& d) {
+                 [](const TempDir& d) {
                    std::filesystem::copy_file(d.File(kT), d.File(kD),
                                               std::filesystem::copy_options::overwrite_existing);
                  },
                  "fixture_c.01d:1: expected the spectrum title line"},
         BadInput{"letters_in_the_rain_rate",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kT), 3, 36, "   2.x0"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kT), 3, 36, "   2.x0"); },
                  "fixture_c.01t:3: columns 36-42 (Rainr): \"   2.x0\" is not a number"},
         BadInput{"blank_field",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kT), 4, 64, "      "); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kT), 4, 64, "      "); },
                  "fixture_c.01t:4: columns 64-69 (D_0)"},
         BadInput{"bad_diameter",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kD), 2, 29, " 0.20"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kD), 2, 29, " 0.20"); },
                  "fixture_c.01d:2: columns 29-33: class diameters must be positive and ascending"},
         BadInput{"decimal_hour_does_not_match",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kT), 4, 16, "  6.5000"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kT), 4, 16, "  6.5000"); },
                  "fixture_c.01t:4: decimal hour does not match"},
         BadInput{"minute_out_of_range",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kT), 3, 11, "06:60  7.0000"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kT), 3, 11, "06:60  7.0000"); },
                  "fixture_c.01t:3: time stamp 6:60 is not a time of the day"},
         BadInput{"records_out_of_order",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kT), 4, 11, "05:59  5.9833"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kT), 4, 11, "05:59  5.9833"); },
                  "fixture_c.01t:4: time stamp is not later than the one before"},
         BadInput{"spectrum_stamp_differs",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kD), 5, 11, "06:03  6.0500"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kD), 5, 11, "06:03  6.0500"); },
                  "fixture_c.01d:5: date or time stamp differs from record 2"},
         BadInput{"date_changes_within_the_file",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kT), 7, 8, "18"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kT), 7, 8, "18"); },
                  "fixture_c.01t:7: date differs from the first record"},
         BadInput{"summary_count_differs",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kS), 1, 31, "    6"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kS), 1, 31, "    6"); },
                  "fixture_c.01s:1: counts 6 intervals, but"},
         BadInput{"summary_averaging_length",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kS), 1, 38, " 3"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kS), 1, 38, " 3"); },
                  "fixture_c.01s:1: averaging length must be 1 or 5"},
         BadInput{"stamp_that_ends_no_5_minute_interval",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kS), 1, 38, " 5"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kS), 1, 38, " 5"); },
                  "fixture_c.01t:4: time stamp does not end a 5-minute interval"},
         BadInput{"summary_text_changed",
-                 [](const ScratchDir& d) { ReplaceColumns(d.File(kS), 3, 1, " Minimum"); },
+                 [](const TempDir& d) { ReplaceColumns(d.File(kS), 3, 1, " Minimum"); },
                  "fixture_c.01s:3: columns 1-19: expected \" Maximum rain rate:\""},
         BadInput{"summary_cut_short",
-                 [](const ScratchDir& d) { dsdplot_test::RemoveLine(d.File(kS), 5); },
+                 [](const TempDir& d) { dsdplot_test::RemoveLine(d.File(kS), 5); },
                  "fixture_c.01s:5: file ends before its diameter note"},
-        BadInput{"summary_has_an_extra_line",
-                 [](const ScratchDir& d) {
-                   WriteText(d.File(kS), dsdplot_test::ReadText(d.File(kS)) + "\n");
-                 },
-                 "fixture_c.01s:6: unexpected line"}),
+        BadInput{
+            "summary_has_an_extra_line",
+            [](const TempDir& d) { WriteFile(d.File(kS), dsdtest::ReadFile(d.File(kS)) + "\n"); },
+            "fixture_c.01s:6: unexpected line"}),
     [](const testing::TestParamInfo<BadInput>& p) { return std::string(p.param.name); });
 
 TEST(ResultReaderTest, RefusesANameThatIsNoIntervalParameterFile) {

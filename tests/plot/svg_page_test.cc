@@ -237,8 +237,8 @@ TEST_F(FixturePageTest, ZrScatterShowsTheIntervalsOfAtLeastOneMillimetre) {
 }
 
 TEST(SvgPageTest, FitThatIsNotFiniteIsNamedButNotDrawn) {
-  dsdplot_test::ScratchDir dir;
-  const std::string t = dir.CopyPass("fixture_c.01");
+  dsdtest::TempDir dir;
+  const std::string t = dsdplot_test::CopyPass(dir, "fixture_c.01");
   dsdplot_test::ReplaceColumns(dir.File("fixture_c.01s"), 4, 21, " Inf R^ NaN");
   const std::string svg = DrawPassPage(ReadPass(t));
   EXPECT_FALSE(dsdplot_test::HasGroup(svg, "zr-fit"));
@@ -270,16 +270,16 @@ TEST(SvgPageTest, DayWithoutPrecipitationGivesAxesAndNotes) {
 // A 5-minute record stands for the five minutes that end at its stamp, so
 // the one stamped 24:00 ends at the right edge of the day.
 TEST(SvgPageTest, FiveMinuteCellsEndAtTheirStamp) {
-  dsdplot_test::ScratchDir dir;
-  const std::string t = dir.CopyPass("empty_c.05");
+  dsdtest::TempDir dir;
+  const std::string t = dsdplot_test::CopyPass(dir, "empty_c.05");
   std::string spectrum = " 20240617 24:00 24.0000";
   for (std::int32_t i = 0; i < kClassCount; ++i) spectrum += i == 0 ? "    12.5" : "     0.0";
-  dsdplot_test::WriteText(
-      t, dsdplot_test::ReadText(t) +
+  dsdtest::WriteFile(
+      t, dsdtest::ReadFile(t) +
              " 20240617 24:00 24.0000   150   160   2.00  30.0  120.0   8000.  1.00   0.2   "
              "1.50   0.1\n");
   const std::string d = dir.File("empty_c.05d");
-  dsdplot_test::WriteText(d, dsdplot_test::ReadText(d) + spectrum + "\n");
+  dsdtest::WriteFile(d, dsdtest::ReadFile(d) + spectrum + "\n");
   dsdplot_test::ReplaceColumns(dir.File("empty_c.05s"), 1, 31, "    1");
   const std::string svg = DrawPassPage(ReadPass(t));
   const AxisProbe time(svg, "time-axis", false, false);

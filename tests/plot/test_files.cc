@@ -1,16 +1,15 @@
 #include "test_files.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 namespace dsdplot_test {
 
 namespace {
+
+using dsdtest::ReadFile;
+using dsdtest::WriteFile;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -46,30 +45,17 @@ std::string DataFile(const std::string& name) {
   return std::string(DSDPLOT_TEST_DATA) + "/" + name;
 }
 
-ScratchDir::ScratchDir() {
-  static std::atomic<std::int32_t> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("dsdplot_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string ScratchDir::CopyPass(const std::string& stem_and_length) const {
+std::string CopyPass(const dsdtest::TempDir& dir, const std::string& stem_and_length) {
   for (const char letter : std::string("tds")) {
     const std::string name = stem_and_length + letter;
-    std::filesystem::copy_file(DataFile(name), path_ / name);
+    std::filesystem::copy_file(DataFile(name), dir.path() / name);
   }
-  return File(stem_and_length + "t");
+  return dir.File(stem_and_length + "t");
 }
 
-std::int32_t ScratchDir::CountEnding(const std::string& suffix) const {
+std::int32_t CountEnding(const dsdtest::TempDir& dir, const std::string& suffix) {
   std::int32_t n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
     if (name.size() >= suffix.size() &&
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
@@ -79,36 +65,24 @@ std::int32_t ScratchDir::CountEnding(const std::string& suffix) const {
   return n;
 }
 
-std::string ReadText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteText(const std::string& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
 void ReplaceLine(const std::string& file, std::int32_t line, const std::string& text) {
-  std::vector<std::string> lines = SplitLines(ReadText(file));
+  std::vector<std::string> lines = SplitLines(ReadFile(file));
   LineAt(lines, line) = text + "\n";
-  WriteText(file, Join(lines));
+  WriteFile(file, Join(lines));
 }
 
 void ReplaceColumns(const std::string& file, std::int32_t line, std::int32_t column,
                     const std::string& text) {
-  std::vector<std::string> lines = SplitLines(ReadText(file));
+  std::vector<std::string> lines = SplitLines(ReadFile(file));
   LineAt(lines, line).replace(static_cast<std::size_t>(column - 1), text.size(), text);
-  WriteText(file, Join(lines));
+  WriteFile(file, Join(lines));
 }
 
 void RemoveLine(const std::string& file, std::int32_t line) {
-  std::vector<std::string> lines = SplitLines(ReadText(file));
+  std::vector<std::string> lines = SplitLines(ReadFile(file));
   LineAt(lines, line);
   lines.erase(lines.begin() + (line - 1));
-  WriteText(file, Join(lines));
+  WriteFile(file, Join(lines));
 }
 
 }  // namespace dsdplot_test

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "naming/file_names.h"
-#include "support/process.h"
+#include "support/files.h"
 #include "support/result_texts.h"
 
 namespace dsdeval {

@@ -1,46 +1,87 @@
-// Runs the built dsdeval as a process in a directory of its own, for tests
-// that check what a user sees: standard output, standard error, exit status
-// and the files left behind.
+// Runs a program as a child process, without a shell, for tests that check
+// what a user sees: standard output, standard error, exit status or the
+// signal that ended it, and the peak memory it took.
+//
+// The child gets exactly the argument vector given, standard input from
+// bytes (or a descriptor, or closed), a working directory, the environment
+// of the test with some variables added or replaced, resource limits, and
+// an alarm: a child that runs longer is killed and the hang is reported as
+// a test failure, so it never stalls the suite.
 #ifndef DSDEVAL_TESTS_SUPPORT_PROCESS_H_
 #define DSDEVAL_TESTS_SUPPORT_PROCESS_H_
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dsdtest {
 
+// Where one standard stream of the child is connected. By default standard
+// input reads Command::input and standard output and error are captured.
+struct Stream {
+  enum class Kind { kDefault, kClosed, kDescriptor, kPath };
+
+  static Stream Closed() { return {Kind::kClosed, -1, {}}; }
+  // A descriptor of the test; it stays open in the test and is the
+  // test's to close.
+  static Stream Descriptor(int fd) { return {Kind::kDescriptor, fd, {}}; }
+  // A file, a device or a directory, opened for reading (standard input) or
+  // for writing, created and truncated (standard output and error).
+  static Stream Path(std::filesystem::path path) { return {Kind::kPath, -1, std::move(path)}; }
+
+  Kind kind = Kind::kDefault;
+  int fd = -1;
+  std::filesystem::path path;
+};
+
+// A limit of setrlimit(2) for the child: RLIMIT_FSIZE, RLIMIT_AS, ... in
+// the units of that limit. Under RLIMIT_FSIZE the child ignores SIGXFSZ, so
+// a write past the limit fails with EFBIG instead of ending the process;
+// the limit holds for the captured streams too, which are files.
+struct ResourceLimit {
+  int resource = 0;
+  std::uint64_t value = 0;
+};
+
+struct Command {
+  std::string program;            // a path, or a name looked up in PATH
+  std::vector<std::string> args;  // the arguments after the program's name
+  std::filesystem::path dir;      // working directory; empty: the test's own
+  std::vector<std::string> env;   // "NAME=value" entries added to the test's environment
+  std::string input;              // standard input, unless stdin_from says otherwise
+  Stream stdin_from;
+  Stream stdout_to;
+  Stream stderr_to;
+  std::vector<ResourceLimit> limits;
+  int timeout_seconds = 60;  // wall time after which an alarm kills the child; 0: none
+};
+
 struct ProcessResult {
+  bool started = false;  // false when the program could not be run at all
   int exit_status = -1;  // -1 when the process did not exit normally
-  std::string out;
-  std::string err;
+  int signal = 0;        // the signal that ended it, 0 when it exited
+  bool timed_out = false;
+  std::string out;      // captured standard output
+  std::string err;      // captured standard error
+  long max_rss_kb = 0;  // peak resident memory of the child
 };
 
-// A fresh empty directory below the system's temporary directory, removed
-// when the object goes away.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+// Runs `command` and waits for it. A program that cannot be started, or
+// that is killed for running past its timeout, is also reported as a
+// failure of the current test.
+ProcessResult RunProcess(const Command& command);
 
- private:
-  std::filesystem::path path_;
-};
+// The full path of `name` found in PATH; empty when there is none.
+std::string FindProgram(std::string_view name);
 
-// Runs `executable` (default: the built dsdeval) in `dir` with `input` on
-// standard input. `env` is prepended to the command line (e.g. "LC_ALL=C").
-ProcessResult RunInDir(const std::filesystem::path& dir, std::string_view input,
-                       std::string_view env = {}, std::string_view executable = {});
+// `text` quoted for a POSIX shell, for showing a command in a message.
+std::string ShellQuoted(std::string_view text);
 
-std::string ReadFile(const std::filesystem::path& file);
-void WriteFile(const std::filesystem::path& file, std::string_view content);
-
-// The built dsdeval and the source tree.
-std::string DsdevalPath();
-std::filesystem::path SourceDir();
+// The command as one line that a shell would run the same way.
+std::string CommandLine(const Command& command);
 
 }  // namespace dsdtest
 

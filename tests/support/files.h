@@ -1,0 +1,37 @@
+// Files for tests: a fresh folder that is removed afterwards, and whole
+// files read and written as bytes.
+#ifndef DSDEVAL_TESTS_SUPPORT_FILES_H_
+#define DSDEVAL_TESTS_SUPPORT_FILES_H_
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace dsdtest {
+
+// A fresh empty folder below the system's temporary directory, removed with
+// everything in it when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The path of `name` inside the folder, as a string.
+  std::string File(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The bytes of `file`; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+
+// Replaces `file` by `content`; throws std::runtime_error when that fails.
+void WriteFile(const std::filesystem::path& file, std::string_view content);
+
+}  // namespace dsdtest
+
+#endif  // DSDEVAL_TESTS_SUPPORT_FILES_H_

@@ -1,0 +1,27 @@
+// The programs of this build and the source tree they were built from, and
+// dsdeval run the way a user runs it: a name typed on standard input in a
+// folder of its own.
+#ifndef DSDEVAL_TESTS_SUPPORT_PROGRAMS_H_
+#define DSDEVAL_TESTS_SUPPORT_PROGRAMS_H_
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/process.h"
+
+namespace dsdtest {
+
+std::string DsdevalPath();
+std::string DsdplotPath();
+std::filesystem::path SourceDir();
+
+// Runs the built dsdeval in `dir` with `input` on standard input; `env`
+// holds "NAME=value" entries added to the environment.
+ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view input,
+                           std::vector<std::string> env = {});
+
+}  // namespace dsdtest
+
+#endif  // DSDEVAL_TESTS_SUPPORT_PROGRAMS_H_
