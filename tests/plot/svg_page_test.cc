@@ -53,13 +53,20 @@ void ExpectSeries(const std::string& svg, const std::string& group, const std::s
   }
 }
 
+// The page of a pass, or an empty text (and a failed test) when the pass
+// cannot be read.
+std::string DrawFile(const std::string& interval_file) {
+  const dsdeval::Result<PassResults> pass = ReadPass(interval_file);
+  if (!pass.ok()) {
+    ADD_FAILURE() << pass.status().message();
+    return {};
+  }
+  return DrawPassPage(pass.value());
+}
+
 class FixturePageTest : public testing::Test {
  protected:
-  void SetUp() override {
-    pass_ = ReadPass(DataFile("fixture_c.01t"));
-    svg_ = DrawPassPage(pass_);
-  }
-  PassResults pass_;
+  void SetUp() override { svg_ = DrawFile(DataFile("fixture_c.01t")); }
   std::string svg_;
 };
 
@@ -240,14 +247,14 @@ TEST(SvgPageTest, FitThatIsNotFiniteIsNamedButNotDrawn) {
   dsdplot_test::ScratchDir dir;
   const std::string t = dir.CopyPass("fixture_c.01");
   dsdplot_test::ReplaceColumns(dir.File("fixture_c.01s"), 4, 21, " Inf R^ NaN");
-  const std::string svg = DrawPassPage(ReadPass(t));
+  const std::string svg = DrawFile(t);
   EXPECT_FALSE(dsdplot_test::HasGroup(svg, "zr-fit"));
   EXPECT_TRUE(dsdplot_test::HasGroup(svg, "zr-reference"));
   EXPECT_NE(Group(svg, "zr-legend").find("Z = Inf R^NaN (not drawn)"), std::string::npos);
 }
 
 TEST(SvgPageTest, DayWithoutPrecipitationGivesAxesAndNotes) {
-  const std::string svg = DrawPassPage(ReadPass(DataFile("empty_c.05t")));
+  const std::string svg = DrawFile(DataFile("empty_c.05t"));
   EXPECT_EQ(dsdplot_test::Count(svg, ">no precipitation</text>"), 4);
   EXPECT_EQ(dsdplot_test::Labels(Group(svg, "time-axis")).size(), 13u);  // 0, 2, ..., 24
   for (const char* axis : {"axis-rain-rate", "axis-rain-sum", "axis-reflectivity", "axis-d0",
@@ -281,7 +288,7 @@ TEST(SvgPageTest, FiveMinuteCellsEndAtTheirStamp) {
   const std::string d = dir.File("empty_c.05d");
   dsdplot_test::WriteText(d, dsdplot_test::ReadText(d) + spectrum + "\n");
   dsdplot_test::ReplaceColumns(dir.File("empty_c.05s"), 1, 31, "    1");
-  const std::string svg = DrawPassPage(ReadPass(t));
+  const std::string svg = DrawFile(t);
   const AxisProbe time(svg, "time-axis", false, false);
   const std::vector<Box> rects = dsdplot_test::Rects(Group(svg, "dsd-cells"));
   ASSERT_EQ(rects.size(), 1u);
