@@ -458,8 +458,6 @@ TEST_F(FixturePageTest, SeriesLookAsTheirLegendShowsThem) {
   }
 }
 
-unsigned Brightness(const std::string& fill);
-
 // The colour bar runs from dark violet at its foot to yellow at its top,
 // growing lighter all the way.
 TEST_F(FixturePageTest, ColourBarRunsFromDarkVioletToYellow) {

@@ -4,6 +4,9 @@
 // frames ids; these helpers pick those out with plain text matching. Axis
 // positions are taken from the tick labels a reader sees, so a test can ask
 // where a value should sit without repeating the page's own arithmetic.
+// Legend entries, the look of drawn series, ticks and grid lines are read
+// the same way, so that a test can hold what is drawn against what the
+// legends and axes promise.
 #ifndef DSDEVAL_TESTS_PLOT_SVG_PROBE_H_
 #define DSDEVAL_TESTS_PLOT_SVG_PROBE_H_
 
