@@ -353,7 +353,7 @@ Status ReadDiameterLine(LineReader& reader, PassResults* pass) {
   return Status::Ok();
 }
 
-// The spectrum record at place must be the one of interval record index.
+// A spectrum record must match the interval record of the same number.
 Status ReadSpectrumRecord(const std::string& line, std::size_t length, const Place& place,
                           PassResults* pass) {
   const std::size_t index = pass->spectra.size();
