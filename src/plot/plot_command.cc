@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "base/status.h"
 #include "plot/result_reader.h"
 #include "plot/svg_page.h"
 
@@ -23,29 +24,34 @@ constexpr const char* kUsage =
     "'d' and 's'), writes NAME_c.01.svg (or NAME_c.05.svg) beside them and prints\n"
     "the name written.\n";
 
-// Writes text to name through a temporary file; false with *reason on failure.
-bool WriteFile(const std::string& name, const std::string& text, std::string* reason) {
+// Writes text to name through a temporary file, so that a failed write
+// leaves neither the page nor the temporary file behind.
+dsdeval::Status WritePage(const std::string& name, const std::string& text) {
+  const auto cannot_write = [&name](const std::string& reason) {
+    return dsdeval::Status::Error(name + ": cannot write: " + reason);
+  };
   const std::string part = name + ".part";
   {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      *reason = std::strerror(errno);
-      return false;
-    }
+    if (!out) return cannot_write(std::strerror(errno));
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) {
-      *reason = "write failed";
       static_cast<void>(std::remove(part.c_str()));
-      return false;
+      return cannot_write("write failed");
     }
   }
   if (std::rename(part.c_str(), name.c_str()) != 0) {
-    *reason = std::strerror(errno);
+    const dsdeval::Status status = cannot_write(std::strerror(errno));
     static_cast<void>(std::remove(part.c_str()));
-    return false;
+    return status;
   }
-  return true;
+  return dsdeval::Status::Ok();
+}
+
+int Fail(const dsdeval::Status& status, std::ostream& err) {
+  err << "dsdplot: error: " << status.message() << "\n";
+  return 1;
 }
 
 }  // namespace
@@ -64,18 +70,11 @@ int RunDsdplot(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 1;
   }
   const std::string& interval_file = args[0];
-  std::string page;
-  try {
-    page = DrawPassPage(ReadPass(interval_file));
-  } catch (const ResultFileError& error) {
-    err << "dsdplot: error: " << error.what() << "\n";
-    return 1;
-  }
+  const dsdeval::Result<PassResults> pass = ReadPass(interval_file);
+  if (!pass.ok()) return Fail(pass.status(), err);
   const std::string name = PageFileName(interval_file);
-  std::string reason;
-  if (!WriteFile(name, page, &reason)) {
-    err << "dsdplot: error: " << name << ": cannot write: " << reason << "\n";
-    return 1;
+  if (const dsdeval::Status status = WritePage(name, DrawPassPage(pass.value())); !status.ok()) {
+    return Fail(status, err);
   }
   out << name << "\n";
   return 0;

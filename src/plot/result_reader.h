@@ -5,30 +5,25 @@
 // the same pass (the same name ending in 'd' and 's') and checks every line
 // against its fixed-column layout. A value field that overflowed (asterisks)
 // or that holds "NaN" reads as NaN; "Inf" and "-Inf" read as infinities, so
-// every value that a reader cannot draw is one that is not finite. Anything
-// that does not fit the layout throws ResultFileError naming the file and
-// the line.
+// every value that a reader cannot draw is one that is not finite. A file
+// that is missing or does not fit its layout gives a failed Status whose
+// message reads "FILE:LINE: TEXT", or "FILE: TEXT" when no single line is at
+// fault.
 #ifndef DSDEVAL_PLOT_RESULT_READER_H_
 #define DSDEVAL_PLOT_RESULT_READER_H_
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "base/result.h"
 
 namespace dsdplot {
 
 inline constexpr std::int32_t kClassCount = 20;
 inline constexpr std::int32_t kMinutesPerDay = 1440;
-
-// A result file that is missing or does not have the expected layout. what()
-// reads "FILE:LINE: TEXT", or "FILE: TEXT" when no single line is at fault.
-class ResultFileError : public std::runtime_error {
- public:
-  ResultFileError(const std::string& file, std::int32_t line, const std::string& text);
-};
 
 // The date written in every record; a field that overflowed is empty.
 struct RecordDate {
@@ -83,12 +78,12 @@ struct PassResults {
 };
 
 // The names of the spectrum and summary files that belong to an interval
-// parameter file. Throws ResultFileError when the name does not end in 't'.
-std::string SpectrumFileName(const std::string& interval_file);
-std::string SummaryFileName(const std::string& interval_file);
+// parameter file; fails when the name does not end in 't'.
+dsdeval::Result<std::string> SpectrumFileName(const std::string& interval_file);
+dsdeval::Result<std::string> SummaryFileName(const std::string& interval_file);
 
 // Reads and checks the three files of one pass.
-PassResults ReadPass(const std::string& interval_file);
+dsdeval::Result<PassResults> ReadPass(const std::string& interval_file);
 
 }  // namespace dsdplot
 

@@ -8,7 +8,8 @@ namespace dsdplot {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at text[i], or 0.
+// Length of the well-formed UTF-8 sequence at text[i] of a character that
+// XML allows, or 0.
 std::size_t Utf8Length(std::string_view text, std::size_t i) {
   const auto lead = static_cast<unsigned char>(text[i]);
   std::size_t length = 0;
@@ -31,6 +32,8 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
   if (lead == 0xED && second > 0x9F) return 0;  // surrogate
   if (lead == 0xF0 && second < 0x90) return 0;  // overlong
   if (lead == 0xF4 && second > 0x8F) return 0;  // beyond U+10FFFF
+  // U+FFFE and U+FFFF are well-formed but no XML characters.
+  if (lead == 0xEF && second == 0xBF && static_cast<unsigned char>(text[i + 2]) >= 0xBE) return 0;
   return length;
 }
 

@@ -4,7 +4,8 @@
 // elements paint over earlier ones. Coordinates are written with two
 // decimals. Attribute texts passed in (style, id, class) are written as
 // given; Text() escapes its content for XML and keeps only printable ASCII
-// and well-formed UTF-8, so any file name can be shown.
+// and the well-formed UTF-8 of characters that XML allows, writing one '?'
+// for every other byte, so any file name can be shown.
 #ifndef DSDEVAL_PLOT_SVG_DOCUMENT_H_
 #define DSDEVAL_PLOT_SVG_DOCUMENT_H_
 

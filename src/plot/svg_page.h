@@ -11,6 +11,14 @@
 // out, as are zero or negative values on a logarithmic axis. A pass without
 // records gives the same panels with their axes and a note.
 //
+// Every legend sample stands just before its label and looks like what it
+// labels (colour, solid or dashed, line or dot). On every axis the labelled
+// ticks are the long ones, and grid lines run across the rain, reflectivity
+// and Z-R panels at the labelled ticks. The colour bar of the N(D) image runs
+// from dark violet (lowest decade) to yellow (highest), growing lighter.
+// Axis titles stand halfway along their axes, notes in the middle of their
+// panel.
+//
 // Data elements carry ids so that their positions can be checked against the
 // tick labels of their axes: series-*, dsd-cells, zr-points, zr-fit,
 // zr-reference; axes time-axis, axis-*; plot frames frame-*.

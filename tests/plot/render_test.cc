@@ -88,6 +88,20 @@ TEST(RenderTest, EmptyDayLeavesTheImagePanelBlank) {
   EXPECT_EQ(ColouredInFrame(image, dsdtest::ReadFile(svg_file), "frame-dsd", &area), 0);
 }
 
+// File names are shown in the title: bytes that are no XML characters
+// (U+FFFF, an overlong form, a control) must not break the document.
+TEST(RenderTest, PageForOddFileNamesIsWellFormed) {
+  SKIP_WITHOUT_TOOLS();
+  TempDir dir;
+  const std::string stem = "odd\xef\xbf\xbf\xe0\x80\x80\x01\xe2\x89\xa5_c.01";
+  for (const char letter : std::string("tds")) {
+    std::filesystem::copy_file(dsdplot_test::DataFile(std::string("fixture_c.01") + letter),
+                               dir.File(stem + letter));
+  }
+  ASSERT_EQ(ExitStatusOf(dsdtest::DsdplotPath(), {dir.File(stem + "t")}), 0);
+  EXPECT_EQ(ExitStatusOf("xmllint", {"--noout", dir.File(stem + ".svg")}), 0) << "not well-formed";
+}
+
 // The example day of the repository, evaluated by dsdeval and drawn.
 TEST(RenderTest, ExampleDayPage) {
   if (!std::filesystem::exists(DSDPLOT_EXAMPLE_DAY)) {

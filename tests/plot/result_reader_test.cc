@@ -14,6 +14,7 @@
 namespace dsdplot {
 namespace {
 
+using dsdeval::Result;
 using dsdplot_test::DataFile;
 using dsdtest::TempDir;
 
@@ -28,7 +29,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 //   50
 // Summary: 5 intervals of 1 min, 0.6 mm, 10.0 mm/h, Z = 150 R^1.7 from 3 intervals.
 TEST(ResultReaderTest, ReadsEveryFieldOfTheFixture) {
-  const PassResults pass = ReadPass(DataFile("fixture_c.01t"));
+  const Result<PassResults> read = ReadPass(DataFile("fixture_c.01t"));
+  ASSERT_TRUE(read.ok()) << read.status().message();
+  const PassResults& pass = read.value();
   ASSERT_TRUE(pass.date.has_value());
   EXPECT_EQ(pass.date->year, 2024);
   EXPECT_EQ(pass.date->month, 6);
@@ -79,7 +82,9 @@ TEST(ResultReaderTest, ReadsEveryFieldOfTheFixture) {
 }
 
 TEST(ResultReaderTest, PassWithoutRecordsHasNoDate) {
-  const PassResults pass = ReadPass(DataFile("empty_c.05t"));
+  const Result<PassResults> read = ReadPass(DataFile("empty_c.05t"));
+  ASSERT_TRUE(read.ok()) << read.status().message();
+  const PassResults& pass = read.value();
   EXPECT_FALSE(pass.date.has_value());
   EXPECT_TRUE(pass.intervals.empty());
   EXPECT_TRUE(pass.spectra.empty());
@@ -93,7 +98,9 @@ TEST(ResultReaderTest, FitWithoutSpreadReadsAsNotFinite) {
   TempDir dir;
   const std::string t = dsdplot_test::CopyPass(dir, "fixture_c.01");
   dsdplot_test::ReplaceColumns(dir.File("fixture_c.01s"), 4, 21, " NaN R^-Inf");
-  const PassResults pass = ReadPass(t);
+  const Result<PassResults> read = ReadPass(t);
+  ASSERT_TRUE(read.ok()) << read.status().message();
+  const PassResults& pass = read.value();
   EXPECT_TRUE(std::isnan(pass.summary.coefficient));
   EXPECT_EQ(pass.summary.exponent, -kInf);
   EXPECT_EQ(pass.summary.coefficient_text, "NaN");
@@ -112,7 +119,9 @@ TEST(ResultReaderTest, AcceptsTheStampAtTheEndOfTheDay) {
   const std::string d = dir.File("empty_c.05d");
   dsdtest::WriteFile(d, dsdtest::ReadFile(d) + spectrum_line + "\n");
   dsdplot_test::ReplaceColumns(dir.File("empty_c.05s"), 1, 31, "    1");
-  const PassResults pass = ReadPass(t);
+  const Result<PassResults> read = ReadPass(t);
+  ASSERT_TRUE(read.ok()) << read.status().message();
+  const PassResults& pass = read.value();
   ASSERT_EQ(pass.intervals.size(), 1u);
   EXPECT_EQ(pass.intervals[0].stamp_minute, 1440);
   EXPECT_DOUBLE_EQ(pass.spectra[0].nd[19], 12.5);
@@ -121,7 +130,7 @@ TEST(ResultReaderTest, AcceptsTheStampAtTheEndOfTheDay) {
 struct BadInput {
   const char* name;
   std::function<void(const TempDir&)> spoil;
-  const char* message;  // expected part of the error text
+  const char* message;  // expected start of the error text, after the folder
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
@@ -132,14 +141,11 @@ TEST_P(ResultReaderBadInputTest, NamesFileAndLine) {
   TempDir dir;
   const std::string t = dsdplot_test::CopyPass(dir, "fixture_c.01");
   GetParam().spoil(dir);
-  try {
-    ReadPass(t);
-    FAIL() << "no error";
-  } catch (const ResultFileError& error) {
-    const std::string expected = dir.File(GetParam().message);
-    EXPECT_NE(std::string(error.what()).find(expected), std::string::npos)
-        << error.what() << "\nexpected: " << expected;
-  }
+  const Result<PassResults> read = ReadPass(t);
+  ASSERT_FALSE(read.ok()) << "no error";
+  const std::string expected = dir.File(GetParam().message);
+  EXPECT_EQ(read.status().message().rfind(expected, 0), 0u)
+      << read.status().message() << "\nexpected: " << expected;
 }
 
 using dsdplot_test::ReplaceColumns;
@@ -242,8 +248,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadInput>& p) { return std::string(p.param.name); });
 
 TEST(ResultReaderTest, RefusesANameThatIsNoIntervalParameterFile) {
-  EXPECT_THROW(ReadPass(DataFile("fixture_c.01d")), ResultFileError);
-  EXPECT_THROW(ReadPass(""), ResultFileError);
+  const std::string d = DataFile("fixture_c.01d");
+  const Result<PassResults> read = ReadPass(d);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.status().message(),
+            d + ": not an interval parameter file name (X_c.01t or X_c.05t)");
+  EXPECT_FALSE(ReadPass("").ok());
+  EXPECT_FALSE(SpectrumFileName("day_c.01s").ok());
+  const Result<std::string> summary = SummaryFileName("day_c.05t");
+  ASSERT_TRUE(summary.ok());
+  EXPECT_EQ(summary.value(), "day_c.05s");
 }
 
 }  // namespace
