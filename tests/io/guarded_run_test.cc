@@ -38,6 +38,8 @@ constexpr bool kSanitized = false;
 
 const std::vector<std::string> kNames = dsdtest::ResultNames("day");
 
+std::vector<char> allocated;
+
 // Runs `fail` under RunGuarded in a child whose standard error is the pipe
 // to the test, while two sets are writing results into `dir`: one that
 // unwinding destroys and one that outlives the body (as a set in a static
@@ -90,8 +92,8 @@ TEST(GuardedRunTest, FailedAllocationBecomesOneErrorLine) {
       [] {
         const rlimit limit{std::size_t{1} << 31, std::size_t{1} << 31};
         ::setrlimit(RLIMIT_AS, &limit);
-        std::vector<char> block(std::size_t{1} << 32);
-        block.back() = 1;
+        // Held in a global, so that the compiler cannot leave it out.
+        allocated.resize(std::size_t{1} << 32);
       },
       &status);
   EXPECT_EQ(err, "dsdeval: error: out of memory\n");
