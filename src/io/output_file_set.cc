@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -78,7 +79,7 @@ std::uint64_t Mix(std::uint64_t x) {
 std::string RandomLetters() {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::uint64_t counter = 0;
+  static std::atomic<std::uint64_t> counter{0};
   struct timespec now {};
   static_cast<void>(::clock_gettime(CLOCK_REALTIME, &now));
   std::uint64_t bits =
