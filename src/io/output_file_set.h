@@ -14,7 +14,9 @@
 // does a signal that ends the process once InstallInterruptCleanup() has run
 // (io/interrupt_cleanup.h), which also turns a file beyond the size limit into
 // a write error. Only SIGKILL, or a machine going down, can leave a temporary
-// behind.
+// behind. Files are not synced to disk (fsync would cost more than the whole
+// rest of a run): the promises hold against the program failing or being
+// ended, not against the machine losing power.
 //
 // Errors name the final name, its bytes made printable (base/printable.h):
 // "cannot create 'day_c.01t': Permission denied",
