@@ -1,0 +1,47 @@
+#include "io/interrupt_cleanup.h"
+
+#include "io/temporary_registry.h"
+
+namespace dsdeval {
+
+namespace {
+
+constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
+
+void RemoveTemporariesAndDie(int signal_number) {
+  RemoveRegisteredTemporaries();
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  // The signal is blocked while its handler runs: raised now, it ends the
+  // process by its default action as soon as the handler returns.
+  raise(signal_number);
+}
+
+}  // namespace
+
+void CleanupSignals(sigset_t* signals) {
+  sigemptyset(signals);
+  for (const int signal_number : kCleanupSignals) sigaddset(signals, signal_number);
+}
+
+void InstallInterruptCleanup() {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporariesAndDie;
+  // One cleanup at a time: a second signal waits until the first has ended
+  // the process.
+  CleanupSignals(&action.sa_mask);
+  for (const int signal_number : kCleanupSignals) {
+    struct sigaction previous {};
+    sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+}  // namespace dsdeval

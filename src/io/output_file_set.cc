@@ -1,0 +1,255 @@
+#include "io/output_file_set.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "base/printable.h"
+#include "io/interrupt_cleanup.h"
+#include "io/temporary_registry.h"
+
+namespace dsdeval {
+
+namespace {
+
+// The longest own name (the part after the last '/') that common file
+// systems take; a temporary's name is cut to fit.
+constexpr std::size_t kMaxOwnName = 255;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr int kRandomLetters = 6;
+constexpr int kCreateAttempts = 100;
+
+Status Failure(std::string_view action, std::string_view name, std::string_view reason) {
+  std::string message = "cannot ";
+  message += action;
+  message += " '";
+  message += Printable(name);
+  message += "': ";
+  message += reason;
+  return Status::Error(std::move(message));
+}
+
+Status Failure(std::string_view action, std::string_view name, int error) {
+  return Failure(action, name, std::strerror(error != 0 ? error : EIO));
+}
+
+// What a final name holds now.
+struct FinalTarget {
+  bool replaces_file = false;  // a regular file, whose permission bits are kept
+  mode_t permissions = 0;
+};
+
+// Refuses a name that a rename cannot or must not replace. lstat() never
+// opens anything, so a FIFO at the name cannot block the program.
+Status CheckFinalName(const std::string& name, FinalTarget* target) {
+  struct stat info;
+  if (::lstat(name.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT && !name.empty() && name.back() != '/') return Status::Ok();
+    return Failure("create", name, error);
+  }
+  if (S_ISDIR(info.st_mode)) return Failure("create", name, EISDIR);
+  if (S_ISLNK(info.st_mode)) return Status::Ok();
+  if (!S_ISREG(info.st_mode)) return Failure("create", name, "not a regular file");
+  if (target != nullptr) {
+    target->replaces_file = true;
+    target->permissions = info.st_mode & 0777;
+  }
+  return Status::Ok();
+}
+
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15u;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
+// Letters that make a temporary's name hard to guess and unlikely to be taken
+// already; O_EXCL makes it unique. The process id comes in on every call, so
+// processes forked from one parent draw different letters.
+std::string RandomLetters() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<std::uint64_t> counter{0};
+  struct timespec now {};
+  static_cast<void>(::clock_gettime(CLOCK_REALTIME, &now));
+  std::uint64_t bits =
+      Mix(++counter ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
+          static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 20));
+  std::string letters;
+  for (int i = 0; i < kRandomLetters; ++i) {
+    letters += kLetters[bits % (sizeof kLetters - 1)];
+    bits /= sizeof kLetters - 1;
+  }
+  return letters;
+}
+
+// "dir/.NAME.XXXXXX.tmp" for "dir/NAME", NAME cut so that the whole own name
+// stays within kMaxOwnName bytes.
+std::string TemporaryName(std::string_view final_name) {
+  const std::size_t slash = final_name.rfind('/');
+  const std::size_t own = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t room = kMaxOwnName - 2 - kRandomLetters - kTemporaryEnd.size();
+  std::string name(final_name.substr(0, own));
+  name += '.';
+  name += final_name.substr(own, room);
+  name += '.';
+  name += RandomLetters();
+  name += kTemporaryEnd;
+  return name;
+}
+
+// Holds back the signals that remove temporaries while a new temporary is
+// created and registered, so that none is left between the two.
+class CleanupSignalsBlocked {
+ public:
+  CleanupSignalsBlocked() {
+    sigset_t blocked;
+    CleanupSignals(&blocked);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &saved_);
+  }
+  ~CleanupSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
+  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+}  // namespace
+
+OutputFile::OutputFile(std::string name, std::string temporary, int fd, int slot)
+    : name_(std::move(name)),
+      temporary_(std::move(temporary)),
+      fd_(fd),
+      slot_(slot),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+
+OutputFile::~OutputFile() { Discard(); }
+
+Status OutputFile::Write(std::string_view bytes) {
+  if (!error_.ok()) return error_;
+  if (bytes.size() > kBufferSize - used_) {
+    Status flushed = Flush();
+    if (!flushed.ok()) return flushed;
+    if (bytes.size() >= kBufferSize) return WriteOut(bytes.data(), bytes.size());
+  }
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+  return Status::Ok();
+}
+
+Status OutputFile::Flush() {
+  const std::size_t used = used_;
+  used_ = 0;
+  return WriteOut(buffer_.get(), used);
+}
+
+Status OutputFile::WriteOut(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    // A regular file that takes nothing would take nothing again.
+    if (written == 0) return Fail(EIO);
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return Status::Ok();
+}
+
+Status OutputFile::Fail(int error) {
+  error_ = Failure("write", name_, error);
+  return error_;
+}
+
+Status OutputFile::Finish() {
+  if (error_.ok()) static_cast<void>(Flush());
+  const int fd = std::exchange(fd_, -1);
+  // A file system may report a failed write only at close(), so its result
+  // counts as much as any write's.
+  if (::close(fd) != 0 && error_.ok()) static_cast<void>(Fail(errno));
+  return error_;
+}
+
+void OutputFile::Discard() {
+  if (fd_ >= 0) static_cast<void>(::close(std::exchange(fd_, -1)));
+  if (!renamed_ && !temporary_.empty()) static_cast<void>(::unlink(temporary_.c_str()));
+  renamed_ = true;
+  UnregisterTemporary(std::exchange(slot_, -1));
+}
+
+OutputFileSet::~OutputFileSet() { DiscardAll(); }
+
+Status OutputFileSet::Add(std::string_view final_name, OutputFile** file) {
+  std::string name(final_name);
+  FinalTarget target;
+  Status checked = CheckFinalName(name, &target);
+  if (!checked.ok()) return checked;
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    std::string temporary = TemporaryName(name);
+    CleanupSignalsBlocked blocked;
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EEXIST || error == EINTR) continue;
+      return Failure("create", name, error);
+    }
+    // The new file has 0666 less the umask; one that replaces a file keeps
+    // that file's bits, also where the umask would take some away. A file
+    // system without permission bits keeps its own.
+    if (target.replaces_file) static_cast<void>(::fchmod(fd, target.permissions));
+    auto created = std::unique_ptr<OutputFile>(new OutputFile(name, std::move(temporary), fd, -1));
+    created->slot_ = RegisterTemporary(created->temporary_.c_str());
+    if (created->slot_ < 0) {
+      return Failure("create", name, "too many output files open at once");
+    }
+    *file = created.get();
+    files_.push_back(std::move(created));
+    return Status::Ok();
+  }
+  return Failure("create", name, "no free temporary name");
+}
+
+Status OutputFileSet::Commit() {
+  Status result;
+  for (const std::unique_ptr<OutputFile>& file : files_) {
+    Status finished = file->Finish();
+    if (result.ok() && !finished.ok()) result = std::move(finished);
+  }
+  // A folder or FIFO put at a final name after Add() would make only some of
+  // the renames fail; looking again first keeps the set whole.
+  for (const std::unique_ptr<OutputFile>& file : files_) {
+    if (result.ok()) result = CheckFinalName(file->name_, nullptr);
+  }
+  for (const std::unique_ptr<OutputFile>& file : files_) {
+    if (!result.ok()) break;
+    if (::rename(file->temporary_.c_str(), file->name_.c_str()) != 0) {
+      result = Failure("create", file->name_, errno);
+      break;
+    }
+    file->renamed_ = true;
+    UnregisterTemporary(std::exchange(file->slot_, -1));
+  }
+  DiscardAll();
+  return result;
+}
+
+void OutputFileSet::DiscardAll() {
+  for (const std::unique_ptr<OutputFile>& file : files_) file->Discard();
+  files_.clear();
+}
+
+}  // namespace dsdeval

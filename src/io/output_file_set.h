@@ -1,0 +1,109 @@
+// A set of output files that take their names together.
+//
+// Each file of a set is written under a temporary name of its own beside its
+// final name (".NAME.XXXXXX.tmp" in the same folder, created anew, never
+// through a link), and Commit() gives every file its final name only once all
+// of them are complete. So a run that fails, or is ended by a signal, leaves
+// the final names holding what they held before, and a final name never holds
+// partial data. A symbolic link at a final name is replaced by the new file,
+// its target left untouched; a folder, FIFO, socket or device there is refused
+// before anything is opened. A replaced regular file hands its permission
+// bits to the new one; a new file gets 0666 less the umask.
+//
+// A set destroyed without a successful Commit() removes its temporaries; so
+// does a signal that ends the process once InstallInterruptCleanup() has run
+// (io/interrupt_cleanup.h), which also turns a file beyond the size limit into
+// a write error. Only SIGKILL, or a machine going down, can leave a temporary
+// behind. Files are not synced to disk (fsync would cost more than the whole
+// rest of a run): the promises hold against the program failing or being
+// ended, not against the machine losing power.
+//
+// Errors name the final name, its bytes made printable (base/printable.h):
+// "cannot create 'day_c.01t': Permission denied",
+// "cannot write 'day_c.01t': File too large".
+//
+// A set is used by one thread at a time.
+#ifndef DSDEVAL_IO_OUTPUT_FILE_SET_H_
+#define DSDEVAL_IO_OUTPUT_FILE_SET_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace dsdeval {
+
+// One file of an OutputFileSet, written through a buffer of kBufferSize bytes.
+class OutputFile {
+ public:
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Appends `bytes`. The first failure is kept: it comes back from every
+  // later Write() and from the set's Commit().
+  Status Write(std::string_view bytes);
+
+  // The final name, as given to OutputFileSet::Add().
+  const std::string& name() const { return name_; }
+
+ private:
+  friend class OutputFileSet;
+
+  OutputFile(std::string name, std::string temporary, int fd, int slot);
+
+  Status Flush();
+  Status WriteOut(const char* data, std::size_t size);
+  Status Fail(int error);
+  // Flushes and closes the temporary; the first failure of the file.
+  Status Finish();
+  // Closes what is still open and removes the temporary unless it has been
+  // renamed.
+  void Discard();
+
+  std::string name_;
+  std::string temporary_;
+  int fd_;
+  int slot_;  // in the temporary registry
+  bool renamed_ = false;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  Status error_;
+};
+
+class OutputFileSet {
+ public:
+  OutputFileSet() = default;
+  OutputFileSet(const OutputFileSet&) = delete;
+  OutputFileSet& operator=(const OutputFileSet&) = delete;
+  // Removes the temporaries of a set that was not committed.
+  ~OutputFileSet();
+
+  // Checks `final_name` and creates its temporary. On success *file is the
+  // new file, owned by the set and valid until Commit() or the set's end.
+  // A set holds at most kMaxTemporaries files (io/temporary_registry.h),
+  // fewer while other sets are alive.
+  Status Add(std::string_view final_name, OutputFile** file);
+
+  // Flushes and closes every file and, if all of them are complete and every
+  // final name still takes a file, renames each temporary over its final
+  // name. On failure the temporaries are removed and the final names keep
+  // what they held (only a rename failing after others succeeded, when
+  // another process changes the folder during Commit(), leaves the files
+  // renamed before it in place). The set is empty afterwards either way.
+  Status Commit();
+
+ private:
+  void DiscardAll();
+
+  std::vector<std::unique_ptr<OutputFile>> files_;
+};
+
+}  // namespace dsdeval
+
+#endif  // DSDEVAL_IO_OUTPUT_FILE_SET_H_

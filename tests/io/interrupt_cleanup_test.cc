@@ -1,0 +1,122 @@
+// A signal that ends the program while it writes its results removes the
+// temporaries, leaves the earlier results and still ends the program as that
+// signal does; only SIGKILL leaves temporaries, under names tied to the
+// results.
+#include "io/interrupt_cleanup.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "io/child.h"
+#include "io/folder.h"
+#include "io/output_file_set.h"
+#include "support/files.h"
+#include "support/result_texts.h"
+
+namespace dsdeval {
+namespace {
+
+using dsdtest::Child;
+using dsdtest::ChildPipes;
+using dsdtest::DescribeWaitStatus;
+using dsdtest::Entries;
+using dsdtest::IsTemporaryOf;
+using dsdtest::TempDir;
+
+const std::vector<std::string> kNames = dsdtest::ResultNames("day");
+
+// Starts writing the six results in `folder` and, once part of every file is
+// on disk, says "ready" and waits: for the end with nothing more to do, for
+// the line "commit" with a Commit().
+int WriteAndWait(const ChildPipes& pipes, const std::string& folder) {
+  OutputFileSet set;
+  for (const std::string& name : kNames) {
+    OutputFile* file = nullptr;
+    if (!set.Add(folder + "/" + name, &file).ok()) return 2;
+    if (!file->Write(std::string(OutputFile::kBufferSize + 1000, 'n')).ok()) return 2;
+  }
+  dsdtest::WriteLine(pipes.to_parent, "ready");
+  if (dsdtest::ReadLineFrom(pipes.from_parent) != "commit") return 3;
+  Status status = set.Commit();
+  dsdtest::WriteLine(pipes.to_parent, status.message());
+  return status.ok() ? 0 : 1;
+}
+
+std::size_t Temporaries(const TempDir& dir) {
+  std::size_t count = 0;
+  for (const std::string& entry : Entries(dir.path())) {
+    count += static_cast<std::size_t>(std::any_of(
+        kNames.begin(), kNames.end(), [&](auto& name) { return IsTemporaryOf(entry, name); }));
+  }
+  return count;
+}
+
+TEST(InterruptCleanupTest, SignalWhileWritingRemovesTemporariesAndEndsByThatSignal) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TempDir dir;
+    dsdtest::WriteOldResults(dir.path(), kNames);
+    Child child([&](const ChildPipes& pipes) {
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      InstallInterruptCleanup();
+      return WriteAndWait(pipes, dir.path().string());
+    });
+    ASSERT_EQ(child.ReadLine(), "ready");
+    EXPECT_EQ(Temporaries(dir), kNames.size());
+    child.Signal(signal_number);
+    const int status = child.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+        << DescribeWaitStatus(status);
+    dsdtest::ExpectOldResultsOnly(dir.path(), kNames);
+  }
+}
+
+TEST(InterruptCleanupTest, SignalIgnoredAtStartStaysIgnored) {
+  // As under nohup: SIGHUP must neither end the run nor remove its files.
+  TempDir dir;
+  dsdtest::WriteOldResults(dir.path(), kNames);
+  Child child([&](const ChildPipes& pipes) {
+    ::signal(SIGHUP, SIG_IGN);
+    InstallInterruptCleanup();
+    return WriteAndWait(pipes, dir.path().string());
+  });
+  ASSERT_EQ(child.ReadLine(), "ready");
+  child.Signal(SIGHUP);
+  child.Send("commit");
+  EXPECT_EQ(child.ReadLine(), "");
+  EXPECT_EQ(DescribeWaitStatus(child.Wait()), "exit 0");
+  EXPECT_EQ(Entries(dir.path()), dsdtest::Sorted(kNames));
+  for (const std::string& name : kNames) {
+    EXPECT_EQ(dsdtest::ReadFile(dir.path() / name),
+              std::string(OutputFile::kBufferSize + 1000, 'n'));
+  }
+}
+
+TEST(InterruptCleanupTest, KillLeavesRecognisableTemporariesAndTheEarlierResults) {
+  TempDir dir;
+  dsdtest::WriteOldResults(dir.path(), kNames);
+  Child child([&](const ChildPipes& pipes) {
+    InstallInterruptCleanup();
+    return WriteAndWait(pipes, dir.path().string());
+  });
+  ASSERT_EQ(child.ReadLine(), "ready");
+  child.Signal(SIGKILL);
+  const int status = child.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << DescribeWaitStatus(status);
+  EXPECT_EQ(Entries(dir.path()).size(), 2 * kNames.size());
+  EXPECT_EQ(Temporaries(dir), kNames.size());
+  for (const std::string& name : kNames) {
+    EXPECT_EQ(dsdtest::ReadFile(dir.path() / name), "old " + name + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace dsdeval
