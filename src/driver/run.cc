@@ -10,6 +10,7 @@
 #include "evaluation/pass.h"
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
+#include "io/output_file_set.h"
 #include "naming/file_names.h"
 #include "report/console_report.h"
 #include "report/result_files.h"
@@ -29,6 +30,7 @@ struct RunState {
   DayDate date;
   std::string indsn;
   std::array<ResultFiles, 2> passes;
+  OutputFileSet results;  // the six files, taking their names together
 };
 
 class Run {
@@ -103,7 +105,9 @@ Status Run::EvaluatePasses() {
     for (std::size_t f = 0; f < names.size(); ++f) {
       names[f] = ResultName(s.indsn, k, kResultSuffixes[f]);
     }
-    if (Status status = s.passes[p].Open(names, s.date, s.tables); !status.ok()) return status;
+    if (Status status = s.passes[p].Open(names, s.date, s.tables, s.results); !status.ok()) {
+      return status;
+    }
     const std::array<PassSink*, 2> sinks = {&console, &s.passes[p]};
     if (Status status = EvaluatePass(s.grid, s.tables, k, sinks); !status.ok()) return status;
   }
@@ -111,12 +115,16 @@ Status Run::EvaluatePasses() {
 }
 
 Status Run::Finish() {
-  for (ResultFiles& files : state_->passes) {
-    if (Status status = files.Close(); !status.ok()) return status;
-  }
+  if (Status status = state_->results.Commit(); !status.ok()) return status;
   errno = 0;
   if (std::fflush(out_) != 0 || std::ferror(out_)) {
     return Status::Error(std::string("cannot write to standard output: ") +
+                         std::strerror(errno != 0 ? errno : EIO));
+  }
+  // Warnings that did not reach the user make the run a failure too.
+  errno = 0;
+  if (std::fflush(err_) != 0 || std::ferror(err_)) {
+    return Status::Error(std::string("cannot write the warnings to standard error: ") +
                          std::strerror(errno != 0 ? errno : EIO));
   }
   return Status::Ok();

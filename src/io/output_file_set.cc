@@ -197,27 +197,31 @@ Status OutputFileSet::Add(std::string_view final_name, OutputFile** file) {
   FinalTarget target;
   Status checked = CheckFinalName(name, &target);
   if (!checked.ok()) return checked;
+  // Everything that allocates comes before the temporary exists: running out
+  // of memory must not leave a file behind that nothing would remove.
+  files_.reserve(files_.size() + 1);
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    std::string temporary = TemporaryName(name);
+    auto created = std::unique_ptr<OutputFile>(new OutputFile(name, TemporaryName(name), -1, -1));
     CleanupSignalsBlocked blocked;
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(created->temporary_.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int error = errno;
+      created->temporary_.clear();  // not this set's file: nothing to remove
       if (error == EEXIST || error == EINTR) continue;
       return Failure("create", name, error);
     }
+    created->fd_ = fd;
     // The new file has 0666 less the umask; one that replaces a file keeps
     // that file's bits, also where the umask would take some away. A file
     // system without permission bits keeps its own.
     if (target.replaces_file) static_cast<void>(::fchmod(fd, target.permissions));
-    auto created = std::unique_ptr<OutputFile>(new OutputFile(name, std::move(temporary), fd, -1));
     created->slot_ = RegisterTemporary(created->temporary_.c_str());
     if (created->slot_ < 0) {
       return Failure("create", name, "too many output files open at once");
     }
     *file = created.get();
-    files_.push_back(std::move(created));
+    files_.push_back(std::move(created));  // room reserved above: no allocation
     return Status::Ok();
   }
   return Failure("create", name, "no free temporary name");

@@ -1,26 +1,10 @@
 #include "report/result_files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <utility>
-
 #include "report/fixed_fields.h"
 
 namespace dsdeval {
 
 namespace {
-
-constexpr std::size_t kStreamBuffer = std::size_t{1} << 14;
-
-Status Failure(std::string_view action, std::string_view name, int error) {
-  std::string reason = "cannot ";
-  reason += action;
-  reason += " '";
-  reason += name;
-  reason += "': ";
-  reason += std::strerror(error != 0 ? error : EIO);
-  return Status::Error(std::move(reason));
-}
 
 char* PutTimeColumns(char* out, const DayDate& date, const IntervalValues& v) {
   out = PutInteger(out, date.jahr, 5);
@@ -110,39 +94,14 @@ std::string SummaryBlock(std::int32_t k, const PassTotals& p) {
   return text;
 }
 
-ResultFiles::~ResultFiles() {
-  // A file still open here belongs to a run that has already failed.
-  for (File& file : files_) {
-    if (file.stream != nullptr) static_cast<void>(std::fclose(file.stream));
-  }
-}
-
-Status ResultFiles::Open(const Names& names, const DayDate& date, const ClassTables& tables) {
+Status ResultFiles::Open(const Names& names, const DayDate& date, const ClassTables& tables,
+                         OutputFileSet& set) {
   date_ = date;
   for (std::size_t f = 0; f < files_.size(); ++f) {
-    File& file = files_[f];
-    file.name = names[f];
-    errno = 0;
-    file.stream = std::fopen(file.name.c_str(), "wb");
-    if (file.stream == nullptr) return Failure("create", file.name, errno);
-    // Without a buffer of its own the stream would take one of a disk block
-    // and write every few records.
-    file.buffer = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
-    std::setvbuf(file.stream, file.buffer.get(), _IOFBF, kStreamBuffer);
-    Status status;
-    if (f == kParameters) status = Write(file, ParameterHeader());
-    if (f == kSpectrum) status = Write(file, SpectrumHeader(tables));
-    if (!status.ok()) return status;
+    if (Status status = set.Add(names[f], &files_[f]); !status.ok()) return status;
   }
-  return Status::Ok();
-}
-
-Status ResultFiles::Write(File& file, std::string_view text) {
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size()) {
-    return Failure("write", file.name, errno);
-  }
-  return Status::Ok();
+  if (Status status = files_[kParameters]->Write(ParameterHeader()); !status.ok()) return status;
+  return files_[kSpectrum]->Write(SpectrumHeader(tables));
 }
 
 Status ResultFiles::Interval(std::int32_t /*index*/, bool has_drops, const IntervalValues& values,
@@ -150,34 +109,18 @@ Status ResultFiles::Interval(std::int32_t /*index*/, bool has_drops, const Inter
   if (!has_drops) return Status::Ok();
   char line[kSpectrumRecordLength + 1];
   const char* end = PutParameterRecord(line, date_, values, totals);
-  if (Status status = Write(files_[kParameters], std::string_view(line, end)); !status.ok()) {
+  if (Status status = files_[kParameters]->Write(std::string_view(line, end)); !status.ok()) {
     return status;
   }
   end = PutSpectrumRecord(line, date_, values);
-  return Write(files_[kSpectrum], std::string_view(line, end));
+  return files_[kSpectrum]->Write(std::string_view(line, end));
 }
 
 Status ResultFiles::PassEnd(std::int32_t k, const PassTotals& totals) {
   std::string text = SummaryBlock(k, totals);
   text += kDiameterNote;
   text += '\n';
-  return Write(files_[kSummary], text);
-}
-
-Status ResultFiles::Close() {
-  Status first;
-  for (File& file : files_) {
-    if (file.stream == nullptr) continue;
-    errno = 0;
-    const bool flushed = std::fflush(file.stream) == 0;
-    const int flush_error = errno;
-    errno = 0;
-    const bool closed = std::fclose(file.stream) == 0;
-    file.stream = nullptr;
-    if (first.ok() && !flushed) first = Failure("write", file.name, flush_error);
-    if (first.ok() && !closed) first = Failure("write", file.name, errno);
-  }
-  return first;
+  return files_[kSummary]->Write(text);
 }
 
 }  // namespace dsdeval

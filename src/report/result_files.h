@@ -3,8 +3,9 @@
 // A pass writes three files: the interval parameter file and the spectrum
 // file, with one record each per interval with drops, and the summary file
 // with the four summary lines of the pass. ResultFiles is the sink of a pass
-// that writes them. Files are created anew, replacing old ones, and stay
-// open until Close(). Every write is checked; the first failure comes back
+// that writes them into an output file set: they take their names, replacing
+// old ones, only when the set is committed, so a failed run leaves earlier
+// results as they were. Every write is checked; the first failure comes back
 // as a status naming the file.
 #ifndef DSDEVAL_REPORT_RESULT_FILES_H_
 #define DSDEVAL_REPORT_RESULT_FILES_H_
@@ -20,6 +21,7 @@
 #include "evaluation/interval_evaluation.h"
 #include "evaluation/pass.h"
 #include "input/day_date.h"
+#include "io/output_file_set.h"
 #include "tables/class_tables.h"
 
 namespace dsdeval {
@@ -58,11 +60,11 @@ class ResultFiles : public PassSink {
   ResultFiles() : PassSink(Intervals::kWithDrops) {}
   ResultFiles(const ResultFiles&) = delete;
   ResultFiles& operator=(const ResultFiles&) = delete;
-  ~ResultFiles() override;
 
-  // Creates the three files of a pass and writes their headers; `date` goes
-  // into every record.
-  Status Open(const Names& names, const DayDate& date, const ClassTables& tables);
+  // Adds the three files of a pass to `set` and writes their headers; `date`
+  // goes into every record.
+  Status Open(const Names& names, const DayDate& date, const ClassTables& tables,
+              OutputFileSet& set);
 
   // Writes the two records of an interval with drops.
   Status Interval(std::int32_t index, bool has_drops, const IntervalValues& values,
@@ -71,20 +73,10 @@ class ResultFiles : public PassSink {
   // Writes the summary block and the diameter note to the summary file.
   Status PassEnd(std::int32_t k, const PassTotals& totals) override;
 
-  // Flushes and closes all three files.
-  Status Close();
-
  private:
-  struct File {
-    std::string name;
-    std::FILE* stream = nullptr;
-    std::unique_ptr<char[]> buffer;  // the stream's, so that it writes in large blocks
-  };
   enum { kParameters, kSpectrum, kSummary };
 
-  static Status Write(File& file, std::string_view text);
-
-  std::array<File, 3> files_;
+  std::array<OutputFile*, 3> files_{};
   DayDate date_;
 };
 

@@ -4,6 +4,7 @@
 // replace as it was.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -42,6 +43,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
       entries[name] = "link to " + fs::read_symlink(entry.path()).string();
     } else if (entry.is_directory()) {
       entries[name] = "directory";
+    } else if (!entry.is_regular_file()) {
+      entries[name] = "special file";  // a FIFO would block a read
     } else {
       entries[name] = "file: " + ReadFile(entry.path());
     }
@@ -97,8 +100,10 @@ void CommonFiles(const fs::path& dir) {
 
 // Old results of the day itself, which a run that fails before its passes
 // must not replace.
-void OldResults(const fs::path& dir) {
-  for (const std::string& name : ResultNames("day")) WriteFile(dir / name, "results of before\n");
+void OldResults(const fs::path& dir, const std::string& except = "") {
+  for (const std::string& name : ResultNames("day")) {
+    if (name != except) WriteFile(dir / name, "results of before\n");
+  }
 }
 
 std::vector<FaultCase> FaultCases() {
@@ -136,7 +141,7 @@ std::vector<FaultCase> FaultCases() {
          command.stdin_from = dsdtest::Stream::Closed();
        }},
       {"raw minute file that does not exist",
-       OldResults,
+       [](const fs::path& dir) { OldResults(dir); },
        "day\n",
        {"'day.dsd'", std::strerror(ENOENT)},
        {}},
@@ -184,30 +189,26 @@ std::vector<FaultCase> FaultCases() {
        "day\n",
        {"'day_c.01t'", std::strerror(EISDIR)},
        {}},
+      // The first pass's files are complete by then; they must not appear.
       {"last result name taken by a directory",
        [](const fs::path& dir) {
          WriteFile(dir / "day.dsd", RawDay());
          fs::create_directory(dir / "day_c.05s");
+         OldResults(dir, "day_c.05s");
        },
        "day\n",
        {"'day_c.05s'", std::strerror(EISDIR)},
-       AllResultsBut("day", "day_c.05s")},
-      {"interval parameter file on a full device",
+       {}},
+      // Opening a FIFO for writing would wait for a reader for ever.
+      {"result name taken by a FIFO",
        [](const fs::path& dir) {
          WriteFile(dir / "day.dsd", RawDay());
-         fs::create_symlink("/dev/full", dir / "day_c.01t");
+         ASSERT_EQ(::mkfifo((dir / "day_c.01d").c_str(), 0644), 0);
+         OldResults(dir, "day_c.01d");
        },
        "day\n",
-       {"'day_c.01t'", nospace},
-       AllResultsBut("day", "day_c.01t")},
-      {"last summary file on a full device",
-       [](const fs::path& dir) {
-         WriteFile(dir / "day.dsd", RawDay());
-         fs::create_symlink("/dev/full", dir / "day_c.05s");
-       },
-       "day\n",
-       {"'day_c.05s'", nospace},
-       AllResultsBut("day", "day_c.05s")},
+       {"'day_c.01d'", "not a regular file"},
+       {}},
       {"standard output on a full device",
        [](const fs::path& dir) { WriteFile(dir / "day.dsd", RawDay()); },
        "day\n",
@@ -216,23 +217,28 @@ std::vector<FaultCase> FaultCases() {
        [](const fs::path&, dsdtest::Command& command) {
          command.stdout_to = dsdtest::Stream::Path("/dev/full");
        }},
-      {"standard output closed",
-       [](const fs::path& dir) { WriteFile(dir / "day.dsd", RawDay()); },
+      // Warnings that cannot be written are a failure too, once the files
+      // are complete; the error line itself cannot be seen.
+      {"standard error on a full device",
+       [](const fs::path& dir) { WriteFile(dir / "day.dsd", RawDay() + "10 17 x\n"); },
        "day\n",
-       {"standard output"},
+       {},
        AllResultsBut("day", ""),
        [](const fs::path&, dsdtest::Command& command) {
-         command.stdout_to = dsdtest::Stream::Closed();
+         command.stderr_to = dsdtest::Stream::Path("/dev/full");
        }},
-      // The result files of an hour of rain outgrow the limit; the console
-      // and the error line stay well below it.
+      // The result files of an hour of rain outgrow the limit in the second
+      // pass; the console and the error line stay well below it.
       {"result files past the file size limit",
-       [](const fs::path& dir) { WriteFile(dir / "day.dsd", RainyHour()); },
+       [](const fs::path& dir) {
+         WriteFile(dir / "day.dsd", RainyHour());
+         OldResults(dir);
+       },
        "day\n",
-       {"'day_c.01", std::strerror(EFBIG)},
-       AllResultsBut("day", ""),
+       {"'day_c.0", std::strerror(EFBIG)},
+       {},
        [](const fs::path&, dsdtest::Command& command) {
-         command.limits = {{RLIMIT_FSIZE, 4096}};
+         command.limits = {{RLIMIT_FSIZE, 8000}};
        }},
   };
 }
@@ -253,8 +259,10 @@ TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
     const ProcessResult outcome = dsdtest::RunProcess(command);
 
     EXPECT_EQ(outcome.exit_status, 1);
-    EXPECT_EQ(outcome.err.rfind("dsdeval: error: ", 0), 0u) << outcome.err;
-    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    if (command.stderr_to.kind == dsdtest::Stream::Kind::kDefault) {
+      EXPECT_EQ(outcome.err.rfind("dsdeval: error: ", 0), 0u) << outcome.err;
+      EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    }
     for (const std::string& part : c.message) {
       EXPECT_NE(outcome.err.find(part), std::string::npos) << "'" << part << "' in " << outcome.err;
     }
@@ -273,6 +281,85 @@ TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
         EXPECT_EQ(c.may_appear.count(name), 1u) << name << " was created";
       }
     }
+  }
+}
+
+// Links and closed streams are no faults: the run does its whole job and
+// writes through nothing it was not asked to replace.
+TEST(FaultTest, LinksAtResultNamesAreReplacedAndClosedStreamsTakeNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& dir)> setup;
+    std::function<void(dsdtest::Command& command)> adjust;
+  };
+  const Case cases[] = {
+      {"link to another file at a result name",
+       [](const fs::path& dir) { fs::create_symlink("notes.txt", dir / "day_c.01t"); }, nullptr},
+      {"dangling link at a result name",
+       [](const fs::path& dir) { fs::create_symlink("elsewhere/new.txt", dir / "day_c.05d"); },
+       nullptr},
+      {"link to a full device at a result name",
+       [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "day_c.05s"); }, nullptr},
+      // Were they left closed, the raw file and the first result file would
+      // take the numbers of standard output and error, and console lines
+      // and messages would end up in them.
+      {"standard output and error closed", [](const fs::path&) {},
+       [](dsdtest::Command& command) {
+         command.stdout_to = dsdtest::Stream::Closed();
+         command.stderr_to = dsdtest::Stream::Closed();
+       }},
+  };
+  const TempDir reference;
+  WriteFile(reference.path() / "day.dsd", RawDay() + "10 17 x\n");
+  ASSERT_EQ(dsdtest::RunDsdevalIn(reference.path(), "day\n").exit_status, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    WriteFile(dir.path() / "day.dsd", RawDay() + "10 17 x\n");
+    WriteFile(dir.path() / "notes.txt", "not to be touched\n");
+    fs::create_directory(dir.path() / "elsewhere");
+    c.setup(dir.path());
+    dsdtest::Command command;
+    command.program = dsdtest::DsdevalPath();
+    command.dir = dir.path();
+    command.input = "day\n";
+    if (c.adjust) c.adjust(command);
+    EXPECT_EQ(dsdtest::RunProcess(command).exit_status, 0);
+    EXPECT_EQ(ReadFile(dir.path() / "notes.txt"), "not to be touched\n");
+    EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+    for (const std::string& name : ResultNames("day")) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / name))) << name;
+      EXPECT_EQ(ReadFile(dir.path() / name), ReadFile(reference.path() / name)) << name;
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    std::set<std::string> expected = {"day.dsd", "notes.txt", "elsewhere"};
+    for (const std::string& name : ResultNames("day")) expected.insert(name);
+    EXPECT_EQ(names, expected) << "a temporary was left behind";
+  }
+}
+
+// Running out of memory is one error line, not an abort, and leaves no
+// temporary. The sanitizers do not keep to an address space limit.
+TEST(FaultTest, OutOfMemoryIsOneErrorLine) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers do not keep to RLIMIT_AS";
+  for (const std::uint64_t kib : {1600, 1800, 2000}) {
+    SCOPED_TRACE(kib);
+    const TempDir dir;
+    WriteFile(dir.path() / "day.dsd", RainyHour());
+    OldResults(dir.path());
+    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    dsdtest::Command command;
+    command.program = dsdtest::DsdevalPath();
+    command.dir = dir.path();
+    command.input = "day\n";
+    command.limits = {{RLIMIT_AS, kib * 1024}};
+    const ProcessResult outcome = dsdtest::RunProcess(command);
+    EXPECT_EQ(outcome.exit_status, 1);
+    EXPECT_EQ(outcome.err, "dsdeval: error: out of memory\n");
+    EXPECT_EQ(Snapshot(dir.path()), before);
   }
 }
 

@@ -142,38 +142,27 @@ TEST(ReportEndToEndTest, ResultFilesAreNamedAfterTheInput) {
   }
 }
 
-// A result file that cannot be created (a directory has its name) or cannot
-// be written (its name leads to a device that is always full) ends the run
-// with an error report naming the file and the reason.
+// A result file that cannot be created (a directory has its name) ends the
+// run with an error report naming the file and the reason, in either pass
+// and whether the day has records or not.
 TEST(ReportEndToEndTest, UnwritableResultFileEndsTheRunWithAnError) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  enum Obstacle { kDirectory, kFullDevice };
   const struct {
-    Obstacle obstacle;
     std::string name;
-    int reason;
     bool wet;
   } cases[] = {
-      {kDirectory, "day_c.01t", EISDIR, false},  {kDirectory, "day_c.05s", EISDIR, false},
-      {kFullDevice, "day_c.01d", ENOSPC, false}, {kFullDevice, "day_c.05t", ENOSPC, false},
-      {kFullDevice, "day_c.01d", ENOSPC, true},  {kFullDevice, "day_c.05s", ENOSPC, true},
-  };
+      {"day_c.01t", false}, {"day_c.05s", false}, {"day_c.01d", true}, {"day_c.05t", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + (c.wet ? " wet" : " dry"));
     const TempDir dir;
     WriteFile(dir.path() / "day.dsd", c.wet ? WetDay() : DryDay());
-    if (c.obstacle == kDirectory) {
-      fs::create_directory(dir.path() / c.name);
-    } else {
-      fs::create_symlink("/dev/full", dir.path() / c.name);
-    }
+    fs::create_directory(dir.path() / c.name);
     const auto result = RunDsdevalIn(dir.path(), "day\n");
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err.rfind("dsdeval: error: ", 0), 0u) << result.err;
-    EXPECT_NE(result.err.find(c.name), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(std::strerror(c.reason)), std::string::npos) << result.err;
-    ASSERT_FALSE(result.err.empty());
-    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+    EXPECT_EQ(result.err,
+              "dsdeval: error: cannot create '" + c.name + "': " + std::strerror(EISDIR) + "\n");
+    // No file of the run takes its name when one of them cannot (the
+    // directory is not listed).
+    EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"day.dsd"});
   }
 }
 

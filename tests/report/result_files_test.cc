@@ -232,18 +232,21 @@ TEST(ResultFilesTest, ReplacesOldFilesAndWritesHeadersRecordsAndSummary) {
   p.nregen = 1;
   const std::string block = SummaryBlock(5, p);
   {
+    OutputFileSet set;
     ResultFiles files;
     const std::string indsn = Completed(stem + ".dsd");
     ResultFiles::Names names;
     for (std::size_t f = 0; f < names.size(); ++f) {
       names[f] = ResultName(indsn, 5, kResultSuffixes[f]);
     }
-    ASSERT_TRUE(files.Open(names, DayDate{17, 6, 2024}, tables).ok());
+    ASSERT_TRUE(files.Open(names, DayDate{17, 6, 2024}, tables, set).ok());
     ASSERT_TRUE(files.Interval(0, true, v, ExampleTotals()).ok());
     ASSERT_TRUE(files.Interval(1, false, v, ExampleTotals()).ok());
     ASSERT_TRUE(files.Interval(2, true, v, ExampleTotals()).ok());
     ASSERT_TRUE(files.PassEnd(5, p).ok());
-    ASSERT_TRUE(files.Close().ok());
+    // Nothing takes its name before the set is committed.
+    EXPECT_EQ(ReadFile(stem + "_c.05t"), old);
+    ASSERT_TRUE(set.Commit().ok());
   }
   const std::string record(kExampleRecord);
   EXPECT_EQ(ReadFile(stem + "_c.05t"),
