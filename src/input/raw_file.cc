@@ -214,7 +214,8 @@ void TakeFields(const SplitResult& split, std::int64_t line_number, const ClassT
 void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const ClassTables& tables,
                        LineState& state, DayGrid& grid, const InputSinks& sinks) {
   if (!text.empty() && text[0] == '\0') return;
-  TakeFields(SplitMinuteLine(text, state.iread), line_number, tables, state, grid, sinks);
+  TakeFields(LineSplitter().Split(PlacedLine(text).text(), state.iread), line_number, tables, state,
+             grid, sinks);
 }
 
 InputStatus ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,

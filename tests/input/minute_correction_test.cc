@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "grid/day_grid.h"
+#include "input/dead_time_correction.h"
 #include "input/raw_file.h"
 #include "support/captured.h"
 #include "support/input_phase.h"
@@ -117,6 +118,7 @@ MinuteSlot OmbroOnly(float ombro) {
 class MinuteCorrectionTest : public ::testing::Test {
  protected:
   const ClassTables tables_ = BuildClassTables();
+  const DeadTimeColumns columns_{tables_};
 };
 
 TEST_F(MinuteCorrectionTest, OmbrometerReadingIsScaledAndConverted) {
@@ -269,16 +271,54 @@ TEST_F(MinuteCorrectionTest, RandomCountsAreCorrectedClassByClass) {
     phase.Line(line);
     const MinuteSlot expected = AcceptedSlot(tables_, 0.0f, -100, counts);
     ExpectSlot(phase.Slot(615), expected);
-    // The same from the fields, with the sums formed four and eight classes
-    // at a time.
-    for (const internal::SumWidth width : {internal::SumWidth::kFour, internal::SumWidth::kEight}) {
+    // The same from the fields with each kernel, the portable one and the
+    // fastest that this build and processor have.
+    for (const DeadTimeKernel kernel : {DeadTimeKernel::kPortable, FastestDeadTimeKernel()}) {
       const auto grid = std::make_unique<DayGrid>();
-      internal::CorrectMinute(width, tables_, phase.state.iread, 26, 615, *grid);
+      internal::CorrectMinute(kernel, columns_, tables_, phase.state.iread, 26, 615, *grid);
       ExpectSlot(grid->slot(615), expected);
     }
     if (HasFailure()) break;
   }
   EXPECT_GT(accepted, 1000);
+}
+
+TEST_F(MinuteCorrectionTest, BothKernelsCorrectExtremeCounts) {
+  // Saturating corrections, counts at both ends of the range, negative and
+  // single drops beside corrected classes: each kernel must give what the
+  // step-by-step computation gives.
+  constexpr std::int32_t kTop = 2147483647;
+  Counts top{};  // every class but those of the test signal at the top
+  Counts twos{};
+  Counts alternating{};
+  for (std::size_t i = 1; i <= kClasses; ++i) {
+    top[i] = i >= 6 && i <= 8 ? 0 : kTop;
+    twos[i] = 2;
+    alternating[i] = i % 2 == 0 ? 5000 : -static_cast<std::int32_t>(i);
+  }
+  const Counts cases[] = {
+      CountsOf({{1, kTop}, {2, kTop}, {20, 14}}),
+      top,
+      twos,
+      alternating,
+      CountsOf({{3, -2147483647 - 1}, {4, kTop}, {5, 1}, {19, 3}, {20, 100000000}}),
+  };
+  for (const Counts& counts : cases) {
+    FieldBuffer iread{};
+    iread[1] = 10;
+    iread[2] = 15;
+    iread[6] = -100;
+    for (std::size_t i = 1; i <= kClasses; ++i) iread[6 + i] = counts[i];
+    const MinuteSlot expected = AcceptedSlot(tables_, 0.0f, -100, counts);
+    for (const DeadTimeKernel kernel : {DeadTimeKernel::kPortable, FastestDeadTimeKernel()}) {
+      SCOPED_TRACE(kernel == DeadTimeKernel::kPortable ? "portable kernel" : "fastest kernel");
+      const auto grid = std::make_unique<DayGrid>();
+      const MinuteResult result =
+          internal::CorrectMinute(kernel, columns_, tables_, iread, 26, 615, *grid);
+      ASSERT_EQ(result.outcome, MinuteOutcome::kAccepted);
+      ExpectSlot(grid->slot(615), expected);
+    }
+  }
 }
 
 TEST_F(MinuteCorrectionTest, ActivityFieldScalesTheDistribution) {
