@@ -85,7 +85,7 @@ BENCHMARK(BM_SplitPlacedCopy);
 // totals, dead-time correction and N(D).
 void BM_CorrectMinute(benchmark::State& state) {
   const DeadTimeKernel kernel =
-      state.range(0) != 0 ? DeadTimeKernel::kPortable : FastestDeadTimeKernel();
+      state.range(0) != 0 ? &CorrectDeadTimePortably : FastestDeadTimeKernel();
   const ClassTables tables = BuildClassTables();
   const DeadTimeColumns columns(tables);
   std::vector<FieldBuffer> minutes;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "input/dead_time_lanes.h"
 
@@ -33,33 +34,30 @@ bool WeightsFitTheirRuns(const DeadTimeColumns& columns, int lanes,
 
 struct PortableOps {
   static std::uint32_t CorrectedClasses(const FieldBuffer& iread) {
+    // Each run of four classes marks its bits at once.
+    const IntLanes bits = {1, 2, 4, 8};
     std::uint32_t classes = 0;
-    for (int i = 0; i < kClasses; ++i) {
-      if (iread[kFirstCount + 1 + i] > 1) classes |= std::uint32_t{1} << i;
+    for (std::size_t r = 0; r < kRuns; ++r) {
+      IntLanes n;
+      std::memcpy(&n, &iread[kFirstCount + 1 + r * kLanes], sizeof n);
+      const IntLanes marked = (n > 1) & bits;
+      const auto run = static_cast<std::uint32_t>(marked[0] | marked[1] | marked[2] | marked[3]);
+      classes |= run << (r * kLanes);
     }
     return classes;
   }
 
   static IntLanes SaturatingTrunc(Lanes x) {
-    // Only lanes inside the range are converted; the others are replaced by
-    // zero first, then by the bound they lie beyond (NaN lies beyond none).
+    // Only lanes inside the range are converted; the others are cut as
+    // zero, then given the bound they lie beyond (NaN lies beyond none).
     const IntLanes inside = (x >= -2147483648.0f) & (x < 2147483648.0f);
     const Lanes safe = (Lanes)((IntLanes)x & inside);  // NOLINT(google-readability-casting)
     const IntLanes cut = __builtin_convertvector(safe, IntLanes);
     const IntLanes above = x >= 2147483648.0f;
     const IntLanes below = x < -2147483648.0f;
-    return (cut & inside) | (above & INT32_MAX) | (below & INT32_MIN);
+    return cut | (above & INT32_MAX) | (below & INT32_MIN);
   }
 };
-
-// Kept out of line: its loop around exp() then has registers to spare.
-[[gnu::noinline]] std::int32_t CorrectPortably(const DeadTimeColumns& columns,
-                                               const ClassTables& tables, const FieldBuffer& iread,
-                                               float aktiv, ClassArray& spekt) {
-  alignas(32) Sums tkorr;
-  FormSums<4, kLastColumnBy4>(columns, iread, tkorr.data());
-  return CorrectCounts<PortableOps>(tkorr.data(), tables, iread, aktiv, spekt);
-}
 
 }  // namespace
 }  // namespace dead_time
@@ -76,25 +74,22 @@ DeadTimeColumns::DeadTimeColumns(const ClassTables& tables) {
   }
 }
 
+std::int32_t CorrectDeadTimePortably(const DeadTimeColumns& columns, const ClassTables& tables,
+                                     const FieldBuffer& iread, float aktiv, ClassArray& spekt) {
+  alignas(32) dead_time::Sums tkorr;
+  dead_time::FormSums<4, dead_time::kLastColumnBy4>(columns, iread, tkorr.data());
+  return dead_time::CorrectCounts<dead_time::PortableOps>(tkorr.data(), tables, iread, aktiv,
+                                                          spekt);
+}
+
 DeadTimeKernel FastestDeadTimeKernel() {
 #if defined(DSDEVAL_AVX2)
   __builtin_cpu_init();
-  if (static_cast<bool>(__builtin_cpu_supports("avx2"))) return DeadTimeKernel::kAvx2;
-#endif
-  return DeadTimeKernel::kPortable;
-}
-
-std::int32_t CorrectDeadTime(DeadTimeKernel kernel, const DeadTimeColumns& columns,
-                             const ClassTables& tables, const FieldBuffer& iread, float aktiv,
-                             ClassArray& spekt) {
-#if defined(DSDEVAL_AVX2)
-  if (kernel == DeadTimeKernel::kAvx2) {
-    return dead_time::CorrectWithAvx2(columns, tables, iread, aktiv, spekt);
+  if (static_cast<bool>(__builtin_cpu_supports("avx2"))) {
+    return &dead_time::CorrectDeadTimeWithAvx2;
   }
-#else
-  static_cast<void>(kernel);
 #endif
-  return dead_time::CorrectPortably(columns, tables, iread, aktiv, spekt);
+  return &CorrectDeadTimePortably;
 }
 
 }  // namespace dsdeval

@@ -45,19 +45,19 @@ class DeadTimeColumns {
   std::array<Column, kClasses + 1> columns_{};
 };
 
-enum class DeadTimeKernel { kPortable, kAvx2 };
+// A kernel: corrects the counts iread[7..26] of classes 1..20 with the
+// weights `columns` of `tables`, writes N(D) with the activity factor
+// `aktiv` into spekt[1..20] and returns the corrected total of the classes
+// with two or more drops (wrapping).
+using DeadTimeKernel = std::int32_t (*)(const DeadTimeColumns& columns, const ClassTables& tables,
+                                        const FieldBuffer& iread, float aktiv, ClassArray& spekt);
+
+// The portable kernel, four classes at a time.
+std::int32_t CorrectDeadTimePortably(const DeadTimeColumns& columns, const ClassTables& tables,
+                                     const FieldBuffer& iread, float aktiv, ClassArray& spekt);
 
 // The fastest kernel that this build can run on this processor.
 DeadTimeKernel FastestDeadTimeKernel();
-
-// Corrects the counts iread[7..26] of classes 1..20 with the weights
-// `columns` of `tables`, writes N(D) with the activity factor `aktiv` into
-// spekt[1..20] and returns the corrected total of the classes with two or
-// more drops (wrapping). `kernel` must be kPortable or what
-// FastestDeadTimeKernel() gives.
-std::int32_t CorrectDeadTime(DeadTimeKernel kernel, const DeadTimeColumns& columns,
-                             const ClassTables& tables, const FieldBuffer& iread, float aktiv,
-                             ClassArray& spekt);
 
 }  // namespace dsdeval
 

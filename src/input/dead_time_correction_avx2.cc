@@ -44,10 +44,8 @@ struct Sse2Ops {
 
 }  // namespace
 
-// Kept out of line: its loop around exp() then has registers to spare.
-[[gnu::noinline]] std::int32_t CorrectWithAvx2(const DeadTimeColumns& columns,
-                                               const ClassTables& tables, const FieldBuffer& iread,
-                                               float aktiv, ClassArray& spekt) {
+std::int32_t CorrectDeadTimeWithAvx2(const DeadTimeColumns& columns, const ClassTables& tables,
+                                     const FieldBuffer& iread, float aktiv, ClassArray& spekt) {
   alignas(32) Sums tkorr;
   FormSumsBy8(columns, iread, tkorr.data());
   return CorrectCounts<Sse2Ops>(tkorr.data(), tables, iread, aktiv, spekt);

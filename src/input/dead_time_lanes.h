@@ -191,9 +191,9 @@ template <typename Ops>
 }
 
 // The kernel of input/dead_time_correction_avx2.cc: the sums eight classes
-// at a time. Call only where the processor has AVX2.
-std::int32_t CorrectWithAvx2(const DeadTimeColumns& columns, const ClassTables& tables,
-                             const FieldBuffer& iread, float aktiv, ClassArray& spekt);
+// at a time. Only where the processor has AVX2.
+std::int32_t CorrectDeadTimeWithAvx2(const DeadTimeColumns& columns, const ClassTables& tables,
+                                     const FieldBuffer& iread, float aktiv, ClassArray& spekt);
 
 }  // namespace dsdeval::dead_time
 

@@ -29,11 +29,12 @@ std::optional<std::int32_t> ParseField(std::string_view field) {
 
 namespace {
 
-// True for the bytes that end the data: the ';' and, in a line as read, its
-// first carriage return or the line feed after it.
+// True for the byte at `p` when it ends the data: a ';' and, in a line as
+// read, its first carriage return or the line feed after it at `end` (a
+// line feed before is a byte of a field).
 template <bool kLineEnds>
-bool EndsData(char c) {
-  return c == ';' || (kLineEnds && (c == '\r' || c == '\n'));
+bool EndsData(const char* p, const char* end) {
+  return *p == ';' || (kLineEnds && (*p == '\r' || (*p == '\n' && p == end)));
 }
 
 unsigned DigitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
@@ -58,11 +59,12 @@ const char* SkipBlanks(const char* p) {
 
 // Splits the text at `data` into fields up to the end of its data, which
 // must be there: it ends every scan. Seven bytes past it must be readable.
+// `end` is where a line as read ends (kLineEnds only).
 // The fields go to fields[0..count), which has room for all of them; at a
 // field that is not an integer the scan stops at once.
 template <bool kLineEnds>
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): hot loop, kept whole for speed
-SplitResult SplitData(const char* data, std::int32_t* fields) {
+SplitResult SplitData(const char* data, const char* end, std::int32_t* fields) {
   SplitResult result;
   std::int32_t count = 0;
   const char* p = data;
@@ -87,7 +89,7 @@ SplitResult SplitData(const char* data, std::int32_t* fields) {
           continue;
         }
       }
-    } else if (EndsData<kLineEnds>(*p)) {
+    } else if (EndsData<kLineEnds>(p, end)) {
       result.count = count;
       return result;
     }
@@ -99,7 +101,7 @@ SplitResult SplitData(const char* data, std::int32_t* fields) {
     const char* const digits = p;
     std::uint64_t magnitude = 0;
     for (unsigned digit; (digit = DigitValue(*p)) < 10; ++p) magnitude = magnitude * 10 + digit;
-    const bool ended = *p == ' ' || EndsData<kLineEnds>(*p);
+    const bool ended = *p == ' ' || EndsData<kLineEnds>(p, end);
     std::optional<std::int32_t> value;
     // Up to 18 digits cannot overflow the magnitude; longer runs (leading
     // zeros) take the careful conversion.
@@ -109,7 +111,7 @@ SplitResult SplitData(const char* data, std::int32_t* fields) {
         value = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
       }
     } else {
-      while (*p != ' ' && !EndsData<kLineEnds>(*p)) ++p;
+      while (*p != ' ' && !EndsData<kLineEnds>(p, end)) ++p;
       if (ended) value = ParseField(std::string_view(start, static_cast<std::size_t>(p - start)));
     }
     if (!value) {
@@ -130,15 +132,16 @@ constexpr std::size_t kSlack = 8;
 constexpr std::size_t kLineFields = kTextLength / 2 + 1;
 
 // Splits the data at `data` (at most kTextLength + 2 bytes up to its end,
-// with kSlack bytes readable past them) into values[1..30], keeping
-// `values` unchanged when a field is not an integer.
+// with kSlack bytes readable past them; for kLineEnds, the line ends at
+// `end`) into values[1..30], keeping `values` unchanged when a field is not
+// an integer.
 template <bool kLineEnds>
-SplitResult SplitInto(const char* data, FieldBuffer& values) {
+SplitResult SplitInto(const char* data, const char* end, FieldBuffer& values) {
   // The room starts with the buffer's entries, so that all 30 can be copied
   // back whatever the count.
   std::array<std::int32_t, kLineFields> room;
   std::copy(values.begin() + 1, values.end(), room.begin());
-  const SplitResult result = SplitData<kLineEnds>(data, room.data());
+  const SplitResult result = SplitData<kLineEnds>(data, end, room.data());
   if (result.bad_field == 0) {
     std::copy(room.begin(), room.begin() + kFieldSlots, values.begin() + 1);
   }
@@ -156,9 +159,8 @@ SplitResult PointInto(std::string_view text, const char* copy, SplitResult resul
 }
 
 // Splits a line that is longer than kTextLength - 2 bytes, where the cut
-// after column 118 matters, or that holds a line feed, which is a byte of a
-// field here: its data part is copied, blank-filled to its length and
-// closed by a blank and ';', with room to read past them.
+// after column 118 matters: its data part is copied, blank-filled to its
+// length and closed by a blank and ';', with room to read past them.
 SplitResult SplitCopied(std::string_view text, FieldBuffer& values) {
   text = text.substr(0, kTextLength);
   const std::size_t cr = text.find('\r');
@@ -168,7 +170,7 @@ SplitResult SplitCopied(std::string_view text, FieldBuffer& values) {
   std::memcpy(line.data(), text.data(), copied);
   std::memset(line.data() + copied, ' ', kept + 1 - copied);
   std::memset(line.data() + kept + 1, ';', 1 + kSlack);
-  return PointInto(text, line.data(), SplitInto<false>(line.data(), values));
+  return PointInto(text, line.data(), SplitInto<false>(line.data(), nullptr, values));
 }
 
 }  // namespace
@@ -188,12 +190,10 @@ LineSplitter::LineSplitter(Path path) {
 LineSplitter::~LineSplitter() = default;
 
 SplitResult LineSplitter::SplitAnyLine(std::string_view text, FieldBuffer& values) {
-  if (text.size() > kTextLength - 2 || text.find('\n') != std::string_view::npos) {
-    return SplitCopied(text, values);
-  }
+  if (text.size() > kTextLength - 2) return SplitCopied(text, values);
   // The data ends at the first carriage return or ';', or at the line feed
   // after the text.
-  return SplitInto<true>(text.data(), values);
+  return SplitInto<true>(text.data(), text.data() + text.size(), values);
 }
 
 PlacedLine::PlacedLine(std::string_view text) : size_(std::min(text.size(), kTextLength)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "input/dead_time_correction.h"
 #include "tables/arithmetic.h"
@@ -31,13 +32,14 @@ std::int32_t SumOfCounts(const FieldBuffer& iread, int first_class, int last_cla
 // The weights of `tables` by column, built again only for other tables: in
 // a run, once, as its tables are built once and then only read.
 const DeadTimeColumns& ColumnsOf(const ClassTables& tables) {
-  thread_local const ClassTables* built_from = &tables;
-  thread_local DeadTimeColumns columns(tables);
-  if (built_from != &tables) {
-    columns = DeadTimeColumns(tables);
+  // Both start out constant, which keeps every later look-up to a compare.
+  thread_local const ClassTables* built_from = nullptr;
+  thread_local std::optional<DeadTimeColumns> columns;
+  if (built_from != &tables) [[unlikely]] {
+    columns.emplace(tables);
     built_from = &tables;
   }
-  return columns;
+  return *columns;
 }
 
 }  // namespace
@@ -78,7 +80,7 @@ MinuteResult CorrectMinute(DeadTimeKernel kernel, const DeadTimeColumns& columns
   }
 
   const float aktiv = -(static_cast<float>(iread[6]) * 0.01f);
-  slot.nktropf = CorrectDeadTime(kernel, columns, tables, iread, aktiv, slot.spekt);
+  slot.nktropf = kernel(columns, tables, iread, aktiv, slot.spekt);
   slot.ntropf = result.ntot;
   result.outcome = MinuteOutcome::kAccepted;
   return result;

@@ -35,9 +35,9 @@ MinuteResult CorrectMinute(const ClassTables& tables, const FieldBuffer& iread, 
 
 namespace internal {
 
-// CorrectMinute() with the dead-time correction done by `kernel` (kPortable
-// or what FastestDeadTimeKernel() gives) from the weights `columns` of
-// `tables`; CorrectMinute() uses the fastest kernel.
+// CorrectMinute() with the dead-time correction done by `kernel` (the
+// portable one or what FastestDeadTimeKernel() gives) from the weights
+// `columns` of `tables`; CorrectMinute() uses the fastest kernel.
 MinuteResult CorrectMinute(DeadTimeKernel kernel, const DeadTimeColumns& columns,
                            const ClassTables& tables, const FieldBuffer& iread, std::int32_t nr,
                            std::int32_t izeit, DayGrid& grid);

@@ -273,7 +273,7 @@ TEST_F(MinuteCorrectionTest, RandomCountsAreCorrectedClassByClass) {
     ExpectSlot(phase.Slot(615), expected);
     // The same from the fields with each kernel, the portable one and the
     // fastest that this build and processor have.
-    for (const DeadTimeKernel kernel : {DeadTimeKernel::kPortable, FastestDeadTimeKernel()}) {
+    for (const DeadTimeKernel kernel : {&CorrectDeadTimePortably, FastestDeadTimeKernel()}) {
       const auto grid = std::make_unique<DayGrid>();
       internal::CorrectMinute(kernel, columns_, tables_, phase.state.iread, 26, 615, *grid);
       ExpectSlot(grid->slot(615), expected);
@@ -310,8 +310,8 @@ TEST_F(MinuteCorrectionTest, BothKernelsCorrectExtremeCounts) {
     iread[6] = -100;
     for (std::size_t i = 1; i <= kClasses; ++i) iread[6 + i] = counts[i];
     const MinuteSlot expected = AcceptedSlot(tables_, 0.0f, -100, counts);
-    for (const DeadTimeKernel kernel : {DeadTimeKernel::kPortable, FastestDeadTimeKernel()}) {
-      SCOPED_TRACE(kernel == DeadTimeKernel::kPortable ? "portable kernel" : "fastest kernel");
+    for (const DeadTimeKernel kernel : {&CorrectDeadTimePortably, FastestDeadTimeKernel()}) {
+      SCOPED_TRACE(kernel == &CorrectDeadTimePortably ? "portable kernel" : "fastest kernel");
       const auto grid = std::make_unique<DayGrid>();
       const MinuteResult result =
           internal::CorrectMinute(kernel, columns_, tables_, iread, 26, 615, *grid);
