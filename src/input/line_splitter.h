@@ -83,7 +83,7 @@ class LineSplitter {
 
 // A copy of a line placed as LineReader::Next() places the lines it yields,
 // for splitting a line that comes from elsewhere: its first kTextLength
-// bytes, a line feed and blank-free readable bytes around them.
+// bytes and a line feed, amid zero bytes that the splitter may read.
 class PlacedLine {
  public:
   explicit PlacedLine(std::string_view text);
