@@ -19,9 +19,10 @@ void BM_EvaluationPass(benchmark::State& state) {
   const auto k = static_cast<std::int32_t>(state.range(0));
   const ClassTables tables = BuildClassTables();
   DayGrid grid;
+  LineSplitter splitter;
   for (const std::string& line : bench::MinuteLines(kMinutesPerDay)) {
     FieldBuffer iread{};
-    SplitMinuteLine(line, iread);
+    splitter.Split(PlacedLine(line).text(), iread);
     CorrectMinute(tables, iread, 26, iread[1] * 60 + iread[2], grid);
   }
   for (auto _ : state) {

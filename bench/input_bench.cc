@@ -8,6 +8,7 @@
 
 #include "bench_lines.h"
 #include "grid/day_grid.h"
+#include "input/dead_time_correction.h"
 #include "input/line_splitter.h"
 #include "input/minute_correction.h"
 #include "input/raw_file.h"
@@ -45,14 +46,16 @@ void BM_LineReader(benchmark::State& state) {
 BENCHMARK(BM_LineReader);
 
 // Reading and splitting as the input phase does it: every line split where
-// it stands in the reader's block.
+// it stands in the reader's block, on the fastest path or the portable one.
 void BM_ReadAndSplit(benchmark::State& state) {
+  const LineSplitter::Path path =
+      state.range(0) != 0 ? LineSplitter::Path::kPortable : LineSplitter::Path::kFastest;
   std::FILE* file = LineFile(bench::MinuteLines(kLines));
   FieldBuffer iread{};
   for (auto _ : state) {
     std::rewind(file);
     LineReader reader(file);
-    LineSplitter splitter;
+    LineSplitter splitter(path);
     std::string_view text;
     while (reader.Next(text) == LineReader::Status::kLine) {
       benchmark::DoNotOptimize(splitter.Split(text, iread));
@@ -62,58 +65,48 @@ void BM_ReadAndSplit(benchmark::State& state) {
   std::fclose(file);
   state.SetItemsProcessed(state.iterations() * kLines);
 }
-BENCHMARK(BM_ReadAndSplit);
+BENCHMARK(BM_ReadAndSplit)->ArgName("portable")->Arg(0)->Arg(1);
 
-// Splitting a line given as a string: the copy into a closed buffer and the
-// split.
-void BM_SplitMinuteLine(benchmark::State& state) {
+// Splitting a line given as a string: the copy into place and the split.
+void BM_SplitPlacedCopy(benchmark::State& state) {
   const std::vector<std::string> lines = bench::MinuteLines(kLines);
+  LineSplitter splitter;
   FieldBuffer iread{};
   std::size_t n = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(SplitMinuteLine(lines[n], iread));
+    benchmark::DoNotOptimize(splitter.Split(PlacedLine(lines[n]).text(), iread));
     n = n + 1 == lines.size() ? 0 : n + 1;
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SplitMinuteLine);
-
-// Splitting a cleaned line (blank-filled to 118 columns, closed by " ;").
-void BM_Zsplit(benchmark::State& state) {
-  const std::vector<std::string> lines = bench::MinuteLines(kLines);
-  std::vector<CleanedLine> cleaned(lines.size());
-  std::vector<std::size_t> lengths(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) lengths[i] = CleanLine(lines[i], cleaned[i]);
-  FieldBuffer iread{};
-  std::size_t n = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(Zsplit(std::string_view(cleaned[n].data(), lengths[n]), iread));
-    n = n + 1 == lines.size() ? 0 : n + 1;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_Zsplit);
+BENCHMARK(BM_SplitPlacedCopy);
 
 // The minute record correction of accepted minutes: ombrometer, drop
 // totals, dead-time correction and N(D).
 void BM_CorrectMinute(benchmark::State& state) {
+  const DeadTimeKernel kernel =
+      state.range(0) != 0 ? &CorrectDeadTimePortably : FastestDeadTimeKernel();
   const ClassTables tables = BuildClassTables();
+  const DeadTimeColumns columns(tables);
   std::vector<FieldBuffer> minutes;
+  LineSplitter splitter;
   for (const std::string& line : bench::MinuteLines(kLines)) {
     FieldBuffer iread{};
-    SplitMinuteLine(line, iread);
+    splitter.Split(PlacedLine(line).text(), iread);
     minutes.push_back(iread);
   }
   DayGrid grid;
   std::size_t n = 0;
   for (auto _ : state) {
     const FieldBuffer& iread = minutes[n];
-    benchmark::DoNotOptimize(CorrectMinute(tables, iread, 26, iread[1] * 60 + iread[2], grid));
+    benchmark::DoNotOptimize(internal::CorrectMinute(kernel, columns, tables, iread, 26,
+                                                     iread[1] * 60 + iread[2], grid));
     n = n + 1 == minutes.size() ? 0 : n + 1;
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CorrectMinute);
+// The fastest kernel of this build and processor, and the portable one.
+BENCHMARK(BM_CorrectMinute)->ArgName("portable")->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace dsdeval

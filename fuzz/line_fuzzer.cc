@@ -1,12 +1,14 @@
-// Feeds arbitrary bytes to the reading, cleaning and splitting of minute
-// lines and compares each step with a plain model of the rules:
+// Feeds arbitrary bytes to the reading and splitting of minute lines, and
+// to the reference splitter of the tests, and compares each with a plain
+// model of the rules:
 //
 // - the line reader yields every line of a stream, cut to its first 120
 //   bytes, also when lines straddle the reader's block boundaries;
 // - the cleaned line is the data part (up to the first carriage return, or
 //   118 bytes), blank-filled, closed by a blank and a ';';
-// - the splitter counts the blank-separated fields before the first ';' and
-//   stores them only when every one is a 32-bit decimal integer;
+// - the splitters, on both of their paths, count the blank-separated fields
+//   before the first ';' and store them only when every one is a 32-bit
+//   decimal integer;
 // - the date line and every line of the input, handed to the minute
 //   processing with state carried from line to line, never fault.
 // A difference aborts, so that the fuzzer keeps the input.
@@ -24,11 +26,16 @@
 #include "grid/day_grid.h"
 #include "input/line_splitter.h"
 #include "input/raw_file.h"
+#include "support/reference_splitter.h"
 #include "tables/class_tables.h"
 
 namespace {
 
 using dsdeval::FieldBuffer;
+using dsdeval::LineSplitter;
+
+constexpr LineSplitter::Path kPaths[] = {LineSplitter::Path::kFastest,
+                                         LineSplitter::Path::kPortable};
 
 [[noreturn]] void Violation(const char* what) {
   std::fprintf(stderr, "property violated: %s\n", what);
@@ -114,15 +121,21 @@ void CheckSplit(std::string_view line, std::string_view source, Splitter split_w
 }
 
 void CheckZsplit(std::string_view line) {
-  CheckSplit(line, line, [line](FieldBuffer& values) { return dsdeval::Zsplit(line, values); });
+  CheckSplit(line, line, [line](FieldBuffer& values) { return dsdtest::Zsplit(line, values); });
 }
 
-// A line as the reader yields it, split in one step; `text` holds no line
-// feed.
+// Any text as one line, split by the reference and, copied into place, by
+// the splitter of the input phase.
 void CheckLineSplit(std::string_view text) {
   const std::string cleaned = ModelCleanLine(text);
   CheckSplit(cleaned, text.substr(0, dsdeval::kTextLength),
-             [text](FieldBuffer& values) { return dsdeval::SplitMinuteLine(text, values); });
+             [text](FieldBuffer& values) { return dsdtest::SplitMinuteLine(text, values); });
+  const dsdeval::PlacedLine placed(text);
+  for (const LineSplitter::Path path : kPaths) {
+    CheckSplit(cleaned, placed.text(), [&placed, path](FieldBuffer& values) {
+      return LineSplitter(path).Split(placed.text(), values);
+    });
+  }
 }
 
 // The same, split where it stands: a short line followed by a line feed and
@@ -138,8 +151,11 @@ void CheckInPlaceSplit(std::string_view text) {
   line[text.size()] = '\n';
   const std::string_view placed(line, text.size());
   const std::string cleaned = ModelCleanLine(text);
-  CheckSplit(cleaned, placed,
-             [placed](FieldBuffer& values) { return dsdeval::SplitReadLine(placed, values); });
+  for (const LineSplitter::Path path : kPaths) {
+    CheckSplit(cleaned, placed, [placed, path](FieldBuffer& values) {
+      return LineSplitter(path).Split(placed, values);
+    });
+  }
 }
 
 // Lines of a stream as the reader must yield them.
@@ -169,16 +185,19 @@ void CheckReader(std::string_view input) {
   expected.insert(expected.begin(), std::string(dsdeval::kTextLength, 'p'));
   std::size_t n = 0;
   std::string_view text;
-  // One splitter for the stream, as the input phase uses it.
-  dsdeval::LineSplitter splitter;
+  // One splitter of each path for the stream, as the input phase uses it.
+  LineSplitter fastest(LineSplitter::Path::kFastest);
+  LineSplitter portable(LineSplitter::Path::kPortable);
   for (;;) {
     const dsdeval::LineReader::Status status = reader.Next(text);
     if (status == dsdeval::LineReader::Status::kError) Violation("read error from memory");
     if (status == dsdeval::LineReader::Status::kEnd) break;
     if (n >= expected.size() || text != expected[n]) Violation("reader yields another line");
     const std::string cleaned = ModelCleanLine(text);
-    CheckSplit(cleaned, text,
-               [text, &splitter](FieldBuffer& values) { return splitter.Split(text, values); });
+    for (LineSplitter* splitter : {&fastest, &portable}) {
+      CheckSplit(cleaned, text,
+                 [text, splitter](FieldBuffer& values) { return splitter->Split(text, values); });
+    }
     ++n;
   }
   if (n != expected.size()) Violation("reader lost lines");
@@ -210,12 +229,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (dsdeval::ParseField(input) != ModelField(input)) Violation("field read differs");
 
-  dsdeval::CleanedLine zeile;
-  const std::size_t length = dsdeval::CleanLine(input, zeile);
+  dsdtest::CleanedLine zeile;
+  const std::size_t length = dsdtest::CleanLine(input, zeile);
   const std::string_view cleaned(zeile.data(), length);
   if (cleaned != ModelCleanLine(input)) Violation("cleaned line differs");
   CheckZsplit(cleaned);
   CheckZsplit(input);
+  CheckLineSplit(input);
   const std::string_view line = input.substr(0, input.find('\n'));
   CheckLineSplit(line);
   if (line.size() <= dsdeval::kTextLength - 2) CheckInPlaceSplit(line);

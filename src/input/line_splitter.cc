@@ -3,25 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "input/line_splitter_wide.h"
+#include "input/plain_line_splitter.h"
 
 namespace dsdeval {
-
-std::size_t CleanLine(std::string_view text, CleanedLine& zeile) {
-  text = text.substr(0, kTextLength);
-  const std::size_t cr = text.find('\r');
-  const std::size_t kept = cr == std::string_view::npos ? kTextLength - 2 : cr;
-  // A line shorter than kTextLength reads as if blank-filled.
-  const std::size_t copied = std::min(kept, text.size());
-  std::memcpy(zeile.data(), text.data(), copied);
-  std::memset(zeile.data() + copied, ' ', kept - copied);
-  zeile[kept] = ' ';
-  zeile[kept + 1] = ';';
-  return kept + 2;
-}
 
 std::optional<std::int32_t> ParseField(std::string_view field) {
   std::size_t pos = 0;
@@ -44,11 +29,12 @@ std::optional<std::int32_t> ParseField(std::string_view field) {
 
 namespace {
 
-// True for the bytes that end the data: the ';' and, in a line as read, its
-// first carriage return or the line feed after it.
+// True for the byte at `p` when it ends the data: a ';' and, in a line as
+// read, its first carriage return or the line feed after it at `end` (a
+// line feed before is a byte of a field).
 template <bool kLineEnds>
-bool EndsData(char c) {
-  return c == ';' || (kLineEnds && (c == '\r' || c == '\n'));
+bool EndsData(const char* p, const char* end) {
+  return *p == ';' || (kLineEnds && (*p == '\r' || (*p == '\n' && p == end)));
 }
 
 unsigned DigitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
@@ -73,11 +59,12 @@ const char* SkipBlanks(const char* p) {
 
 // Splits the text at `data` into fields up to the end of its data, which
 // must be there: it ends every scan. Seven bytes past it must be readable.
+// `end` is where a line as read ends (kLineEnds only).
 // The fields go to fields[0..count), which has room for all of them; at a
 // field that is not an integer the scan stops at once.
 template <bool kLineEnds>
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): hot loop, kept whole for speed
-SplitResult SplitData(const char* data, std::int32_t* fields) {
+SplitResult SplitData(const char* data, const char* end, std::int32_t* fields) {
   SplitResult result;
   std::int32_t count = 0;
   const char* p = data;
@@ -102,7 +89,7 @@ SplitResult SplitData(const char* data, std::int32_t* fields) {
           continue;
         }
       }
-    } else if (EndsData<kLineEnds>(*p)) {
+    } else if (EndsData<kLineEnds>(p, end)) {
       result.count = count;
       return result;
     }
@@ -114,7 +101,7 @@ SplitResult SplitData(const char* data, std::int32_t* fields) {
     const char* const digits = p;
     std::uint64_t magnitude = 0;
     for (unsigned digit; (digit = DigitValue(*p)) < 10; ++p) magnitude = magnitude * 10 + digit;
-    const bool ended = *p == ' ' || EndsData<kLineEnds>(*p);
+    const bool ended = *p == ' ' || EndsData<kLineEnds>(p, end);
     std::optional<std::int32_t> value;
     // Up to 18 digits cannot overflow the magnitude; longer runs (leading
     // zeros) take the careful conversion.
@@ -124,7 +111,7 @@ SplitResult SplitData(const char* data, std::int32_t* fields) {
         value = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
       }
     } else {
-      while (*p != ' ' && !EndsData<kLineEnds>(*p)) ++p;
+      while (*p != ' ' && !EndsData<kLineEnds>(p, end)) ++p;
       if (ended) value = ParseField(std::string_view(start, static_cast<std::size_t>(p - start)));
     }
     if (!value) {
@@ -144,24 +131,20 @@ constexpr std::size_t kSlack = 8;
 // its blank take at least two.
 constexpr std::size_t kLineFields = kTextLength / 2 + 1;
 
-// Splits the data at `data` (ending within `length` bytes, with kSlack bytes
-// readable past them) into values[1..30], keeping `values` unchanged when a
-// field is not an integer.
+// Splits the data at `data` (at most kTextLength + 2 bytes up to its end,
+// with kSlack bytes readable past them; for kLineEnds, the line ends at
+// `end`) into values[1..30], keeping `values` unchanged when a field is not
+// an integer.
 template <bool kLineEnds>
-SplitResult SplitInto(const char* data, std::size_t length, FieldBuffer& values) {
+SplitResult SplitInto(const char* data, const char* end, FieldBuffer& values) {
   // The room starts with the buffer's entries, so that all 30 can be copied
   // back whatever the count.
   std::array<std::int32_t, kLineFields> room;
   std::copy(values.begin() + 1, values.end(), room.begin());
-  std::vector<std::int32_t> long_room;
-  std::int32_t* fields = room.data();
-  if (length > kTextLength + 2) {
-    long_room.assign(room.begin(), room.begin() + kFieldSlots);
-    long_room.resize(length / 2 + 1);
-    fields = long_room.data();
+  const SplitResult result = SplitData<kLineEnds>(data, end, room.data());
+  if (result.bad_field == 0) {
+    std::copy(room.begin(), room.begin() + kFieldSlots, values.begin() + 1);
   }
-  const SplitResult result = SplitData<kLineEnds>(data, fields);
-  if (result.bad_field == 0) std::copy(fields, fields + kFieldSlots, values.begin() + 1);
   return result;
 }
 
@@ -175,51 +158,47 @@ SplitResult PointInto(std::string_view text, const char* copy, SplitResult resul
   return result;
 }
 
+// Splits a line that is longer than kTextLength - 2 bytes, where the cut
+// after column 118 matters: its data part is copied, blank-filled to its
+// length and closed by a blank and ';', with room to read past them.
+SplitResult SplitCopied(std::string_view text, FieldBuffer& values) {
+  text = text.substr(0, kTextLength);
+  const std::size_t cr = text.find('\r');
+  const std::size_t kept = cr == std::string_view::npos ? kTextLength - 2 : cr;
+  const std::size_t copied = std::min(kept, text.size());
+  std::array<char, kTextLength + 2 + kSlack> line;
+  std::memcpy(line.data(), text.data(), copied);
+  std::memset(line.data() + copied, ' ', kept + 1 - copied);
+  std::memset(line.data() + kept + 1, ';', 1 + kSlack);
+  return PointInto(text, line.data(), SplitInto<false>(line.data(), nullptr, values));
+}
+
 }  // namespace
 
-SplitResult Zsplit(std::string_view zeile, FieldBuffer& values) {
-  // A copy with a closing ';' and room to read past it; without a ';' the
-  // fields end with the text.
-  const std::string_view data = zeile.substr(0, zeile.find(';'));
-  std::string closed;
-  closed.reserve(data.size() + 1 + kSlack);
-  closed.append(data);
-  closed.append(1 + kSlack, ';');
-  return PointInto(zeile, closed.data(), SplitInto<false>(closed.data(), closed.size(), values));
-}
-
-SplitResult SplitMinuteLine(std::string_view text, FieldBuffer& values) {
-  if (text.size() > kTextLength - 2 || text.find('\n') != std::string_view::npos) {
-    // Long enough for the cut after column 118 to matter, or holding a line
-    // feed, which is part of a field here.
-    CleanedLine zeile;
-    const std::size_t length = CleanLine(text, zeile);
-    return PointInto(text, zeile.data(), Zsplit(std::string_view(zeile.data(), length), values));
+LineSplitter::LineSplitter(Path path) {
+#if defined(DSDEVAL_AVX2)
+  static const bool plain_lines = internal::CanSplitPlainLines();
+  if (path == Path::kFastest && plain_lines) {
+    split_plain_ = &internal::SplitPlainLine;
+    layout_ = std::make_unique<internal::PlainLayout>();
   }
-  // A shorter line's data ends at its first carriage return or at its end,
-  // marked here by a line feed; the blank fill of the cleaned line adds no
-  // field.
-  std::array<char, kTextLength - 1 + kSlack> line{};
-  std::memcpy(line.data(), text.data(), text.size());
-  line[text.size()] = '\n';
-  return PointInto(text, line.data(), SplitInto<true>(line.data(), text.size() + 1, values));
-}
-
-LineSplitter::LineSplitter() {
-  static const bool wide = internal::CanSplitWide();
-  if (wide) layout_ = std::make_unique<internal::PlainLayout>();
+#else
+  static_cast<void>(path);
+#endif
 }
 
 LineSplitter::~LineSplitter() = default;
 
 SplitResult LineSplitter::SplitAnyLine(std::string_view text, FieldBuffer& values) {
-  if (text.size() > kTextLength - 2) return SplitMinuteLine(text, values);
-  return SplitInto<true>(text.data(), text.size() + 1, values);
+  if (text.size() > kTextLength - 2) return SplitCopied(text, values);
+  // The data ends at the first carriage return or ';', or at the line feed
+  // after the text.
+  return SplitInto<true>(text.data(), text.data() + text.size(), values);
 }
 
-SplitResult SplitReadLine(std::string_view text, FieldBuffer& values) {
-  LineSplitter splitter;
-  return splitter.Split(text, values);
+PlacedLine::PlacedLine(std::string_view text) : size_(std::min(text.size(), kTextLength)) {
+  std::memcpy(buffer_.data() + kReadBefore, text.data(), size_);
+  buffer_[kReadBefore + size_] = '\n';
 }
 
 }  // namespace dsdeval

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "grid/day_grid.h"
+#include "input/dead_time_correction.h"
 #include "input/line_splitter.h"
 #include "tables/class_tables.h"
 
@@ -34,17 +35,12 @@ MinuteResult CorrectMinute(const ClassTables& tables, const FieldBuffer& iread, 
 
 namespace internal {
 
-// The dead-time sums are formed four classes at a time, or eight where the
-// processor has 32-byte lanes; both give the same sums.
-enum class SumWidth { kFour, kEight };
-
-// The widest that this processor can use; CorrectMinute() uses it.
-SumWidth WidestSums();
-
-// CorrectMinute() with the sums formed `width` classes at a time (four
-// where eight are not available).
-MinuteResult CorrectMinute(SumWidth width, const ClassTables& tables, const FieldBuffer& iread,
-                           std::int32_t nr, std::int32_t izeit, DayGrid& grid);
+// CorrectMinute() with the dead-time correction done by `kernel` (the
+// portable one or what FastestDeadTimeKernel() gives) from the weights
+// `columns` of `tables`; CorrectMinute() uses the fastest kernel.
+MinuteResult CorrectMinute(DeadTimeKernel kernel, const DeadTimeColumns& columns,
+                           const ClassTables& tables, const FieldBuffer& iread, std::int32_t nr,
+                           std::int32_t izeit, DayGrid& grid);
 
 }  // namespace internal
 

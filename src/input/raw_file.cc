@@ -213,7 +213,8 @@ Status ReadFailure(const LineReader& reader) {
 void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const ClassTables& tables,
                        LineState& state, DayGrid& grid, InputReporter& reporter) {
   if (StartsWithNul(text, line_number, reporter)) return;
-  TakeFields(SplitMinuteLine(text, state.iread), line_number, tables, state, grid, reporter);
+  TakeFields(LineSplitter().Split(PlacedLine(text).text(), state.iread), line_number, tables, state,
+             grid, reporter);
 }
 
 Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,

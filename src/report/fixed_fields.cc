@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tables/arithmetic.h"
@@ -38,9 +39,9 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Fixed-point values are rounded by integer arithmetic when they have at most
-// kFastDecimals decimals and a magnitude below 2^30 (a biased exponent below
-// kFastExponentLimit); the others take the general conversion.
+// Fixed-point values are rounded by integer arithmetic; the layouts have at
+// most kFastDecimals decimals and nine columns, which no magnitude of 2^30
+// or more (a biased exponent of kFastExponentLimit or more) fits.
 constexpr int kFastDecimals = 4;
 constexpr std::uint32_t kFastExponentLimit = 127 + 30;
 
@@ -126,46 +127,6 @@ char* PutDigitsBefore(char* end, std::uint32_t v) {
   return end;
 }
 
-// Splits a scaled magnitude into its integer part and its decimals.
-void SplitScaled(std::uint64_t q, int decimals, std::uint64_t& whole, std::uint64_t& part) {
-  switch (decimals) {
-    case 0:
-      whole = q;
-      part = 0;
-      return;
-    case 1:
-      whole = q / 10u;
-      part = q % 10u;
-      return;
-    case 2:
-      whole = q / 100u;
-      part = q % 100u;
-      return;
-    case 3:
-      whole = q / 1000u;
-      part = q % 1000u;
-      return;
-    default:
-      whole = q / 10000u;
-      part = q % 10000u;
-      return;
-  }
-}
-
-// Any finite value, any number of decimals, through the library conversion.
-// Out of line, so that the common path stays small.
-[[gnu::noinline]] char* PutFixedGeneral(char* out, float value, int width, int decimals) {
-  // The largest float has 39 integer digits; with sign, point and four
-  // decimals the text always fits.
-  char text[64];
-  const auto result =
-      std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) return PutAsterisks(out, width);
-  std::size_t length = static_cast<std::size_t>(result.ptr - text);
-  if (decimals == 0) text[length++] = '.';
-  return PutRightAligned(out, std::string_view(text, length), width);
-}
-
 }  // namespace
 
 char* PutRightAligned(char* out, std::string_view text, int width) {
@@ -197,46 +158,25 @@ char* PutTwoDigit(char* out, std::int32_t value) {
 
 namespace {
 
-// A fixed-point field of any layout.
-char* PutFixedAny(char* out, float value, int width, int decimals) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const bool negative = (bits >> 31) != 0;
-  const std::uint32_t exponent = (bits >> 23) & 0xffu;
-  const std::uint32_t fraction = bits & 0x7fffffu;
-  if (exponent == 0xffu) {
-    if (fraction != 0) return PutRightAligned(out, "NaN", width);
-    return PutRightAligned(out, negative ? "-Inf" : "Inf", width);
+// A field of at most nine columns for a value of magnitude 2^30 or more,
+// which needs at least ten integer digits and the point, or for one that is
+// not finite.
+char* PutHugeOrNotFinite(char* out, std::uint32_t bits, int width) {
+  if (((bits >> 23) & 0xffu) == 0xffu) {
+    if ((bits & 0x7fffffu) != 0) return PutRightAligned(out, "NaN", width);
+    return PutRightAligned(out, (bits >> 31) != 0 ? "-Inf" : "Inf", width);
   }
-  if (decimals < 0 || decimals > kFastDecimals) return PutFixedGeneral(out, value, width, decimals);
-  if (exponent >= kFastExponentLimit) {
-    // At least 10 integer digits and the point.
-    if (width <= 10) return PutAsterisks(out, width);
-    return PutFixedGeneral(out, value, width, decimals);
-  }
-  const std::uint64_t q = ScaledMagnitude(exponent, fraction, decimals);
-  std::uint64_t whole = 0;
-  std::uint64_t part = 0;
-  SplitScaled(q, decimals, whole, part);
-  const int whole_digits = DigitCount(whole);
-  const int length = (negative ? 1 : 0) + whole_digits + 1 + decimals;
-  if (length > width) return PutAsterisks(out, width);
-  char* end = PutPadding(out, width, length);
-  PutDigits(end, part, decimals);
-  char* point = end - decimals - 1;
-  *point = '.';
-  PutDigits(point, whole, whole_digits);
-  if (negative) end[-length] = '-';
-  return end;
+  return PutAsterisks(out, width);
 }
 
-// The same for a layout fixed when compiling, as the records have them: the
-// text is built in a blank-filled buffer and copied whole.
+// A fixed-point field of a layout fixed when compiling: the text is built in
+// a blank-filled buffer and copied whole.
 template <int kWidth, int kDecimals>
 char* PutFixedLayout(char* out, float value) {
   static_assert(kWidth >= 1 && kWidth <= 9 && kDecimals >= 0 && kDecimals <= kFastDecimals);
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t exponent = (bits >> 23) & 0xffu;
-  if (exponent >= kFastExponentLimit) return PutFixedAny(out, value, kWidth, kDecimals);
+  if (exponent >= kFastExponentLimit) return PutHugeOrNotFinite(out, bits, kWidth);
   const std::uint64_t q = ScaledMagnitude(exponent, bits & 0x7fffffu, kDecimals);
   // The text holds every digit of q and the point.
   if (q >= kPowersOfTen[kWidth - 1]) return PutAsterisks(out, kWidth);
@@ -263,6 +203,14 @@ char* PutFixedLayout(char* out, float value) {
 
 constexpr int Layout(int width, int decimals) { return width * 8 + decimals; }
 
+// The layouts are those of the result files, fixed when the program is
+// written; another one is a fault of the program.
+[[noreturn]] void NoSuchLayout(int width, int decimals) {
+  static_cast<void>(std::fprintf(stderr, "dsdeval: internal error: no fixed-point layout %d.%d\n",
+                                 width, decimals));
+  std::abort();
+}
+
 }  // namespace
 
 char* PutFixedFields(char* out, const float* values, int count, int width, int decimals) {
@@ -276,32 +224,29 @@ char* PutFixedFields(char* out, const float* values, int count, int width, int d
 }
 
 char* PutFixed(char* out, float value, int width, int decimals) {
-  if (width >= 1 && width <= 9 && decimals >= 0 && decimals <= kFastDecimals) {
-    // The layouts of the result files.
-    switch (Layout(width, decimals)) {
-      case Layout(8, 4):
-        return PutFixedLayout<8, 4>(out, value);
-      case Layout(8, 1):
-        return PutFixedLayout<8, 1>(out, value);
-      case Layout(8, 0):
-        return PutFixedLayout<8, 0>(out, value);
-      case Layout(7, 2):
-        return PutFixedLayout<7, 2>(out, value);
-      case Layout(7, 1):
-        return PutFixedLayout<7, 1>(out, value);
-      case Layout(6, 2):
-        return PutFixedLayout<6, 2>(out, value);
-      case Layout(6, 1):
-        return PutFixedLayout<6, 1>(out, value);
-      case Layout(5, 2):
-        return PutFixedLayout<5, 2>(out, value);
-      case Layout(4, 1):
-        return PutFixedLayout<4, 1>(out, value);
-      default:
-        break;
-    }
+  const bool known = width >= 1 && width <= 9 && decimals >= 0 && decimals <= kFastDecimals;
+  switch (known ? Layout(width, decimals) : -1) {
+    case Layout(8, 4):
+      return PutFixedLayout<8, 4>(out, value);
+    case Layout(8, 1):
+      return PutFixedLayout<8, 1>(out, value);
+    case Layout(8, 0):
+      return PutFixedLayout<8, 0>(out, value);
+    case Layout(7, 2):
+      return PutFixedLayout<7, 2>(out, value);
+    case Layout(7, 1):
+      return PutFixedLayout<7, 1>(out, value);
+    case Layout(6, 2):
+      return PutFixedLayout<6, 2>(out, value);
+    case Layout(6, 1):
+      return PutFixedLayout<6, 1>(out, value);
+    case Layout(5, 2):
+      return PutFixedLayout<5, 2>(out, value);
+    case Layout(4, 1):
+      return PutFixedLayout<4, 1>(out, value);
+    default:
+      NoSuchLayout(width, decimals);
   }
-  return PutFixedAny(out, value, width, decimals);
 }
 
 namespace {

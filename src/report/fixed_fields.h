@@ -27,11 +27,15 @@ void AppendInteger(std::string& out, std::int32_t value, int width);
 char* PutTwoDigit(char* out, std::int32_t value);
 void AppendTwoDigit(std::string& out, std::int32_t value);
 
-// Fixed-point number of width w with `decimals` digits after the point.
+// Fixed-point number of width w with `decimals` digits after the point, in
+// one of the layouts of the result files (w.decimals): 8.4, 8.1, 8.0, 7.2,
+// 7.1, 6.2, 6.1, 5.2 or 4.1. Any other layout is a fault of the program,
+// which it ends with a message.
 char* PutFixed(char* out, float value, int width, int decimals);
 void AppendFixed(std::string& out, float value, int width, int decimals);
 
-// `count` fixed-point fields of one layout side by side, values[0] first.
+// `count` fixed-point fields of one of those layouts side by side, values[0]
+// first.
 char* PutFixedFields(char* out, const float* values, int count, int width, int decimals);
 
 // The Z-R coefficient 10^rega in its 4 columns: rounded half away from zero

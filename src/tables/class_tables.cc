@@ -1,8 +1,6 @@
 #include "tables/class_tables.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace dsdeval {
 
@@ -29,24 +27,7 @@ void FillDeadTimeRow(ClassTables& t, int i) {
   const float divisor = (t.dm[i] + -0.25f) * 0.85f;
   for (int j = 1; j <= kClasses; ++j) {
     t.smk[i][j] = t.dm[j] < tmk ? 0.0f : std::log(t.dm[j] / divisor);
-    t.smkcol[j].weight[i - 1] = t.smk[i][j];
   }
-}
-
-// True when every nonzero dead-time weight lies in the runs of `lanes` rows
-// that `last` gives its column.
-template <std::size_t kGroups>
-bool DeadTimeWeightsFitTheirRuns(const ClassTables& t, int lanes,
-                                 const std::array<int, kGroups>& last) {
-  if (last.back() != kClasses) return false;
-  for (std::size_t runs = 1; runs < kGroups; ++runs) {
-    for (int j = last[runs - 1] + 1; j <= last[runs]; ++j) {
-      for (int i = static_cast<int>(runs) * lanes + 1; i <= kClasses; ++i) {
-        if (t.smk[i][j] != 0.0f) return false;
-      }
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -61,13 +42,6 @@ ClassTables BuildClassTables() {
   t.area = 0.005f;
   for (int i = 1; i <= kClasses; ++i) FillClass(t, i);
   for (int i = 1; i <= kClasses; ++i) FillDeadTimeRow(t, i);
-  if (!DeadTimeWeightsFitTheirRuns(t, 4, kDeadTimeLastColumnBy4) ||
-      !DeadTimeWeightsFitTheirRuns(t, 8, kDeadTimeLastColumnBy8)) {
-    // The weights follow from fixed constants; this cannot change at run time.
-    static_cast<void>(
-        std::fputs("dsdeval: internal error: dead-time weights outside their runs\n", stderr));
-    std::abort();
-  }
   return t;
 }
 

@@ -14,30 +14,10 @@ namespace dsdeval {
 
 inline constexpr int kClasses = 20;
 
-// The dead-time weights of a column are read in runs of four rows, or of
-// eight on processors that have the room.
-//
-// The columns grouped by the leading runs of rows that hold their nonzero
-// weights, for each run length: columns 1..last[1] need only the first run,
-// the columns after them up to last[2] the first two, and so on. Every row
-// past a column's runs is zero; the build checks this.
-inline constexpr std::array<int, 6> kDeadTimeLastColumnBy4 = {0, 3, 7, 11, 15, 20};
-inline constexpr std::array<int, 4> kDeadTimeLastColumnBy8 = {0, 7, 15, 20};
-// Rows of a column of weights as stored: whole runs of eight.
-inline constexpr int kDeadTimeRows = 24;
-
 // A per-class table indexed 1..kClasses.
 using ClassArray = std::array<float, kClasses + 1>;
 
 struct ClassTables {
-  // The dead-time weights (smk below) by column, so that the drops of one
-  // class can be weighed into the sums of all classes at once:
-  // smkcol[j].weight[i - 1] == smk[i][j], the 20 classes in one aligned run,
-  // zero after them. First, as it has the widest alignment.
-  struct alignas(32) DeadTimeColumn {
-    std::array<float, kDeadTimeRows> weight{};
-  };
-  std::array<DeadTimeColumn, kClasses + 1> smkcol{};
   float area = 0.0f;                     // sampling area of the sensor, m^2
   float tint = 0.0f;                     // sampling interval of one minute record, s
   std::array<float, kClasses + 2> dg{};  // class boundaries in mm, 1..21

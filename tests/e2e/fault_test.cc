@@ -342,10 +342,15 @@ TEST(FaultTest, LinksAtResultNamesAreReplacedAndClosedStreamsTakeNothing) {
 }
 
 // Running out of memory is one error line, not an abort, and leaves no
-// temporary. The sanitizers do not keep to an address space limit.
+// temporary and the earlier results as they were. The address space is
+// narrowed step by step until the run no longer fits; the first few limits
+// at which it fails each hit another allocation. (Far below them the C
+// library's own start-up fails, before the program runs.) The sanitizers do
+// not keep to an address space limit.
 TEST(FaultTest, OutOfMemoryIsOneErrorLine) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers do not keep to RLIMIT_AS";
-  for (const std::uint64_t kib : {1600, 1800, 2000}) {
+  std::int32_t failures = 0;
+  for (std::uint64_t kib = 4000; kib >= 1500 && failures < 4; kib -= 40) {
     SCOPED_TRACE(kib);
     const TempDir dir;
     WriteFile(dir.path() / "day.dsd", RainyHour());
@@ -357,10 +362,13 @@ TEST(FaultTest, OutOfMemoryIsOneErrorLine) {
     command.input = "day\n";
     command.limits = {{RLIMIT_AS, kib * 1024}};
     const ProcessResult outcome = dsdtest::RunProcess(command);
+    if (outcome.exit_status == 0) continue;
+    ++failures;
     EXPECT_EQ(outcome.exit_status, 1);
     EXPECT_EQ(outcome.err, "dsdeval: error: out of memory\n");
     EXPECT_EQ(Snapshot(dir.path()), before);
   }
+  EXPECT_GT(failures, 0) << "the run fitted into every limit";
 }
 
 // A raw minute file of about a gigabyte is streamed: the program's peak

@@ -8,18 +8,30 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "support/reference_splitter.h"
 
 namespace dsdeval {
 namespace {
+
+// Both ways of splitting: the fastest this build and processor have, and
+// the portable one, which the fastest falls back to and must agree with.
+constexpr LineSplitter::Path kPaths[] = {LineSplitter::Path::kFastest,
+                                         LineSplitter::Path::kPortable};
+
+const char* PathName(LineSplitter::Path path) {
+  return path == LineSplitter::Path::kFastest ? "fastest path" : "portable path";
+}
 
 // A line placed the way the line reader leaves it: digits right before it
 // and after its line feed, so that a splitter that reads the wrong bytes
 // takes them for digits, and nothing readable past what the splitter may
 // read.
-class PlacedLine {
+class GuardedLine {
  public:
-  explicit PlacedLine(std::string_view text)
+  explicit GuardedLine(std::string_view text)
       : buffer_(kReadBefore + std::max(text.size() + 8, kReadSpan), '7') {
     std::memcpy(buffer_.data() + kReadBefore, text.data(), text.size());
     buffer_[kReadBefore + text.size()] = '\n';
@@ -54,6 +66,11 @@ std::string Repeated(std::string_view field, int times) {
 
 std::vector<std::int32_t> Ones(int n) { return std::vector<std::int32_t>(n, 1); }
 
+// True when `part` lies within `whole`.
+bool Within(std::string_view part, std::string_view whole) {
+  return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+}
+
 TEST(LineSplitterTest, SplitsLinesAsTheyAreRead) {
   struct Case {
     const char* what;
@@ -62,6 +79,7 @@ TEST(LineSplitterTest, SplitsLinesAsTheyAreRead) {
     std::int32_t bad_field = 0;  // nonzero: the buffer stays as it was
     std::string bad_text;
   };
+  const std::string blanks(116, ' ');
   const Case cases[] = {
       {"instrument line",
        " 0  0  35  117   0 -100  82  55\r",
@@ -90,21 +108,49 @@ TEST(LineSplitterTest, SplitsLinesAsTheyAreRead) {
       {"too large", "1 2147483648", {}, 2, "2147483648"},
       {"tab", "1\t2 3", {}, 1, "1\t2"},
       {"letter", "12 3x 4", {}, 2, "3x"},
+      {"line feed inside a field", "1 2\n3 4", {}, 2, "2\n3"},
+      {"line feed between blanks", "1 \n 2", {}, 2, "\n"},
+      // Longer lines: only the first 118 columns count, unless a carriage
+      // return in column 119 or 120 ends the data.
+      {"cut after column 118", blanks + "12345", {12}, 0, ""},
+      {"field cut after column 118", blanks.substr(1) + "1x234", {}, 1, "1x2"},
+      {"CR in column 120", blanks + "777\r9", {777}, 0, ""},
+      {"line of 150 bytes", Repeated("7", 75), std::vector<std::int32_t>(59, 7), 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const PlacedLine line(c.text);
-    FieldBuffer values = Prefilled();
-    LineSplitter splitter;
-    const SplitResult result = splitter.Split(line.view(), values);
-    EXPECT_EQ(result.bad_field, c.bad_field);
-    if (c.bad_field != 0) {
-      EXPECT_EQ(result.bad_text, c.bad_text);
-      EXPECT_EQ(values, Prefilled());
-      continue;
+    const std::vector<std::int32_t>& fields = c.fields;
+    for (const LineSplitter::Path path : kPaths) {
+      SCOPED_TRACE(PathName(path));
+      const GuardedLine guarded(c.text);
+      const PlacedLine placed(c.text);
+      for (const std::string_view text : {guarded.view(), placed.text()}) {
+        FieldBuffer values = Prefilled();
+        LineSplitter splitter(path);
+        const SplitResult result = splitter.Split(text, values);
+        EXPECT_EQ(result.bad_field, c.bad_field);
+        if (c.bad_field != 0) {
+          EXPECT_EQ(result.bad_text, c.bad_text);
+          EXPECT_TRUE(Within(result.bad_text, text));
+          EXPECT_EQ(values, Prefilled());
+          continue;
+        }
+        EXPECT_EQ(result.count, static_cast<std::int32_t>(fields.size()));
+        EXPECT_EQ(values, After(fields));
+      }
     }
-    EXPECT_EQ(result.count, static_cast<std::int32_t>(c.fields.size()));
-    EXPECT_EQ(values, After(c.fields));
+    // The reference agrees on the same lines.
+    FieldBuffer values = Prefilled();
+    const SplitResult result = dsdtest::SplitMinuteLine(c.text, values);
+    EXPECT_EQ(result.bad_field, c.bad_field);
+    EXPECT_EQ(result.bad_text, c.bad_text);
+    if (c.bad_field != 0) {
+      EXPECT_TRUE(Within(result.bad_text, c.text));
+      EXPECT_EQ(values, Prefilled());
+    } else {
+      EXPECT_EQ(result.count, static_cast<std::int32_t>(fields.size()));
+      EXPECT_EQ(values, After(fields));
+    }
   }
 }
 
@@ -127,23 +173,26 @@ TEST(LineSplitterTest, LinesThatEndTheirFieldsInTheSameColumns) {
       {"  1 -2222", {1, -2222}},
       {"  1  2222", {1, 2222}},
   };
-  LineSplitter splitter;
-  FieldBuffer values = Prefilled();
-  FieldBuffer expected = Prefilled();
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.text);
-    const PlacedLine line(step.text);
-    const SplitResult result = splitter.Split(line.view(), values);
-    EXPECT_EQ(result.bad_field, 0);
-    EXPECT_EQ(result.count, static_cast<std::int32_t>(step.fields.size()));
-    std::copy(step.fields.begin(), step.fields.end(), expected.begin() + 1);
-    EXPECT_EQ(values, expected);
+  for (const LineSplitter::Path path : kPaths) {
+    SCOPED_TRACE(PathName(path));
+    LineSplitter splitter(path);
+    FieldBuffer values = Prefilled();
+    FieldBuffer expected = Prefilled();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.text);
+      const GuardedLine line(step.text);
+      const SplitResult result = splitter.Split(line.view(), values);
+      EXPECT_EQ(result.bad_field, 0);
+      EXPECT_EQ(result.count, static_cast<std::int32_t>(step.fields.size()));
+      std::copy(step.fields.begin(), step.fields.end(), expected.begin() + 1);
+      EXPECT_EQ(values, expected);
+    }
   }
 }
 
 // Random lines, mostly of the kind an instrument writes, often sharing the
-// columns of their fields with the line before, split by one splitter and
-// compared with the copying splitter.
+// columns of their fields with the line before, split by one splitter of
+// each path and compared with the reference.
 class RandomLines {
  public:
   explicit RandomLines(std::uint32_t seed) : rng_(seed) {}
@@ -180,28 +229,34 @@ class RandomLines {
     }
     if (Chance(0.5)) line += '\r';
     if (Chance(0.05)) line += " ; 1 2";
-    return line.substr(0, std::min<std::size_t>(line.size(), kTextLength - 2));
+    // Mostly lines that the in-place split takes, some that are cut.
+    return line.substr(0, Chance(0.9) ? kTextLength - 2 : kTextLength);
   }
 
   std::mt19937 rng_;
   std::vector<int> widths_;
 };
 
-TEST(LineSplitterTest, AgreesWithTheCopyingSplitterOnRandomLines) {
+TEST(LineSplitterTest, AgreesWithTheReferenceOnRandomLines) {
   RandomLines lines(20261218);
-  LineSplitter splitter;
-  FieldBuffer values = Prefilled();
+  LineSplitter fastest(LineSplitter::Path::kFastest);
+  LineSplitter portable(LineSplitter::Path::kPortable);
+  FieldBuffer fast_values = Prefilled();
+  FieldBuffer portable_values = Prefilled();
   FieldBuffer reference = Prefilled();
   for (int n = 0; n < 50000; ++n) {
     const std::string text = lines.Next();
     SCOPED_TRACE(text);
-    const PlacedLine line(text);
-    const SplitResult result = splitter.Split(line.view(), values);
-    const SplitResult expected = SplitMinuteLine(text, reference);
-    ASSERT_EQ(result.count, expected.count);
-    ASSERT_EQ(result.bad_field, expected.bad_field);
-    ASSERT_EQ(result.bad_text, expected.bad_text);
-    ASSERT_EQ(values, reference);
+    const GuardedLine line(text);
+    const SplitResult expected = dsdtest::SplitMinuteLine(text, reference);
+    for (auto [splitter, values] :
+         {std::pair{&fastest, &fast_values}, std::pair{&portable, &portable_values}}) {
+      const SplitResult result = splitter->Split(line.view(), *values);
+      ASSERT_EQ(result.count, expected.count);
+      ASSERT_EQ(result.bad_field, expected.bad_field);
+      ASSERT_EQ(result.bad_text, expected.bad_text);
+      ASSERT_EQ(*values, reference);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "grid/day_grid.h"
+#include "input/dead_time_correction.h"
 #include "input/raw_file.h"
 #include "support/captured.h"
 #include "support/input_phase.h"
@@ -117,6 +118,7 @@ MinuteSlot OmbroOnly(float ombro) {
 class MinuteCorrectionTest : public ::testing::Test {
  protected:
   const ClassTables tables_ = BuildClassTables();
+  const DeadTimeColumns columns_{tables_};
 };
 
 TEST_F(MinuteCorrectionTest, OmbrometerReadingIsScaledAndConverted) {
@@ -269,16 +271,54 @@ TEST_F(MinuteCorrectionTest, RandomCountsAreCorrectedClassByClass) {
     phase.Line(line);
     const MinuteSlot expected = AcceptedSlot(tables_, 0.0f, -100, counts);
     ExpectSlot(phase.Slot(615), expected);
-    // The same from the fields, with the sums formed four and eight classes
-    // at a time.
-    for (const internal::SumWidth width : {internal::SumWidth::kFour, internal::SumWidth::kEight}) {
+    // The same from the fields with each kernel, the portable one and the
+    // fastest that this build and processor have.
+    for (const DeadTimeKernel kernel : {&CorrectDeadTimePortably, FastestDeadTimeKernel()}) {
       const auto grid = std::make_unique<DayGrid>();
-      internal::CorrectMinute(width, tables_, phase.state.iread, 26, 615, *grid);
+      internal::CorrectMinute(kernel, columns_, tables_, phase.state.iread, 26, 615, *grid);
       ExpectSlot(grid->slot(615), expected);
     }
     if (HasFailure()) break;
   }
   EXPECT_GT(accepted, 1000);
+}
+
+TEST_F(MinuteCorrectionTest, BothKernelsCorrectExtremeCounts) {
+  // Saturating corrections, counts at both ends of the range, negative and
+  // single drops beside corrected classes: each kernel must give what the
+  // step-by-step computation gives.
+  constexpr std::int32_t kTop = 2147483647;
+  Counts top{};  // every class but those of the test signal at the top
+  Counts twos{};
+  Counts alternating{};
+  for (std::size_t i = 1; i <= kClasses; ++i) {
+    top[i] = i >= 6 && i <= 8 ? 0 : kTop;
+    twos[i] = 2;
+    alternating[i] = i % 2 == 0 ? 5000 : -static_cast<std::int32_t>(i);
+  }
+  const Counts cases[] = {
+      CountsOf({{1, kTop}, {2, kTop}, {20, 14}}),
+      top,
+      twos,
+      alternating,
+      CountsOf({{3, -2147483647 - 1}, {4, kTop}, {5, 1}, {19, 3}, {20, 100000000}}),
+  };
+  for (const Counts& counts : cases) {
+    FieldBuffer iread{};
+    iread[1] = 10;
+    iread[2] = 15;
+    iread[6] = -100;
+    for (std::size_t i = 1; i <= kClasses; ++i) iread[6 + i] = counts[i];
+    const MinuteSlot expected = AcceptedSlot(tables_, 0.0f, -100, counts);
+    for (const DeadTimeKernel kernel : {&CorrectDeadTimePortably, FastestDeadTimeKernel()}) {
+      SCOPED_TRACE(kernel == &CorrectDeadTimePortably ? "portable kernel" : "fastest kernel");
+      const auto grid = std::make_unique<DayGrid>();
+      const MinuteResult result =
+          internal::CorrectMinute(kernel, columns_, tables_, iread, 26, 615, *grid);
+      ASSERT_EQ(result.outcome, MinuteOutcome::kAccepted);
+      ExpectSlot(grid->slot(615), expected);
+    }
+  }
 }
 
 TEST_F(MinuteCorrectionTest, ActivityFieldScalesTheDistribution) {
@@ -298,40 +338,6 @@ TEST_F(MinuteCorrectionTest, ActivityFieldScalesTheDistribution) {
     EXPECT_EQ(phase.Slot(615).nktropf, nk);
     EXPECT_EQ(phase.Slot(615).spekt[1], c.spekt);
     EXPECT_EQ(phase.Slot(615).spekt[2], 0.0f);
-  }
-}
-
-TEST_F(MinuteCorrectionTest, LaterLinesOverwriteOnlyWhatTheyWrite) {
-  // First line: 10:15 accepted, one drop in every class, ombrometer 4.5.
-  const MinuteSlot first = AcceptedSlot(tables_, 4.5f, -100, OneInEveryClass());
-  const Counts counts = CountsOf({{20, 10}});
-  const MinuteSlot second = AcceptedSlot(tables_, 12.0f, -50, counts);
-  struct Case {
-    const char* what;
-    std::string line;
-    float ombro615;
-    const MinuteSlot* counts615;  // whose counts and N(D) slot 615 holds
-    float ombro616;
-    std::string console;
-  };
-  const Case cases[] = {
-      {"short form", "0 0 120", 4.5f, &first, 12.0f, ""},
-      {"5 fields", "10 15 37 -45 120", 12.0f, &first, 0.0f, ""},
-      {"too few drops", FullLine(10, 15, 120, -100, CountsOf({{1, 9}})), 12.0f, &first, 0.0f, ""},
-      {"test signal", FullLine(10, 15, 120, -100, CountsOf({{1, 2}, {6, 8}})), 12.0f, &first, 0.0f,
-       " 10 15 test signal 8 10\n"},
-      {"accepted", FullLine(10, 15, 120, -50, counts), 12.0f, &second, 0.0f, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Phase phase(tables_);
-    phase.Line(FullLine(10, 15, 50, -100, OneInEveryClass()));
-    phase.Line(c.line, 6);
-    MinuteSlot expected = *c.counts615;
-    expected.ombro = c.ombro615;
-    ExpectSlot(phase.Slot(615), expected);
-    ExpectSlot(phase.Slot(616), OmbroOnly(c.ombro616));
-    EXPECT_EQ(phase.console.Text(), c.console);
   }
 }
 

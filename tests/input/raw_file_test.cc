@@ -242,13 +242,6 @@ TEST_F(RawFileTest, FewerFieldsKeepTheCountsOfEarlierLines) {
   EXPECT_EQ(phase.Slot(616).ntropf, 30);
   EXPECT_GT(phase.Slot(616).spekt[20], 0.0f);
   EXPECT_TRUE(SlotsEqual(phase.Slot(616), phase.Slot(615)));
-
-  // 5 fields for 10:15: only the ombrometer value changes.
-  MinuteSlot expected = phase.Slot(615);
-  expected.ombro = 12.0f;
-  phase.Line("10 15 37 -45 120");
-  EXPECT_TRUE(SlotsEqual(phase.Slot(615), expected));
-  EXPECT_EQ(phase.state.iread[26], 30);
 }
 
 TEST_F(RawFileTest, FieldThatIsNotAnIntegerSkipsTheLine) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -79,19 +80,19 @@ TEST(FixedFieldsTest, FixedPoint) {
       {-2.35f, 7, 2, "  -2.35"},
       // The minus sign stays on what rounds to zero, and on -0.
       {-0.001f, 6, 2, " -0.00"},
-      {-0.04f, 5, 1, " -0.0"},
+      {-0.04f, 4, 1, "-0.0"},
       {-0.0f, 6, 2, " -0.00"},
       {-1.0e-40f, 8, 4, " -0.0000"},
       {1.0e-40f, 8, 4, "  0.0000"},
       // Exact halfway cases go to the even neighbour.
       {0.125f, 6, 2, "  0.12"},
       {0.375f, 6, 2, "  0.38"},
-      {0.25f, 5, 1, "  0.2"},
-      {0.75f, 5, 1, "  0.8"},
-      {2.5f, 4, 0, "  2."},
-      {3.5f, 4, 0, "  4."},
-      {0.5f, 4, 0, "  0."},
-      {-0.5f, 4, 0, " -0."},
+      {0.25f, 4, 1, " 0.2"},
+      {0.75f, 4, 1, " 0.8"},
+      {2.5f, 8, 0, "      2."},
+      {3.5f, 8, 0, "      4."},
+      {0.5f, 8, 0, "      0."},
+      {-0.5f, 8, 0, "     -0."},
       {1.03125f, 8, 4, "  1.0312"},
       {1.09375f, 8, 4, "  1.0938"},
       // Overflow: the text including its sign must fit the width.
@@ -103,9 +104,9 @@ TEST(FixedFieldsTest, FixedPoint) {
       {1.0e7f, 8, 0, "********"},
       {12345.6f, 7, 1, "12345.6"},
       {123456.7f, 7, 1, "*******"},
-      {1.0e10f, 14, 1, " 10000000000.0"},
-      {1.0e10f, 12, 1, "************"},
-      {kMax, 45, 0, "     340282346638528859811704183484516925440."},
+      {1.0e10f, 8, 1, "********"},
+      {-1.0e10f, 7, 2, "*******"},
+      {kMax, 8, 4, "********"},
       {-kMax, 8, 0, "********"},
       // Not a number and the infinities, right-aligned.
       {kNaN, 6, 1, "   NaN"},
@@ -124,8 +125,17 @@ TEST(FixedFieldsTest, FixedPoint) {
   }
 }
 
+// The layouts of the result files, the only ones there are.
+struct Layout {
+  int width;
+  int decimals;
+};
+constexpr Layout kLayouts[] = {{8, 4}, {8, 1}, {8, 0}, {7, 2}, {7, 1},
+                               {6, 2}, {6, 1}, {5, 2}, {4, 1}};
+
 // The field as C's printf writes it with "%#*.*f" (a point even without
-// decimals), or asterisks when that text is longer than the field.
+// decimals), or asterisks when that text is longer than the field. The
+// float is exact as a double, and printf rounds the exact value.
 std::string CText(float value, int width, int decimals) {
   char text[128];
   const int n =
@@ -141,8 +151,6 @@ TEST(FixedFieldsTest, FixedPointAgreesWithCFormatting) {
   std::uniform_real_distribution<float> moderate(-12000.0f, 12000.0f);
   std::uniform_int_distribution<std::int32_t> steps(-(1 << 22), 1 << 22);
   std::uniform_real_distribution<float> exponent(-7.0f, 11.0f);
-  std::uniform_int_distribution<int> width(2, 18);
-  constexpr int kDecimals[] = {0, 1, 2, 4};
   int mismatches = 0;
   for (int n = 0; n < 200000 && mismatches < 10; ++n) {
     float value = 0.0f;
@@ -162,15 +170,35 @@ TEST(FixedFieldsTest, FixedPointAgreesWithCFormatting) {
         if (bits(random) % 2 == 0) value = -value;
         break;
     }
-    const int w = width(random);
-    const int d = kDecimals[bits(random) % 4];
+    const Layout layout = kLayouts[bits(random) % std::size(kLayouts)];
     std::string out;
-    AppendFixed(out, value, w, d);
-    const std::string expected = CText(value, w, d);
+    AppendFixed(out, value, layout.width, layout.decimals);
+    const std::string expected = CText(value, layout.width, layout.decimals);
     if (out != expected) {
       ++mismatches;
-      ADD_FAILURE() << "value " << static_cast<double>(value) << " width " << w << " decimals " << d
-                    << ": got '" << out << "', C gives '" << expected << "'";
+      ADD_FAILURE() << "value " << static_cast<double>(value) << " layout " << layout.width << "."
+                    << layout.decimals << ": got '" << out << "', C gives '" << expected << "'";
+    }
+  }
+}
+
+TEST(FixedFieldsTest, FixedPointAtTheEdgesOfEveryLayout) {
+  // The floats around the values where the text grows past the field (for
+  // both signs) and where the last decimal first rounds up from zero.
+  for (const Layout& layout : kLayouts) {
+    const int w = layout.width;
+    const int d = layout.decimals;
+    const double half_unit = 0.5 * std::pow(10.0, -d);
+    const double edges[] = {std::pow(10.0, w - 1 - d) - half_unit,
+                            -(std::pow(10.0, w - 2 - d) - half_unit), half_unit, -half_unit};
+    for (const double edge : edges) {
+      float value = static_cast<float>(edge);
+      for (int i = 0; i < 8; ++i) value = std::nextafter(value, -kInf);
+      for (int i = 0; i < 17; ++i, value = std::nextafter(value, kInf)) {
+        std::string out;
+        AppendFixed(out, value, w, d);
+        EXPECT_EQ(out, CText(value, w, d)) << static_cast<double>(value) << " in " << w << "." << d;
+      }
     }
   }
 }

@@ -1,13 +1,14 @@
-// The fast splitter for plain minute lines, on processors that have it.
+// The splitter of plain minute lines, 32 bytes at a time with AVX2.
 //
 // A plain line holds nothing but blanks, digits and minus signs opening a
 // field before its data ends, at most four digits to a field and at most 30
 // fields: nearly every line an instrument writes. SplitPlainLine() stores
-// such a line's fields in values[1..count] exactly as the byte-by-byte
-// splitter would and returns true; for any other line it returns false and
-// leaves `values` as it was.
-#ifndef DSDEVAL_INPUT_LINE_SPLITTER_WIDE_H_
-#define DSDEVAL_INPUT_LINE_SPLITTER_WIDE_H_
+// such a line's fields in values[1..count] exactly as the portable splitter
+// would and returns true; for any other line it returns false and leaves
+// `values` as it was. It is built on x86-64 unless DSDEVAL_PORTABLE is set
+// (input/plain_line_splitter_avx2.cc); LineSplitter uses it where it is.
+#ifndef DSDEVAL_INPUT_PLAIN_LINE_SPLITTER_H_
+#define DSDEVAL_INPUT_PLAIN_LINE_SPLITTER_H_
 
 #include <array>
 #include <cstddef>
@@ -39,13 +40,14 @@ struct PlainLayout {
 };
 
 // True when this processor can run SplitPlainLine().
-bool CanSplitWide();
+bool CanSplitPlainLines();
 
-// SplitPlainLine(line, size, layout, values, count), declared in
-// input/line_splitter.h: `line` holds `size` <= kTextLength - 2 bytes
-// followed by a line feed; kReadBefore bytes before it and kReadSpan bytes
-// from its start are readable. Call only when CanSplitWide() is true.
+// `line` holds `size` <= kTextLength - 2 bytes followed by a line feed;
+// kReadBefore bytes before it and kReadSpan bytes from its start are
+// readable. Call only when CanSplitPlainLines() is true.
+bool SplitPlainLine(const char* line, std::size_t size, PlainLayout& layout, FieldBuffer& values,
+                    std::int32_t& count);
 
 }  // namespace dsdeval::internal
 
-#endif  // DSDEVAL_INPUT_LINE_SPLITTER_WIDE_H_
+#endif  // DSDEVAL_INPUT_PLAIN_LINE_SPLITTER_H_

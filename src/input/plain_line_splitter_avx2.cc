@@ -1,4 +1,5 @@
-// Splitting of a plain minute line 32 bytes at a time.
+// Splitting of a plain minute line 32 bytes at a time, with AVX2. Built
+// only on x86-64 and not with DSDEVAL_PORTABLE.
 //
 // The bytes of all 128 columns are classified at once into bit masks of
 // digits, minus signs and plain bytes; the masks show whether the line is
@@ -7,22 +8,15 @@
 // not part of the field's digits are cleared, and the digits are combined
 // into the values. The columns of the field ends are kept from one line to
 // the next, as the lines of a file mostly share them.
-#include "input/line_splitter_wide.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define DSDEVAL_WIDE_SPLIT 1
 #include <immintrin.h>
-#else
-#define DSDEVAL_WIDE_SPLIT 0
-#endif
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-namespace dsdeval::internal {
+#include "input/plain_line_splitter.h"
 
-#if DSDEVAL_WIDE_SPLIT
+namespace dsdeval::internal {
 
 namespace {
 
@@ -223,21 +217,11 @@ bool MinusSignsOpenFields(Columns minus, Columns digits) {
   return true;
 }
 
-bool CanSplitWide() {
+bool CanSplitPlainLines() {
   __builtin_cpu_init();
   return static_cast<bool>(__builtin_cpu_supports("avx2")) &&
          static_cast<bool>(__builtin_cpu_supports("bmi")) &&
          static_cast<bool>(__builtin_cpu_supports("popcnt"));
 }
-
-#else
-
-bool SplitPlainLine(const char*, std::size_t, PlainLayout&, FieldBuffer&, std::int32_t&) {
-  return false;
-}
-
-bool CanSplitWide() { return false; }
-
-#endif
 
 }  // namespace dsdeval::internal
