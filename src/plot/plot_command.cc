@@ -1,11 +1,8 @@
 #include "plot/plot_command.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-
+#include "base/printable.h"
 #include "base/status.h"
+#include "io/whole_file.h"
 #include "plot/result_reader.h"
 #include "plot/svg_page.h"
 
@@ -24,33 +21,9 @@ constexpr const char* kUsage =
     "'d' and 's'), writes NAME_c.01.svg (or NAME_c.05.svg) beside them and prints\n"
     "the name written.\n";
 
-// Writes text to name through a temporary file, so that a failed write
-// leaves neither the page nor the temporary file behind.
-dsdeval::Status WritePage(const std::string& name, const std::string& text) {
-  const auto cannot_write = [&name](const std::string& reason) {
-    return dsdeval::Status::Error(name + ": cannot write: " + reason);
-  };
-  const std::string part = name + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) return cannot_write(std::strerror(errno));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      static_cast<void>(std::remove(part.c_str()));
-      return cannot_write("write failed");
-    }
-  }
-  if (std::rename(part.c_str(), name.c_str()) != 0) {
-    const dsdeval::Status status = cannot_write(std::strerror(errno));
-    static_cast<void>(std::remove(part.c_str()));
-    return status;
-  }
-  return dsdeval::Status::Ok();
-}
-
 int Fail(const dsdeval::Status& status, std::ostream& err) {
-  err << "dsdplot: error: " << status.message() << "\n";
+  // The message may hold bytes of a file's name or contents.
+  err << "dsdplot: error: " << dsdeval::Printable(status.message()) << "\n";
   return 1;
 }
 
@@ -73,7 +46,8 @@ int RunDsdplot(const std::vector<std::string>& args, std::ostream& out, std::ost
   const dsdeval::Result<PassResults> pass = ReadPass(interval_file);
   if (!pass.ok()) return Fail(pass.status(), err);
   const std::string name = PageFileName(interval_file);
-  if (const dsdeval::Status status = WritePage(name, DrawPassPage(pass.value())); !status.ok()) {
+  if (const dsdeval::Status status = dsdeval::WriteFileAtomically(name, DrawPassPage(pass.value()));
+      !status.ok()) {
     return Fail(status, err);
   }
   out << name << "\n";

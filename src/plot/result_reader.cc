@@ -1,11 +1,15 @@
 #include "plot/result_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -44,33 +48,50 @@ Status Fail(const Place& place, const std::string& text) {
 }
 
 // Reads a file line by line, counting lines from 1. A line feed ends a line;
-// one carriage return before it is dropped. Lines longer than kLineLimit are
-// cut there, and their true length is kept for the length checks.
+// one carriage return before it is dropped. Only a regular file is read (a
+// FIFO or a device could block or never end). A line longer than kLineLimit
+// is no result file line: reading stops after kLineLimit + 1 of its bytes,
+// and the length reported is that, so that the length checks refuse it.
 class LineReader {
  public:
   explicit LineReader(const std::string& file) : file_(file) {}
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader() {
+    if (fd_ >= 0) static_cast<void>(::close(fd_));
+  }
 
   // Must succeed before the first Next().
   Status Open() {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file_, ec)) return Fail({file_, 0}, "is a directory");
-    in_.open(file_, std::ios::binary);
-    if (!in_) return Fail({file_, 0}, std::string("cannot open: ") + std::strerror(errno));
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+    fd_ = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return Fail({file_, 0}, std::string("cannot open: ") + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+      return Fail({file_, 0}, std::string("cannot open: ") + std::strerror(errno));
+    }
+    if (S_ISDIR(info.st_mode)) return Fail({file_, 0}, "is a directory");
+    if (!S_ISREG(info.st_mode)) return Fail({file_, 0}, "is not a regular file");
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) static_cast<void>(::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK));
     return Status::Ok();
   }
 
-  // False at the end of the file.
+  // False at the end of the file or after a read error (status() tells).
   bool Next(std::string* line, std::size_t* length) {
     line->clear();
     *length = 0;
-    std::streambuf* buf = in_.rdbuf();
     bool any = false;
     for (;;) {
-      const int c = buf->sbumpc();
-      if (c == std::char_traits<char>::eof()) break;
+      const int c = Get();
+      if (c < 0) break;
       any = true;
       if (c == '\n') break;
-      if (*length < kLineLimit) line->push_back(static_cast<char>(c));
+      if (*length == kLineLimit) {
+        ++*length;  // too long: the rest is not read
+        break;
+      }
+      line->push_back(static_cast<char>(c));
       ++*length;
     }
     if (!any) return false;
@@ -82,12 +103,33 @@ class LineReader {
     return true;
   }
 
+  const Status& status() const { return status_; }
   std::int32_t line_number() const { return line_number_; }
   const std::string& file() const { return file_; }
 
  private:
+  // The next byte, or -1 at the end of the file or after a read error.
+  int Get() {
+    if (begin_ == end_) {
+      if (!status_.ok()) return -1;
+      ssize_t n;
+      do {
+        n = ::read(fd_, buffer_.data(), buffer_.size());
+      } while (n < 0 && errno == EINTR);
+      if (n < 0) status_ = Fail({file_, 0}, std::string("cannot read: ") + std::strerror(errno));
+      if (n <= 0) return -1;
+      begin_ = 0;
+      end_ = static_cast<std::size_t>(n);
+    }
+    return static_cast<unsigned char>(buffer_[begin_++]);
+  }
+
   const std::string& file_;
-  std::ifstream in_;
+  int fd_ = -1;
+  std::array<char, 1 << 14> buffer_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  Status status_;
   std::int32_t line_number_ = 0;
 };
 
@@ -230,6 +272,7 @@ Status ExpectLine(LineReader& reader, std::string_view expected, std::string_vie
   std::string line;
   std::size_t length = 0;
   if (!reader.Next(&line, &length)) {
+    if (!reader.status().ok()) return reader.status();
     return Fail({reader.file(), reader.line_number() + 1},
                 "file ends before its " + std::string(what) + "; not a result file?");
   }
@@ -323,13 +366,14 @@ Status ReadIntervalFile(PassResults* pass) {
     if (status.ok()) status = ReadIntervalRecord(line, place, previous, pass);
     if (status.ok()) previous = pass->intervals.back().stamp_minute;
   }
-  return status;
+  return status.ok() ? reader.status() : status;
 }
 
 Status ReadDiameterLine(LineReader& reader, PassResults* pass) {
   std::string line;
   std::size_t length = 0;
   if (!reader.Next(&line, &length)) {
+    if (!reader.status().ok()) return reader.status();
     return Fail({reader.file(), reader.line_number() + 1}, "file ends before its diameter line");
   }
   const Place place{reader.file(), reader.line_number()};
@@ -393,6 +437,7 @@ Status ReadSpectrumFile(PassResults* pass) {
   while (status.ok() && reader.Next(&line, &length)) {
     status = ReadSpectrumRecord(line, length, {reader.file(), reader.line_number()}, pass);
   }
+  if (status.ok()) status = reader.status();
   if (status.ok() && pass->spectra.size() < pass->intervals.size()) {
     return Fail({reader.file(), reader.line_number() + 1},
                 "file ends after " + std::to_string(pass->spectra.size()) + " records, " +
@@ -405,6 +450,7 @@ Result<std::string> NextSummaryLine(LineReader& reader, std::size_t expected_len
   std::string line;
   std::size_t length = 0;
   if (!reader.Next(&line, &length)) {
+    if (!reader.status().ok()) return reader.status();
     return Fail({reader.file(), reader.line_number() + 1},
                 "file ends before the summary is complete");
   }

@@ -1,6 +1,7 @@
 #include "plot/plot_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -104,17 +105,73 @@ INSTANTIATE_TEST_SUITE_P(
                 "fixture_c.01t"}),
     [](const testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
 
-TEST(PlotCommandTest, PageThatCannotBeWrittenIsAnError) {
+// The page is written whole or not at all, never through what stands at its
+// name: a folder or a FIFO there is an error and leaves no temporary; a
+// link is replaced by the page, its target left untouched.
+TEST(PlotCommandTest, PageIsWrittenSafely) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& page)> plant;
+    std::string error;  // after "dsdplot: error: cannot create 'PAGE': "; empty: success
+  };
+  const Case cases[] = {
+      {"folder at the page's name",
+       [](const std::string& page) {
+         std::filesystem::create_directory(page);
+         std::filesystem::create_directory(page + "/keep");
+       },
+       "Is a directory"},
+      {"FIFO at the page's name",
+       [](const std::string& page) { ASSERT_EQ(::mkfifo(page.c_str(), 0644), 0); },
+       "not a regular file"},
+      {"link to another file at the page's name",
+       [](const std::string& page) {
+         dsdtest::WriteFile(page + ".victim", "victim\n");
+         std::filesystem::create_symlink(page + ".victim", page);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string t = CopyPass(dir, "fixture_c.01");
+    const std::string page = dir.File("fixture_c.01.svg");
+    c.plant(page);
+    const Outcome run = RunWith({t});
+    if (c.error.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(page)));
+      EXPECT_EQ(dsdtest::ReadFile(page + ".victim"), "victim\n");
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "dsdplot: error: cannot create '" + page + "': " + c.error + "\n");
+    }
+    EXPECT_EQ(CountEnding(dir, ".tmp"), 0);
+  }
+}
+
+// Only regular files are read: a FIFO without a writer or an endless device
+// would block or never end. Bytes of a file that would garble the terminal
+// or cut the message (ESC, NUL) are shown as \xNN.
+TEST(PlotCommandTest, ReadsOnlyRegularFilesAndShowsTheirBytesSafely) {
   TempDir dir;
+  const std::string fifo = dir.File("fifo_c.01t");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string zero = dir.File("zero_c.01t");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const std::string& input : {fifo, zero}) {
+    const Outcome run = RunWith({input});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dsdplot: error: " + input + ": is not a regular file\n");
+  }
   const std::string t = CopyPass(dir, "fixture_c.01");
-  std::filesystem::create_directory(dir.File("fixture_c.01.svg"));
-  std::filesystem::create_directory(dir.File("fixture_c.01.svg") + "/keep");
+  dsdplot_test::ReplaceColumns(t, 3, 36, std::string("\x1b[31\0", 6));
   const Outcome run = RunWith({t});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("dsdplot: error: " + dir.File("fixture_c.01.svg") + ": cannot write", 0),
-            0u)
-      << run.err;
-  EXPECT_EQ(CountEnding(dir, ".part"), 0);
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\0'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\\x1b[31\\x00"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
 // The installed program itself: exit status and streams.
