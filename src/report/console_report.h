@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/printable.h"
 #include "evaluation/pass.h"
 #include "input/input_report.h"
 
@@ -37,9 +38,13 @@ class FreeFormLine {
 
 class ConsoleReporter : public InputReporter {
  public:
-  // `file_name` is the raw minute file's name as opened.
+  // `file_name` is the raw minute file's name as opened; warnings show it
+  // with bytes outside printable ASCII as \xNN.
   ConsoleReporter(std::FILE* console, std::FILE* diagnostics, std::string_view file_name)
-      : InputReporter(false), console_(console), diagnostics_(diagnostics), file_name_(file_name) {}
+      : InputReporter(false),
+        console_(console),
+        diagnostics_(diagnostics),
+        file_name_(Printable(file_name)) {}
 
   void HeaderLine(std::int64_t, std::string_view) override {}
   void Date(const DayDate& date) override;

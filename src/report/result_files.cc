@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/printable.h"
 #include "report/fixed_fields.h"
 
 namespace dsdeval {
@@ -16,7 +17,7 @@ Status Failure(std::string_view action, std::string_view name, int error) {
   std::string reason = "cannot ";
   reason += action;
   reason += " '";
-  reason += name;
+  reason += Printable(name);
   reason += "': ";
   reason += std::strerror(error != 0 ? error : EIO);
   return Status::Error(std::move(reason));
