@@ -255,13 +255,22 @@ std::string FileHeading(std::string_view arg) {
   return "==> " + Printable(name) + " <==\n";
 }
 
+// The folder for the result files; empty: beside each raw minute file.
+std::string_view OutputDir(const CommandLine& command) {
+  return command.output_dir ? std::string_view(*command.output_dir) : std::string_view();
+}
+
 int EvaluateFiles(const CommandLine& command, std::FILE* out, std::FILE* err) {
-  const std::string_view output_dir = command.output_dir ? *command.output_dir : "";
+  const std::string_view output_dir = OutputDir(command);
   const bool several = command.files.size() > 1;
   ClaimedResults claimed;
   int exit_status = kExitOk;
   for (const std::string& file : command.files) {
-    if (several) Put(out, FileHeading(file));
+    if (several) {
+      // Out before the warnings of the file, which go unbuffered to `err`.
+      Put(out, FileHeading(file));
+      std::fflush(out);
+    }
     if (Run(out, err, output_dir).Argument(file, several ? &claimed : nullptr) != kExitOk) {
       exit_status = kExitFailure;
     }
@@ -303,7 +312,7 @@ int RunDsdevalCommand(const std::vector<std::string_view>& args, std::FILE* in, 
     }
   }
   if (command.files.empty()) {
-    return Run(out, err, command.output_dir ? *command.output_dir : "").Dialogue(in);
+    return Run(out, err, OutputDir(command)).Dialogue(in);
   }
   return EvaluateFiles(command, out, err);
 }

@@ -58,8 +58,11 @@ std::string Quote(const std::string& text) {
 
 }  // namespace
 
-ProcessResult RunInDir(const fs::path& dir, std::string_view input, std::string_view env,
-                       std::string_view executable) {
+namespace {
+
+// Runs `command` (a shell command line) in `dir` with `input` on standard
+// input.
+ProcessResult RunShell(const fs::path& dir, const std::string& command, std::string_view input) {
   // The streams live beside the working directory so that they never show
   // up among the files the program leaves.
   static std::atomic<int> counter{0};
@@ -67,17 +70,31 @@ ProcessResult RunInDir(const fs::path& dir, std::string_view input, std::string_
                                                    "-" + std::to_string(counter++));
   fs::create_directories(io);
   WriteFile(io / "in", input);
-  const std::string exe = executable.empty() ? DsdevalPath() : std::string(executable);
-  const std::string command = "cd " + Quote(dir.string()) + " && " + std::string(env) + " " +
-                              Quote(exe) + " <" + Quote((io / "in").string()) + " >" +
-                              Quote((io / "out").string()) + " 2>" + Quote((io / "err").string());
-  const int status = std::system(command.c_str());
+  const std::string line = "cd " + Quote(dir.string()) + " && " + command + " <" +
+                           Quote((io / "in").string()) + " >" + Quote((io / "out").string()) +
+                           " 2>" + Quote((io / "err").string());
+  const int status = std::system(line.c_str());
   ProcessResult result;
   if (status != -1 && WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   result.out = ReadFile(io / "out");
   result.err = ReadFile(io / "err");
   fs::remove_all(io);
   return result;
+}
+
+}  // namespace
+
+ProcessResult RunInDir(const fs::path& dir, std::string_view input, std::string_view env,
+                       std::string_view executable) {
+  const std::string exe = executable.empty() ? DsdevalPath() : std::string(executable);
+  return RunShell(dir, std::string(env) + " " + Quote(exe), input);
+}
+
+ProcessResult RunProgram(const fs::path& dir, const std::vector<std::string>& argv,
+                         std::string_view input) {
+  std::string command = "exec";
+  for (const std::string& arg : argv) command += " " + Quote(arg);
+  return RunShell(dir, command, input);
 }
 
 }  // namespace dsdtest

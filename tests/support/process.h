@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dsdtest {
 
@@ -34,6 +35,11 @@ class TempDir {
 // standard input. `env` is prepended to the command line (e.g. "LC_ALL=C").
 ProcessResult RunInDir(const std::filesystem::path& dir, std::string_view input,
                        std::string_view env = {}, std::string_view executable = {});
+
+// Runs the program argv[0] with the arguments argv[1...] in `dir`, with
+// `input` on standard input. The arguments reach it byte for byte.
+ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& argv,
+                         std::string_view input);
 
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, std::string_view content);
