@@ -1,14 +1,14 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "base/printable.h"
 #include "driver/command_line.h"
@@ -24,8 +24,6 @@
 namespace dsdeval {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::array<std::int32_t, 2> kPassLengths = {1, 5};
 
@@ -54,30 +52,37 @@ Status FlushConsole(std::FILE* out) {
 }
 
 // The result files that earlier FILEs of the same command wrote, so that a
-// later one does not replace them. Names are compared with the folders
-// resolved, so that "out/x" and "./out/x" (or a link to the folder) are seen
-// to be the same file.
+// later one does not replace them. Names are compared without their "."
+// components and repeated '/', so that "./out/x" and "out//x" are seen to
+// be "out/x"; ".." is left as it is, since the folder before it may be a
+// link.
 class ClaimedResults {
  public:
   // The raw minute file whose results `result` would replace, if any.
-  const std::string* OwnerOf(const std::string& result) const {
+  const std::string* OwnerOf(std::string_view result) const {
     if (owners_.empty()) return nullptr;
     const auto found = owners_.find(Key(result));
     return found == owners_.end() ? nullptr : &found->second;
   }
-  void Claim(const std::string& result, std::string_view raw_file) {
+  void Claim(std::string_view result, std::string_view raw_file) {
     owners_.emplace(Key(result), raw_file);
   }
 
  private:
-  static std::string Key(const std::string& name) {
-    std::error_code error;
-    fs::path resolved = fs::weakly_canonical(name, error);
-    if (error) resolved = fs::path(name).lexically_normal();
-    return resolved.string();
+  static std::string Key(std::string_view name) {
+    std::string key = name.substr(0, 1) == "/" ? "/" : "";
+    while (!name.empty()) {
+      const std::size_t slash = std::min(name.find('/'), name.size());
+      const std::string_view part = name.substr(0, slash);
+      name.remove_prefix(std::min(slash + 1, name.size()));
+      if (part.empty() || part == ".") continue;
+      if (!key.empty() && key.back() != '/') key += '/';
+      key += part;
+    }
+    return key;
   }
 
-  std::map<std::string, std::string> owners_;
+  std::map<std::string, std::string, std::less<>> owners_;
 };
 
 // Everything a run owns, alive from its start to its end.
@@ -232,20 +237,17 @@ int Run::Argument(std::string_view arg, ClaimedResults* claimed) {
   return kExitOk;
 }
 
+// The output folder must be a folder that exists: "DIR/." opens only then,
+// and the system says why not otherwise.
 Status CheckOutputDir(const std::string& dir) {
-  std::error_code error;
-  const fs::file_status status = fs::status(dir, error);
-  std::string reason;
-  if (status.type() == fs::file_type::not_found) {
-    reason = std::strerror(ENOENT);
-  } else if (error) {
-    reason = error.message();
-  } else if (status.type() != fs::file_type::directory) {
-    reason = std::strerror(ENOTDIR);
-  } else {
+  errno = dir.empty() ? ENOENT : 0;
+  std::FILE* folder = dir.empty() ? nullptr : std::fopen((dir + "/.").c_str(), "rb");
+  if (folder != nullptr) {
+    std::fclose(folder);
     return Status::Ok();
   }
-  return Status::Error("cannot put the result files into '" + Printable(dir) + "': " + reason);
+  return Status::Error("cannot put the result files into '" + Printable(dir) +
+                       "': " + std::strerror(errno != 0 ? errno : ENOTDIR));
 }
 
 // The line that names the file whose console lines follow.
