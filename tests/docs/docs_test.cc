@@ -142,6 +142,44 @@ TEST(ReadmeTest, ShowsTheVersionLine) {
   EXPECT_NE(readme.find("`" + line + "`"), std::string::npos) << line;
 }
 
+// The README's recipe for many days in parallel, run as it stands on days
+// whose names hold blanks, quotes, "$(...)" and a leading '-': each is
+// evaluated, and no name runs as shell code.
+TEST(ReadmeTest, ParallelRecipeIsSafeForAnyName) {
+  const std::string readme = ReadFile(SourceDir() / "README.md");
+  const std::string section = Section(readme, "### Many days in parallel", "#");
+  const std::size_t start = section.find("```sh\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = section.find("```", start + 6);
+  const std::string recipe = section.substr(start + 6, end - start - 6);
+  ASSERT_NE(recipe.find("xargs"), std::string::npos) << recipe;
+
+  const TempDir dir;
+  fs::create_directories(dir.path() / "build" / "example");
+  fs::create_directories(dir.path() / "build" / "release" / "src");
+  fs::create_symlink(dsdtest::DsdevalPath(), dir.path() / "build" / "release" / "src" / "dsdeval");
+  const std::vector<std::string> stems = {
+      "day",   "a b",       "it's", "say \"hi\"", "$(touch hacked)", "`touch hacked`",
+      "-dash", "semi;colon"};
+  const std::string day = ReadFile(SourceDir() / "examples" / "day.dsd");
+  for (const std::string& stem : stems) {
+    dsdtest::WriteFile(dir.path() / "build" / "example" / (stem + ".dsd"), day);
+  }
+  const auto run = dsdtest::RunProgram(dir.path(), {"sh", "-c", recipe}, "");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(fs::exists(dir.path() / "hacked"));
+  EXPECT_FALSE(fs::exists(dir.path() / "build" / "example" / "hacked"));
+  const std::string expected_log =
+      ReadFile(SourceDir() / "tests" / "e2e" / "golden" / "example" / "console.txt")
+          .substr(std::string(" Eingabedatei ?\n day.dsd \n").size());
+  for (const std::string& stem : stems) {
+    const fs::path base = dir.path() / "build" / "example" / stem;
+    EXPECT_EQ(ReadFile(base.string() + ".dsd.log"), expected_log) << stem;
+    EXPECT_TRUE(fs::exists(base.string() + "_c.05s")) << stem;
+  }
+}
+
 // cmake --install puts the pages where man finds them, as written.
 TEST(InstallTest, ManPagesGoToShareManMan1) {
   const TempDir prefix;

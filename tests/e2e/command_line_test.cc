@@ -314,6 +314,22 @@ TEST(CommandLineTest, HelpListsEveryOption) {
   }
 }
 
+// A name given as an argument does not pass through the console's field
+// of 80 characters: it is neither cut nor bound to a stem of 74.
+TEST(CommandLineTest, LongNamesAreNotBoundByTheConsole) {
+  const TempDir dir;
+  const std::string folder(90, 'f');
+  const std::string stem = folder + "/" + std::string(100, 'd');
+  fs::create_directory(dir.path() / folder);
+  WriteFile(dir.path() / (stem + ".dsd"), dsdtest::DryDay());
+  const ProcessResult run = Dsdeval(dir.path(), {stem});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  std::set<std::string> expected = {stem + ".dsd"};
+  for (const std::string& name : ResultNames(stem)) expected.insert(name);
+  EXPECT_EQ(Names(FilesBelow(dir.path())), expected);
+}
+
 // An output folder where no file can be made: the day fails with the
 // reason and the file named. As root, a folder without write permission
 // stops nobody; a folder of the process file system does.
