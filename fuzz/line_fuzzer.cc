@@ -201,6 +201,11 @@ void CheckReader(std::string_view input) {
     ++n;
   }
   if (n != expected.size()) Violation("reader lost lines");
+  // The stream is never empty: its last byte tells whether its last line
+  // ended in a line feed.
+  if (reader.last_line_unended() != (stream.back() != '\n')) {
+    Violation("reader misjudges the end of the last line");
+  }
   std::fclose(file);
 }
 

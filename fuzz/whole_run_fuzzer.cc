@@ -318,20 +318,32 @@ DateColumns DateFromConsole(std::string_view line) {
   return date;
 }
 
+// Every diagnostic is a warning about a line of the file (the date line
+// from line 3 on, minute lines, or the last line when it has no line feed),
+// or, last of all, the one warning about the whole file.
 void CheckDiagnostics(std::string_view err, const std::string& name, std::size_t lines) {
   const std::string lead = name + ":";
-  for (const std::string_view line : Lines(err, "the error stream")) {
+  const std::vector<std::string_view> said = Lines(err, "the error stream");
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    const std::string_view line = said[i];
     if (line.substr(0, lead.size()) != lead) {
       Violation("diagnostic '%.*s'", int(line.size()), line.data());
     }
     const std::string_view rest = line.substr(lead.size());
+    if (rest.substr(0, 10) == " warning: ") {
+      if (i + 1 != said.size()) Violation("a warning about the whole file before others");
+      continue;
+    }
     const std::size_t colon = rest.find(':');
     const std::string_view number = rest.substr(0, colon);
     if (!AllDigits(number) || rest.substr(colon, 11) != ": warning: ") {
       Violation("diagnostic '%.*s'", int(line.size()), line.data());
     }
     const unsigned long long at = std::strtoull(std::string(number).c_str(), nullptr, 10);
-    if (at < 3 || at > lines) Violation("warning for line %llu of %zu", at, lines);
+    const bool unended = rest.find(": warning: the last line has no line end") == colon;
+    if (at < (unended ? 1 : 3) || at > lines || (unended && at != lines)) {
+      Violation("warning for line %llu of %zu", at, lines);
+    }
   }
 }
 

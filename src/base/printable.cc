@@ -2,13 +2,13 @@
 
 namespace dsdeval {
 
-std::string Printable(std::string_view text) {
+namespace {
+
+void Append(std::string& out, std::string_view text, std::string_view also_escaped) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7f && c != '\\') {
+    if (c >= 0x20 && c < 0x7f && c != '\\' && also_escaped.find(ch) == std::string_view::npos) {
       out += ch;
     } else {
       out += "\\x";
@@ -16,6 +16,21 @@ std::string Printable(std::string_view text) {
       out += kHex[c & 0xf];
     }
   }
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  Append(out, text, {});
+  return out;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  Append(out, text, "\"");
+  out += '"';
   return out;
 }
 

@@ -17,6 +17,10 @@ namespace dsdeval {
 
 std::string Printable(std::string_view text);
 
+// `text` as Printable() writes it, with '"' also written as \x22, in double
+// quotes, so that a quoted text cannot seem to end early.
+std::string Quoted(std::string_view text);
+
 }  // namespace dsdeval
 
 #endif  // DSDEVAL_BASE_PRINTABLE_H_

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/printable.h"
 #include "input/minute_correction.h"
 #include "tables/arithmetic.h"
 
@@ -26,25 +27,6 @@ void Append(std::string& out, std::int64_t value) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, result.ptr);
-}
-
-// A field's text in a warning, quoted, with bytes that would garble a
-// terminal written as \xNN.
-std::string Quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-      out += ch;
-    } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xf];
-    }
-  }
-  out += '"';
-  return out;
 }
 
 // A day or year of the date line: blanks around it are ignored, blanks only
@@ -92,6 +74,7 @@ LineReader::Status LineReader::NextAcrossBlocks(std::string_view& text) {
     if (begin_ == end_ && !Refill()) {
       if (error_ != 0) return Status::kError;
       if (!any) return Status::kEnd;
+      last_line_unended_ = true;
       break;
     }
     any = true;
@@ -125,6 +108,24 @@ std::int32_t MonthNumber(std::string_view cmon) {
   return monat;
 }
 
+namespace {
+
+// The month of the date line; a text that is none of the twelve names reads
+// as 0 and is reported, so that a date in another language or case does not
+// go unnoticed.
+std::int32_t MonthName(std::string_view cmon, InputReporter& reporter) {
+  const std::int32_t monat = MonthNumber(cmon);
+  if (monat == 0) {
+    std::string message = "month ";
+    message += Quoted(cmon);
+    message += " is none of Jan Feb Mae Apr Mai Jun Jul Aug Sep Okt Nov Dez, read as 0";
+    reporter.Warning(3, message);
+  }
+  return monat;
+}
+
+}  // namespace
+
 DayDate ReadDate(std::string_view text, InputReporter& reporter) {
   // The date line counts up to its first carriage return; the rest, like
   // the columns past a short line's end, reads as blanks.
@@ -135,7 +136,7 @@ DayDate ReadDate(std::string_view text, InputReporter& reporter) {
   const std::string_view columns(line.data(), line.size());
   DayDate date;
   date.itag = DateNumber(columns.substr(38, 2), "day", reporter);
-  date.monat = MonthNumber(columns.substr(42, 3));
+  date.monat = MonthName(columns.substr(42, 3), reporter);
   date.jahr = DateNumber(columns.substr(47, 4), "year", reporter);
   return date;
 }
@@ -189,6 +190,7 @@ void TakeFields(const SplitResult& split, std::int64_t line_number, const ClassT
     return;
   }
 
+  state.any_minute = true;
   const MinuteResult result = CorrectMinute(tables, iread, nr, state.izeit, grid);
   if (result.outcome == MinuteOutcome::kTestSignal) {
     reporter.TestSignal(iread[1], iread[2], result.itest, result.ntot);
@@ -217,13 +219,31 @@ void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const Cl
              grid, reporter);
 }
 
+namespace {
+
+// What the input phase says about the file as a whole once it has read it.
+void ReportEnd(const LineReader& reader, std::int64_t lines, bool any_minute,
+               InputReporter& reporter) {
+  if (reader.last_line_unended()) {
+    reporter.Warning(lines, "the last line has no line end, the file may be cut short");
+  }
+  if (!any_minute) {
+    reporter.Warning(0, "no minute line found, the results are those of a day without data");
+  }
+}
+
+}  // namespace
+
 Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,
                InputReporter& reporter) {
   std::string_view text;
   for (std::int64_t line = 1; line < kFirstMinuteLine; ++line) {
     const LineReader::Status status = reader.Next(text);
     if (status == LineReader::Status::kError) return ReadFailure(reader);
-    if (status == LineReader::Status::kEnd) return Status::Ok();
+    if (status == LineReader::Status::kEnd) {
+      ReportEnd(reader, line - 1, false, reporter);
+      return Status::Ok();
+    }
     reporter.HeaderLine(line, text);
     if (line == 3) {
       date = ReadDate(text, reporter);
@@ -234,7 +254,10 @@ Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, Day
   LineSplitter splitter;
   for (std::int64_t line = kFirstMinuteLine;; ++line) {
     const LineReader::Status status = reader.Next(text);
-    if (status == LineReader::Status::kEnd) return Status::Ok();
+    if (status == LineReader::Status::kEnd) {
+      ReportEnd(reader, line - 1, state.any_minute, reporter);
+      return Status::Ok();
+    }
     if (status == LineReader::Status::kError) return ReadFailure(reader);
     // The same as ProcessMinuteLine(), splitting the line in the reader's
     // buffer.

@@ -57,6 +57,10 @@ class LineReader {
   // The system's reason after kError.
   int error() const { return error_; }
 
+  // Whether the file's last line, once read, ended at the end of the file
+  // without a line feed (a file cut while it was written, or copied half).
+  bool last_line_unended() const { return last_line_unended_; }
+
  private:
   // Next() for a line that is not whole in the rest of the block.
   Status NextAcrossBlocks(std::string_view& text);
@@ -71,6 +75,7 @@ class LineReader {
   std::array<char, kReadBefore + std::max(kTextLength + 8, kReadSpan)> text_{};
   int error_ = 0;
   bool eof_ = false;
+  bool last_line_unended_ = false;
 };
 
 // The persistent work state of the minute lines: it carries over from one
@@ -81,6 +86,8 @@ struct LineState {
   std::int32_t izeit = 0;
   std::int32_t istd = 0;
   std::int32_t imin = 0;
+  // Whether any line reached the minute record correction.
+  bool any_minute = false;
 };
 
 // The month number of a three-letter month name, 0 when none matches.
@@ -95,8 +102,10 @@ DayDate ReadDate(std::string_view text, InputReporter& reporter);
 void ProcessMinuteLine(std::string_view text, std::int64_t line_number, const ClassTables& tables,
                        LineState& state, DayGrid& grid, InputReporter& reporter);
 
-// The whole input phase: `date` and `grid` are filled. A read error fails
-// with the system's reason as the message.
+// The whole input phase: `date` and `grid` are filled. A last line without
+// a line feed is warned about, and so is a file of which no line reached the
+// minute record correction (a file without data is not a dry day). A read
+// error fails with the system's reason as the message.
 Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,
                InputReporter& reporter);
 

@@ -4,6 +4,20 @@
 
 namespace dsdeval {
 
+namespace {
+
+// Where the first ".dsd" of the name's own name starts, npos when it has none.
+std::size_t FindExtension(std::string_view name) {
+  return name.find(kExtension, name.size() - OwnName(name).size());
+}
+
+}  // namespace
+
+std::string_view OwnName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::string TypedName(std::string_view line) {
   std::string name(line.substr(0, kNameLength));
   name.resize(kNameLength, ' ');
@@ -11,13 +25,24 @@ std::string TypedName(std::string_view line) {
 }
 
 std::string CompleteName(std::string indsn) {
-  if (indsn.find(kExtension) != std::string::npos) return indsn;
+  if (FindExtension(indsn) != std::string::npos) return indsn;
   const std::size_t blank = indsn.find(' ');
   if (blank == std::string::npos) return indsn;  // no room for the extension
   std::string tail(kExtension);
   tail.resize(kNameLength - blank, ' ');
   indsn.replace(blank, indsn.size() - blank, tail);
   return indsn;
+}
+
+Status CompleteArgument(std::string_view arg, std::string& completed) {
+  if (arg.find('\0') != std::string_view::npos) {
+    return Status::Error("the file name holds a NUL character");
+  }
+  completed = arg;
+  if (FindExtension(completed) != std::string::npos) return Status::Ok();
+  completed.resize(std::min(completed.find(' '), completed.size()));
+  completed += kExtension;
+  return Status::Ok();
 }
 
 std::string_view EchoText(std::string_view indsn) {
@@ -29,9 +54,11 @@ Status CheckName(std::string_view indsn) {
   if (indsn.find('\0') != std::string_view::npos) {
     return Status::Error("the file name holds a NUL character");
   }
-  const std::size_t stem = indsn.find(kExtension);
+  const std::size_t stem = FindExtension(indsn);
   if (stem == std::string_view::npos) {
-    return Status::Error("the file name leaves no room for the extension \".dsd\"");
+    return Status::Error(
+        "the file name leaves no room for the extension \".dsd\" "
+        "(a typed name holds at most 80 characters)");
   }
   if (stem > kNameLength - 6) {
     return Status::Error("the file name before \".dsd\" is longer than 74 characters");
@@ -44,14 +71,18 @@ std::string_view OpenName(std::string_view indsn) {
   return last == std::string_view::npos ? std::string_view() : indsn.substr(0, last + 1);
 }
 
-std::string ResultName(std::string_view indsn, std::int32_t k, char suffix) {
-  std::string name(indsn.substr(0, indsn.find(kExtension)));
+std::string ResultName(std::string_view indsn, std::int32_t k, char suffix,
+                       std::string_view output_dir) {
+  std::string name(indsn.substr(0, FindExtension(indsn)));
   name += "_c.";
   name += static_cast<char>('0' + k / 10 % 10);
   name += static_cast<char>('0' + k % 10);
   name += suffix;
-  name.resize(std::min(name.size(), kNameLength));
-  return std::string(OpenName(name));
+  if (output_dir.empty()) return name;
+  std::string placed(output_dir);
+  if (placed.back() != '/') placed += '/';
+  placed += OwnName(name);
+  return placed;
 }
 
 }  // namespace dsdeval

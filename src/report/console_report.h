@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/printable.h"
 #include "evaluation/pass.h"
 #include "input/input_report.h"
 
@@ -37,17 +38,21 @@ class FreeFormLine {
 
 class ConsoleReporter : public InputReporter {
  public:
-  // `file_name` is the raw minute file's name as opened.
+  // `file_name` is the raw minute file's name as opened; warnings show it
+  // with bytes outside printable ASCII as \xNN.
   ConsoleReporter(std::FILE* console, std::FILE* diagnostics, std::string_view file_name)
-      : InputReporter(false), console_(console), diagnostics_(diagnostics), file_name_(file_name) {}
+      : InputReporter(false),
+        console_(console),
+        diagnostics_(diagnostics),
+        file_name_(Printable(file_name)) {}
 
-  void HeaderLine(std::int64_t, std::string_view) override {}
+  void HeaderLine(std::int64_t /*number*/, std::string_view /*text*/) override {}
   void Date(const DayDate& date) override;
   void TestSignal(std::int32_t hour, std::int32_t minute, std::int32_t itest,
                   std::int32_t ntot) override;
   void Warning(std::int64_t line_number, std::string_view text) override;
-  void MinuteLine(const MinuteLineEvent&) override {}
-  void LineSkipped(std::int64_t, SkipReason) override {}
+  void MinuteLine(const MinuteLineEvent& /*event*/) override {}
+  void LineSkipped(std::int64_t /*line_number*/, SkipReason /*reason*/) override {}
 
   // Number of warnings written.
   std::int64_t warnings() const { return warnings_; }
@@ -65,7 +70,8 @@ class ConsoleSummary : public PassSink {
  public:
   explicit ConsoleSummary(std::FILE* console) : PassSink(Intervals::kNone), console_(console) {}
 
-  Status Interval(std::int32_t, bool, const IntervalValues&, const PassTotals&) override {
+  Status Interval(std::int32_t /*index*/, bool /*has_drops*/, const IntervalValues& /*values*/,
+                  const PassTotals& /*totals*/) override {
     return Status::Ok();
   }
   Status PassEnd(std::int32_t k, const PassTotals& totals) override;

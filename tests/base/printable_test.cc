@@ -30,5 +30,15 @@ TEST(PrintableTest, OnlyPrintableAsciiStaysAsItIs) {
   for (const auto& c : kCases) EXPECT_EQ(Printable(c.text), c.shown) << c.shown;
 }
 
+// In quotes, the quote is also written as \xNN, so that a quoted text cannot
+// seem to end early.
+TEST(PrintableTest, QuotedAlsoEscapesTheQuote) {
+  EXPECT_EQ(Quoted("1.5"), "\"1.5\"");
+  EXPECT_EQ(Quoted("a\"b"), "\"a\\x22b\"");
+  EXPECT_EQ(Quoted("a\\x41"), "\"a\\x5cx41\"");
+  EXPECT_EQ(Quoted("Jun\r"), "\"Jun\\x0d\"");
+  EXPECT_EQ(Quoted(""), "\"\"");
+}
+
 }  // namespace
 }  // namespace dsdeval

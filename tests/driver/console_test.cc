@@ -51,6 +51,11 @@ const NameCase kNameCases[] = {
     {"  x.dsd", "  x.dsd", " ", "  x.dsd"},
     {"a\tb", "a\tb.dsd", "a\tb.dsd ", "a\tb.dsd"},
     {"sub/day", "sub/day.dsd", "sub/day.dsd ", "sub/day.dsd"},
+    // The extension is looked for in the file's own name only.
+    {"campaign.dsd/day2", "campaign.dsd/day2.dsd", "campaign.dsd/day2.dsd ",
+     "campaign.dsd/day2.dsd"},
+    {"a.dsd/b.dsd", "a.dsd/b.dsd", "a.dsd/b.dsd ", "a.dsd/b.dsd"},
+    {"x.dsd/" + k74, "x.dsd/" + k74, "x.dsd/" + k74, ""},
     // A stem of 74 characters is the longest that keeps six distinct names.
     {k74, k74 + ".dsd", k74 + ".dsd ", k74 + ".dsd"},
     {k74 + ".dsd", k74 + ".dsd", k74 + ".dsd ", k74 + ".dsd"},
@@ -92,6 +97,17 @@ struct ReadCase {
   std::string line;
 };
 
+// The refusal of a name without room for ".dsd" tells why: a typed name
+// holds at most 80 characters.
+TEST(NameDialogueTest, NoRoomForTheExtensionNamesTheLimit) {
+  for (const std::string& typed : {k77, k80, "x.dsd/" + k74}) {
+    const Status status = CheckName(CompleteName(TypedName(typed)));
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.message().find("a typed name holds at most 80 characters"), std::string::npos)
+        << status.message();
+  }
+}
+
 TEST(NameDialogueTest, ReadsOneLineOfAtMostEightyBytes) {
   const ReadCase cases[] = {
       {"day1\nrest\n", ConsoleRead::kLine, "day1"},
@@ -100,6 +116,19 @@ TEST(NameDialogueTest, ReadsOneLineOfAtMostEightyBytes) {
       {"  day1  \n", ConsoleRead::kLine, "  day1  "},
       {std::string(200, 'x') + "\nnext\n", ConsoleRead::kLine, std::string(80, 'x')},
       {"", ConsoleRead::kEnd, ""},
+      // A carriage return that ends the line is not part of it, one
+      // anywhere else is.
+      {"day1\r\nnext\n", ConsoleRead::kLine, "day1"},
+      {"day1\r", ConsoleRead::kLine, "day1"},
+      {"\r\n", ConsoleRead::kLine, ""},
+      {"\r", ConsoleRead::kEnd, ""},
+      {"da\ry1\n", ConsoleRead::kLine, "da\ry1"},
+      {"day1\r\r\n", ConsoleRead::kLine, "day1\r"},
+      {"day1\r \n", ConsoleRead::kLine, "day1\r "},
+      {std::string(79, 'x') + "\r\n", ConsoleRead::kLine, std::string(79, 'x')},
+      {std::string(80, 'x') + "\r\n", ConsoleRead::kLine, std::string(80, 'x')},
+      {std::string(79, 'x') + "\r\r\n", ConsoleRead::kLine, std::string(79, 'x') + "\r"},
+      {std::string(200, 'x') + "\r\nnext\n", ConsoleRead::kLine, std::string(80, 'x')},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE("input \"" + c.input + "\"");
@@ -164,7 +193,7 @@ TEST(FreeFormLineTest, OneLeadingBlankAndOneBlankBeforeEachNumber) {
 TEST(RunDriverTest, AConsoleWriteErrorSeenOnlyInTheErrorFlagFailsTheRun) {
   const dsdtest::TempDir dir;
   dsdtest::WriteFile(dir.path() / "day.dsd",
-                     "a\nb\n" + std::string(38, ' ') + "17  Jun  2024\nd\n");
+                     "a\nb\n" + std::string(38, ' ') + "17  Jun  2024\nd\n10 15 1 2 3\n");
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   std::FILE* in = std::tmpfile();

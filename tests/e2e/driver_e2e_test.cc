@@ -63,6 +63,11 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
+// The warning for a raw minute file without a single minute line.
+std::string NoMinuteWarning(const std::string& name) {
+  return name + ": warning: no minute line found, the results are those of a day without data\n";
+}
+
 void ExpectOneErrorLine(const std::string& err) {
   EXPECT_EQ(err.rfind("dsdeval: error: ", 0), 0u) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
@@ -73,29 +78,32 @@ struct RunCase {
   std::string typed;
   std::map<std::string, std::string> files;  // present before the run
   std::string echo;
-  std::string stem;  // of the six result files
+  std::string opened;  // the raw minute file
+  std::string stem;    // of the six result files
 };
 
 const std::string k74(74, 'x');
 
 TEST(DriverEndToEnd, TypedNamesAreCompletedEchoedAndOpened) {
   const RunCase cases[] = {
-      {"day1", {{"day1.dsd", ""}}, "day1.dsd ", "day1"},
-      {"day1.dsd", {{"day1.dsd", ""}}, "day1.dsd ", "day1"},
+      {"day1", {{"day1.dsd", ""}}, "day1.dsd ", "day1.dsd", "day1"},
+      {"day1.dsd", {{"day1.dsd", ""}}, "day1.dsd ", "day1.dsd", "day1"},
       {"day1.DSD",
        {{"day1.DSD.dsd", ""}, {"day1.DSD", DatedHeader()}},
        "day1.DSD.dsd ",
+       "day1.DSD.dsd",
        "day1.DSD"},
       // That very file is opened, not day1.dsd (which would show its date).
       {"day1.dsd.bak",
        {{"day1.dsd.bak", ""}, {"day1.dsd", DatedHeader()}},
        "day1.dsd.bak ",
+       "day1.dsd.bak",
        "day1"},
-      {"my day", {{"my.dsd", ""}}, "my.dsd ", "my"},
-      {" day1", {{".dsd", ""}}, ".dsd ", ""},
-      {"", {{".dsd", ""}}, ".dsd ", ""},
-      {"a b.dsd", {{"a b.dsd", ""}, {"a", DatedHeader()}}, "a ", "a b"},
-      {k74, {{k74 + ".dsd", ""}}, k74 + ".dsd ", k74},
+      {"my day", {{"my.dsd", ""}}, "my.dsd ", "my.dsd", "my"},
+      {" day1", {{".dsd", ""}}, ".dsd ", ".dsd", ""},
+      {"", {{".dsd", ""}}, ".dsd ", ".dsd", ""},
+      {"a b.dsd", {{"a b.dsd", ""}, {"a", DatedHeader()}}, "a ", "a b.dsd", "a b"},
+      {k74, {{k74 + ".dsd", ""}}, k74 + ".dsd ", k74 + ".dsd", k74},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
@@ -108,7 +116,7 @@ TEST(DriverEndToEnd, TypedNamesAreCompletedEchoedAndOpened) {
     const auto result = RunDsdevalIn(dir.path(), c.typed + "\n");
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.out, DryDayConsole(c.echo));
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, NoMinuteWarning(c.opened));
     for (const std::string& name : ResultNames(c.stem)) expected.insert(name);
     EXPECT_EQ(Listing(dir.path()), expected);
   }
@@ -205,7 +213,7 @@ TEST(DriverEndToEnd, EmptyRawFileGivesSixFilesWithZeroSummaries) {
   WriteFile(dir.path() / "empty.dsd", "");
   const auto result = RunDsdevalIn(dir.path(), "empty\n");
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, NoMinuteWarning("empty.dsd"));
   EXPECT_EQ(result.out, DryDayConsole("empty.dsd "));
 
   const std::string parameter_header =

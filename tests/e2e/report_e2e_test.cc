@@ -126,7 +126,9 @@ TEST(ReportEndToEndTest, ResultFilesAreNamedAfterTheInput) {
   } cases[] = {
       {"X", "X.dsd", "X"},
       {"data/day.dsd.old", "data/day.dsd.old", "data/day"},
-      {"a.dsd/b.dsd", "a.dsd/b.dsd", "a"},
+      // The extension is looked for in the file's own name, not in its folders.
+      {"a.dsd/b.dsd", "a.dsd/b.dsd", "a.dsd/b"},
+      {"campaign.dsd/day2", "campaign.dsd/day2.dsd", "campaign.dsd/day2"},
       {stem74, stem74 + ".dsd", stem74},
   };
   for (const auto& c : cases) {

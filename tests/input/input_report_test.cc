@@ -89,12 +89,17 @@ TEST(InputReportTest, EveryLineEndsInOneEventInFileOrder) {
 TEST(InputReportTest, LineStartingWithNulIsSkippedWithItsReason) {
   const std::string content = kHeader + std::string("\0 10 15 1 2 3\n", 14);
   const std::vector<std::string> events = EventsOf(content);
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back(), "skipped 5 nul-start");
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2], "skipped 5 nul-start");
+  EXPECT_EQ(events.back(),
+            "warning 0 no minute line found, the results are those of a day without data");
 }
 
-TEST(InputReportTest, ShortHeaderGivesOnlyItsLines) {
-  EXPECT_EQ(EventsOf("one\ntwo\n"), (std::vector<std::string>{"header 1 one", "header 2 two"}));
+TEST(InputReportTest, ShortHeaderGivesOnlyItsLinesAndTheWarningOfNoMinuteLine) {
+  EXPECT_EQ(EventsOf("one\ntwo\n"),
+            (std::vector<std::string>{
+                "header 1 one", "header 2 two",
+                "warning 0 no minute line found, the results are those of a day without data"}));
 }
 
 }  // namespace

@@ -390,17 +390,17 @@ TEST_F(RawFileTest, DateFromTheThirdHeaderLine) {
       {DateLine("17", "Mae", "2024"), 17, 3, 2024, false},
       {DateLine("17", "Okt", "2024"), 17, 10, 2024, false},
       {DateLine("17", "Dez", "2024"), 17, 12, 2024, false},
-      {DateLine("17", "MAE", "2024"), 17, 0, 2024, false},
-      {DateLine("17", "jun", "2024"), 17, 0, 2024, false},
-      {DateLine("17", "Mrz", "2024"), 17, 0, 2024, false},
-      {DateLine("17", "   ", "2024"), 17, 0, 2024, false},
+      {DateLine("17", "MAE", "2024"), 17, 0, 2024, true},
+      {DateLine("17", "jun", "2024"), 17, 0, 2024, true},
+      {DateLine("17", "Mrz", "2024"), 17, 0, 2024, true},
+      {DateLine("17", "   ", "2024"), 17, 0, 2024, true},
       {DateLine("  ", "Jun", "2024"), 0, 6, 2024, false},
       {DateLine("+7", "Jun", " 999"), 7, 6, 999, false},
       {DateLine("5 ", "Jun", "-12 "), 5, 6, -12, false},
       {DateLine("1x", "Jun", "2024"), 0, 6, 2024, true},
       {DateLine("17", "Jun", "20 4"), 17, 6, 0, true},
       {DateLine("17", "Jun\r", "2024"), 17, 6, 0, false},  // the year lies after the CR
-      {"short line", 0, 0, 0, false},
+      {"short line", 0, 0, 0, true},                       // the month columns are blank
       {DenseDateLine(), 17, 6, 2024, false},
   };
   for (const Case& c : cases) {
@@ -419,18 +419,25 @@ TEST_F(RawFileTest, DateFromTheThirdHeaderLine) {
   }
 }
 
+// A file without minutes is told apart from a dry day.
+const std::string kNoMinuteLine =
+    "day.dsd: warning: no minute line found, the results are those of a day without data\n";
+
 TEST_F(RawFileTest, DateNeedsThreeHeaderLines) {
   const std::string date = DateLine("17", "Jun", "2024");
   struct Case {
     const char* what;
     std::string content;
     bool dated;
+    std::string diagnostics = kNoMinuteLine;
   };
   const Case cases[] = {
       {"empty file", "", false},
       {"two lines", "Station 7\nMinutenwerte\n", false},
       {"three lines", "Station 7\nMinutenwerte\n" + date + "\n", true},
-      {"three lines, the last without line feed", "Station 7\nMinutenwerte\n" + date, true},
+      {"three lines, the last without line feed", "Station 7\nMinutenwerte\n" + date, true,
+       "day.dsd:3: warning: the last line has no line end, the file may be cut short\n" +
+           kNoMinuteLine},
       {"four lines", Header(date), true},
   };
   for (const Case& c : cases) {
@@ -441,7 +448,7 @@ TEST_F(RawFileTest, DateNeedsThreeHeaderLines) {
     EXPECT_EQ(read.date.itag, c.dated ? 17 : 0);
     EXPECT_EQ(read.date.monat, c.dated ? 6 : 0);
     EXPECT_EQ(read.date.jahr, c.dated ? 2024 : 0);
-    EXPECT_EQ(read.diagnostics, "");
+    EXPECT_EQ(read.diagnostics, c.diagnostics);
     EXPECT_EQ(ChangedSlots(*read.grid), std::vector<std::int32_t>{});
   }
 }
@@ -455,7 +462,7 @@ TEST_F(RawFileTest, WarningsNameTheLineCountedFromTheFirstHeaderLine) {
                               FullLine(10, 17, 50, kTestSignal);               // 9, no line feed
   const DayRead read = ReadContent(content, tables_);
   EXPECT_TRUE(read.status.ok());
-  ExpectWarnings(read.diagnostics, {{6, "field 5"}, {7, "1440"}});
+  ExpectWarnings(read.diagnostics, {{6, "field 5"}, {7, "1440"}, {9, "no line end"}});
   EXPECT_EQ(read.console, " Disdrometer data from 17 6 2024\n 10 17 test signal 8 10\n");
   EXPECT_EQ(ChangedSlots(*read.grid), (std::vector<std::int32_t>{615, 617}));
   EXPECT_EQ(read.grid->slot(615).ntropf, 20);

@@ -47,11 +47,12 @@ TEST(ResultNameTest, ReplacesTheFirstExtension) {
       {"X.dsd", 1, 'd', "X_c.01d"},
       {"X.dsd", 5, 's', "X_c.05s"},
       {"data/day.dsd.old", 1, 't', "data/day_c.01t"},
-      {"a.dsd/b.dsd", 5, 'd', "a_c.05d"},
-      {"X.DSD.dsd", 1, 't', "X.DSD_c.01t"},    // the search is case-sensitive
-      {"my day.dsd", 5, 't', "my day_c.05t"},  // inner blanks belong to the stem
+      {"a.dsd/b.dsd", 5, 'd', "a.dsd/b_c.05d"},  // the file's own ".dsd", not its folder's
+      {"X.DSD.dsd", 1, 't', "X.DSD_c.01t"},      // the search is case-sensitive
+      {"my day.dsd", 5, 't', "my day_c.05t"},    // inner blanks belong to the stem
       {stem74 + ".dsd", 5, 's', stem74 + "_c.05s"},
-      {stem75 + ".dsd", 1, 'd', stem75 + "_c.01"},  // cut at column 80
+      // Not cut at column 80: a name given as an argument may be longer.
+      {stem75 + ".dsd", 1, 'd', stem75 + "_c.01d"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ResultName(Completed(c.indsn), c.k, c.suffix), c.name) << c.indsn;

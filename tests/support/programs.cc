@@ -18,4 +18,14 @@ ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view in
   return RunProcess(command);
 }
 
+ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& argv,
+                         std::string_view input) {
+  Command command;
+  if (!argv.empty()) command.program = argv.front();
+  if (argv.size() > 1) command.args.assign(argv.begin() + 1, argv.end());
+  command.dir = dir;
+  command.input = std::string(input);
+  return RunProcess(command);
+}
+
 }  // namespace dsdtest

@@ -22,6 +22,11 @@ std::filesystem::path SourceDir();
 ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view input,
                            std::vector<std::string> env = {});
 
+// Runs the program argv[0] with the arguments argv[1...] in `dir`, with
+// `input` on standard input. The arguments reach it byte for byte.
+ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& argv,
+                         std::string_view input);
+
 }  // namespace dsdtest
 
 #endif  // DSDEVAL_TESTS_SUPPORT_PROGRAMS_H_
