@@ -41,8 +41,8 @@ CampaignDay RowOf(const NcDay& day, ZrHistogram* histogram) {
   }
   for (std::size_t i = 0; i < static_cast<std::size_t>(day.intervals); ++i) {
     if (day.drops[i] <= 0) continue;
-    const double rate = day.rain_rate[i];
-    const double dbz = day.reflectivity[i];
+    const auto rate = static_cast<double>(day.rain_rate[i]);
+    const auto dbz = static_cast<double>(day.reflectivity[i]);
     if (rate >= 1.0 && std::isfinite(rate) && std::isfinite(dbz)) {
       row.fit.Add(std::log10(rate), dbz / 10.0);
       histogram->Add(rate, dbz);
@@ -96,7 +96,8 @@ Relation FitRelation(const FitSums& sums) {
 void ZrHistogram::Add(double rate, double dbz) {
   const std::int32_t x = Bin(std::log10(rate), kLogRateLo, kLogRateStep, kRateBins);
   const std::int32_t y = Bin(dbz, kDbzLo, kDbzStep, kDbzBins);
-  std::int32_t& count = counts_[static_cast<std::size_t>(x * kDbzBins + y)];
+  std::int32_t& count =
+      counts_[static_cast<std::size_t>(x) * kDbzBins + static_cast<std::size_t>(y)];
   ++count;
   max_count_ = std::max(max_count_, count);
   ++total_;

@@ -79,7 +79,8 @@ class ZrHistogram {
 
   void Add(double rate, double dbz);
   std::int32_t count(std::int32_t rate_bin, std::int32_t dbz_bin) const {
-    return counts_[static_cast<std::size_t>(rate_bin * kDbzBins + dbz_bin)];
+    return counts_[static_cast<std::size_t>(rate_bin) * kDbzBins +
+                   static_cast<std::size_t>(dbz_bin)];
   }
   std::int32_t max_count() const { return max_count_; }
   std::int64_t total() const { return total_; }

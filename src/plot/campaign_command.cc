@@ -61,8 +61,9 @@ int RunCampaign(const std::vector<std::string>& args, std::ostream& out, std::os
     return Failed(Status::Error("--campaign needs the page to write and at least one day file"),
                   err);
   }
-  if (!NcInputBuiltIn())
+  if (!NcInputBuiltIn()) {
     return Failed(Status::Error(std::string("--campaign: ") + kNotBuiltIn), err);
+  }
   const std::string& page_file = args[0];
   if (!EndsWith(page_file, ".svg")) {
     return Failed(Status::Error(page_file + ": the campaign page's name must end in .svg"), err);
@@ -70,7 +71,7 @@ int RunCampaign(const std::vector<std::string>& args, std::ostream& out, std::os
   Campaign campaign;
   NcDay day;  // reused: one day in memory at a time
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (Status s = ReadNcDay(args[i], &day); !s.ok()) return Failed(s, err);
+    if (Status s = ReadNcDay(args[i], &day, NcContent::kCampaign); !s.ok()) return Failed(s, err);
     if (Status s = campaign.Add(day); !s.ok()) return Failed(s, err);
   }
   if (Status s = campaign.Finish(); !s.ok()) return Failed(s, err);

@@ -31,7 +31,7 @@ struct Frame {
 };
 
 constexpr double kPageWidth = 1200.0;
-constexpr double kPageHeight = 1520.0;
+constexpr double kPageHeight = 1450.0;
 constexpr Frame kRainFrame{90.0, 110.0, 1000.0, 220.0};
 constexpr Frame kAvailabilityFrame{90.0, 385.0, 1000.0, 200.0};
 constexpr Frame kZrFrame{90.0, 690.0, 520.0, 420.0};
@@ -297,9 +297,10 @@ void DrawDateAxis(SvgDocument& doc, const Frame& frame, const DateAxis& axis) {
 void DrawRainPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& axis) {
   const Frame& frame = kRainFrame;
   std::vector<double> amounts;
+  amounts.reserve(2 * campaign.days().size());
   for (const CampaignDay& day : campaign.days()) {
-    amounts.push_back(day.rain_drops);
-    amounts.push_back(day.rain_ombrometer);
+    amounts.push_back(static_cast<double>(day.rain_drops));
+    amounts.push_back(static_cast<double>(day.rain_ombrometer));
   }
   const Scale amount = Scale::Linear(NiceRange(amounts, true, {0.0, 1.0}), frame.bottom(), frame.y);
   const Scale x = axis.Of(frame);
@@ -325,7 +326,7 @@ void DrawRainPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& a
     doc.BeginGroup(Attr("id", s.id) + " " + Attr("fill", s.colour) +
                    R"( shape-rendering="crispEdges")");
     for (const CampaignDay& day : campaign.days()) {
-      const double value = day.*s.value;
+      const auto value = static_cast<double>(day.*s.value);
       if (!std::isfinite(value) || !(value > 0.0)) continue;
       const double left = x.Map(static_cast<double>(DayNumber(day.date))) + s.offset * slot;
       const double top = amount.Map(std::min(value, amount.data().hi));
@@ -344,6 +345,7 @@ void DrawAvailabilityPanel(SvgDocument& doc, const Campaign& campaign, const Dat
   const Scale x = axis.Of(frame);
   DrawHeading(doc, frame, "Data availability");
   std::vector<LegendEntry> legend;
+  legend.reserve(kStatusStyles.size());
   for (const StatusStyle& style : kStatusStyles) {
     legend.push_back({style.label, style.colour, Swatch::kBox});
   }
@@ -465,7 +467,8 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
       R"(id="zr-day-fits" stroke=")" + std::string(kDayFitColour) +
       R"attr(" stroke-width="0.8" stroke-opacity="0.35" clip-path="url(#clip-campaign-zr)")attr");
   for (const CampaignDay& day : campaign.days()) {
-    const Relation fit{day.summary.zr_a, day.summary.zr_b};
+    const Relation fit{static_cast<double>(day.summary.zr_a),
+                       static_cast<double>(day.summary.zr_b)};
     if (day.summary.zr_intervals < 2 || !Drawable(fit)) continue;
     DrawRelationLine(doc, rate, dbz_scale, fit);
     ++day_fits;
@@ -505,7 +508,8 @@ void DrawNdPanel(SvgDocument& doc, const Campaign& campaign) {
   const auto& lower = campaign.diameter_lower();
   const auto& upper = campaign.diameter_upper();
   const Scale diameter =
-      Scale::Linear(NiceRange({0.0, upper.back()}, true, {0.0, 6.0}), frame.x, frame.right());
+      Scale::Linear(NiceRange({0.0, static_cast<double>(upper.back())}, true, {0.0, 6.0}), frame.x,
+                    frame.right());
   std::vector<double> all;
   for (const auto& mean : campaign.mean_nd()) all.insert(all.end(), mean.begin(), mean.end());
   const Scale nd = Scale::Log(DecadeRange(all, 7, {1.0, 1.0e4}), frame.bottom(), frame.y);
@@ -539,8 +543,8 @@ void DrawNdPanel(SvgDocument& doc, const Campaign& campaign) {
         flush();
         continue;
       }
-      run.push_back({diameter.Map(lower[i]), nd.Map(mean[i])});
-      run.push_back({diameter.Map(upper[i]), nd.Map(mean[i])});
+      run.push_back({diameter.Map(static_cast<double>(lower[i])), nd.Map(mean[i])});
+      run.push_back({diameter.Map(static_cast<double>(upper[i])), nd.Map(mean[i])});
       any = true;
     }
     flush();
@@ -643,7 +647,8 @@ void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
   doc.Text({x0, kTextTop}, title, R"(font-size="15" font-weight="bold")");
   constexpr std::size_t kRows = 12;
   for (std::size_t i = 0; i < periods.size(); ++i) {
-    const double x = x0 + 210.0 * static_cast<double>(i / kRows);
+    const std::size_t column = i / kRows;
+    const double x = x0 + 210.0 * static_cast<double>(column);
     const double row = static_cast<double>(i % kRows) + 1.0;
     doc.Text({x, kTextTop + row * kLineHeight}, periods[i], R"(font-size="11")");
   }

@@ -47,8 +47,11 @@ std::string CampaignTable(const Campaign& campaign) {
       "\n";
   for (const CampaignDay& day : campaign.days()) {
     const NcPassSummary& s = day.summary;
-    const Relation fit = s.zr_intervals > 0 ? Relation{s.zr_a, s.zr_b} : Relation{kNaN, kNaN};
-    text += Row(FormatDate(day.date), day.rain_drops, day.rain_ombrometer, day.minutes[kAccepted],
+    const Relation fit = s.zr_intervals > 0
+                             ? Relation{static_cast<double>(s.zr_a), static_cast<double>(s.zr_b)}
+                             : Relation{kNaN, kNaN};
+    text += Row(FormatDate(day.date), static_cast<double>(day.rain_drops),
+                static_cast<double>(day.rain_ombrometer), day.minutes[kAccepted],
                 day.minutes[kNoLine], s.zr_intervals, fit);
   }
   const StatusMinutes& minutes = campaign.minutes_by_status();

@@ -31,14 +31,14 @@ IntervalRecord RecordOf(const NcDay& day, std::size_t i) {
   IntervalRecord record;
   const auto start = static_cast<std::int32_t>(i) * day.minutes;
   record.stamp_minute = day.minutes == 1 ? start : start + day.minutes;
-  record.rain_rate = day.rain_rate[i];
-  record.reflectivity = day.reflectivity[i];
-  record.water_content = day.water_content[i];
-  record.n0 = day.n0[i];
-  record.d0 = day.d0[i];
-  record.rain_sum = day.rain_amount[i];
-  record.ombrometer_rate = day.ombrometer_rate[i];
-  record.ombrometer_sum = day.ombrometer_amount[i];
+  record.rain_rate = static_cast<double>(day.rain_rate[i]);
+  record.reflectivity = static_cast<double>(day.reflectivity[i]);
+  record.water_content = static_cast<double>(day.water_content[i]);
+  record.n0 = static_cast<double>(day.n0[i]);
+  record.d0 = static_cast<double>(day.d0[i]);
+  record.rain_sum = static_cast<double>(day.rain_amount[i]);
+  record.ombrometer_rate = static_cast<double>(day.ombrometer_rate[i]);
+  record.ombrometer_sum = static_cast<double>(day.ombrometer_amount[i]);
   return record;
 }
 
@@ -49,7 +49,7 @@ PassResults PassOfNcDay(const NcDay& day) {
   pass.interval_file = day.file;
   pass.date = RecordDate{day.date.year, day.date.month, day.date.day};
   for (std::size_t c = 0; c < day.diameter_center.size(); ++c) {
-    pass.diameters[c] = day.diameter_center[c];
+    pass.diameters[c] = static_cast<double>(day.diameter_center[c]);
   }
   for (std::size_t i = 0; i < static_cast<std::size_t>(day.intervals); ++i) {
     if (day.drops[i] <= 0) continue;
@@ -57,7 +57,7 @@ PassResults PassOfNcDay(const NcDay& day) {
     SpectrumRecord spectrum;
     spectrum.stamp_minute = record.stamp_minute;
     for (std::size_t c = 0; c < spectrum.nd.size(); ++c) {
-      spectrum.nd[c] = day.nd[i * spectrum.nd.size() + c];
+      spectrum.nd[c] = static_cast<double>(day.nd[i * spectrum.nd.size() + c]);
     }
     pass.intervals.push_back(record);
     pass.spectra.push_back(spectrum);
@@ -66,13 +66,13 @@ PassResults PassOfNcDay(const NcDay& day) {
   const NcPassSummary& s = day.summary;
   summary.interval_count = s.precipitation_intervals;
   summary.minutes = day.minutes;
-  summary.precipitation_sum = s.precipitation_amount;
-  summary.max_rain_rate = s.max_rain_rate;
-  summary.coefficient = s.zr_a;
-  summary.exponent = s.zr_b;
+  summary.precipitation_sum = static_cast<double>(s.precipitation_amount);
+  summary.max_rain_rate = static_cast<double>(s.max_rain_rate);
+  summary.coefficient = static_cast<double>(s.zr_a);
+  summary.exponent = static_cast<double>(s.zr_b);
   summary.fit_count = s.zr_intervals;
-  summary.coefficient_text = CoefficientText(s.zr_a);
-  summary.exponent_text = ExponentText(s.zr_b);
+  summary.coefficient_text = CoefficientText(static_cast<double>(s.zr_a));
+  summary.exponent_text = ExponentText(static_cast<double>(s.zr_b));
   return pass;
 }
 

@@ -90,6 +90,15 @@ class NcFile {
     return Check(nc_get_var_float(ncid_, varid, out), name);
   }
 
+  // The last of count values.
+  Status LastFloat(const char* name, std::size_t count, float* out) const {
+    int varid = 0;
+    if (Status s = Variable(name, count, &varid); !s.ok()) return s;
+    const std::size_t start = count - 1;
+    const std::size_t one = 1;
+    return Check(nc_get_vara_float(ncid_, varid, &start, &one, out), name);
+  }
+
   Status Ints(const char* name, std::size_t count, std::int32_t* out) const {
     int varid = 0;
     if (Status s = Variable(name, count, &varid); !s.ok()) return s;
@@ -266,21 +275,34 @@ Status ReadTimeAxis(const NcFile& nc, NcDay* day) {
   return Status::Ok();
 }
 
-Status ReadIntervals(const NcFile& nc, NcDay* day) {
+Status ReadIntervals(const NcFile& nc, NcContent content, NcDay* day) {
   const auto n = static_cast<std::size_t>(day->intervals);
+  const bool whole = content == NcContent::kWholeDay;
   const struct {
     const char* name;
     std::vector<float>* values;
-  } series[] = {{"R", &day->rain_rate},
-                {"Z", &day->reflectivity},
-                {"W", &day->water_content},
-                {"N0", &day->n0},
-                {"D0", &day->d0},
-                {"rain_amount", &day->rain_amount},
-                {"ombrometer_rate", &day->ombrometer_rate},
-                {"ombrometer_amount", &day->ombrometer_amount}};
+    bool read;
+  } series[] = {{"R", &day->rain_rate, true},
+                {"Z", &day->reflectivity, true},
+                {"W", &day->water_content, whole},
+                {"N0", &day->n0, whole},
+                {"D0", &day->d0, whole},
+                {"rain_amount", &day->rain_amount, whole},
+                {"ombrometer_rate", &day->ombrometer_rate, whole}};
   for (const auto& s : series) {
+    if (!s.read) {
+      s.values->clear();
+      continue;
+    }
     if (Status status = nc.Floats(s.name, s.values, n); !status.ok()) return status;
+  }
+  if (whole) {
+    if (Status s = nc.Floats("ombrometer_amount", &day->ombrometer_amount, n); !s.ok()) return s;
+  } else {
+    day->ombrometer_amount.resize(1);
+    if (Status s = nc.LastFloat("ombrometer_amount", n, day->ombrometer_amount.data()); !s.ok()) {
+      return s;
+    }
   }
   if (Status s = nc.Ints("number_of_drops", &day->drops, n); !s.ok()) return s;
   return nc.Floats("drop_number_concentration", &day->nd, n * kNcClassCount);
@@ -379,13 +401,13 @@ void ReadStation(const NcFile& nc, NcDay* day) {
 
 bool NcInputBuiltIn() { return true; }
 
-Status ReadNcDay(const std::string& file, NcDay* day) {
+Status ReadNcDay(const std::string& file, NcDay* day, NcContent content) {
   day->file = file;
   NcFile nc(day->file);
   if (Status s = nc.Open(); !s.ok()) return s;
   if (Status s = ReadTimeAxis(nc, day); !s.ok()) return s;
   if (Status s = ReadClasses(nc, day); !s.ok()) return s;
-  if (Status s = ReadIntervals(nc, day); !s.ok()) return s;
+  if (Status s = ReadIntervals(nc, content, day); !s.ok()) return s;
   if (Status s = ReadStatus(nc, day); !s.ok()) return s;
   if (Status s = ReadSummary(nc, day); !s.ok()) return s;
   ReadStation(nc, day);

@@ -75,8 +75,17 @@ struct NcDay {
 
 bool NcInputBuiltIn();
 
+// What to read: everything, or only what a campaign needs (R, Z, the drops,
+// N(D), the final ombrometer_amount, the status, summary, classes and
+// station; water_content, n0, d0, rain_amount and ombrometer_rate stay
+// empty and ombrometer_amount holds only its last value). Each variable
+// costs a file a good part of its reading time, so a campaign of many
+// days reads the fewest.
+enum class NcContent { kWholeDay, kCampaign };
+
 // Reads file into *day (reusing its storage). On failure *day is unspecified.
-dsdeval::Status ReadNcDay(const std::string& file, NcDay* day);
+dsdeval::Status ReadNcDay(const std::string& file, NcDay* day,
+                          NcContent content = NcContent::kWholeDay);
 
 }  // namespace dsdplot
 

@@ -5,7 +5,7 @@ namespace dsdplot {
 
 bool NcInputBuiltIn() { return false; }
 
-dsdeval::Status ReadNcDay(const std::string& file, NcDay* day) {
+dsdeval::Status ReadNcDay(const std::string& file, NcDay* day, NcContent) {
   day->file = file;
   return dsdeval::Status::Error(file +
                                 ": netCDF input is not built into this dsdplot "

@@ -5,7 +5,8 @@
 // sums on a second axis, the reflectivity and D_0, and the drop size
 // distribution as a time by diameter image; below them the Z-R scatter of
 // the intervals with a rain rate of at least 1 mm/h, with the fitted
-// relation of the summary and Z = 200 R^1.6 for comparison.
+// relation of the summary and Z = 200 R^1.6 for comparison, on axes that
+// follow the data (zr_axes.h).
 //
 // A coverage with missing spans shades them in grey on the three time
 // panels (groups missing-rain, missing-reflectivity, missing-dsd), behind

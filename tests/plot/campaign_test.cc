@@ -101,21 +101,21 @@ std::vector<DaySpec> ThreeDays(const std::filesystem::path& dir, std::int32_t k 
 // ----- The figures, worked out from the days -----
 
 // The running amounts as the evaluation forms them, in single precision.
-float RainAmount(const DaySpec& day) {
+double RainAmount(const DaySpec& day) {
   float sum = 0.0f;
   for (const SpecInterval& iv : day.intervals) {
     if (iv.drops > 0) sum = sum + ((iv.rate * 60.0f) * static_cast<float>(day.k)) / 3600.0f;
   }
-  return sum;
+  return static_cast<double>(sum);
 }
 
-float OmbrometerAmount(const DaySpec& day) {
+double OmbrometerAmount(const DaySpec& day) {
   std::vector<std::pair<std::int32_t, float>> rates = day.ombrometer;
   for (const SpecInterval& iv : day.intervals) rates.push_back({iv.index, iv.ombrometer});
   std::sort(rates.begin(), rates.end());
   float sum = 0.0f;
   for (const auto& [index, rate] : rates) sum = sum + (rate / 60.0f) * static_cast<float>(day.k);
-  return sum;
+  return static_cast<double>(sum);
 }
 
 std::int32_t Minutes(const DaySpec& day, const std::string& status) {

@@ -223,9 +223,9 @@ TEST_P(NcDayPageZrAxesTest, AxesFollowTheData) {
   // The panel is not stretched far beyond what it shows: the data, the
   // relation and Z = 200 R^1.6 over the rate axis, and one step of the ticks.
   const double step = std::stod(dbz[1].text) - lo;
-  const double top = std::max(*std::max_element(c.dbz.begin(), c.dbz.end()),
-                              static_cast<float>(10.0 * std::log10(200.0) +
-                                                 16.0 * std::log10(std::stod(rate.back().text))));
+  const double top =
+      std::max(static_cast<double>(*std::max_element(c.dbz.begin(), c.dbz.end())),
+               10.0 * std::log10(200.0) + 16.0 * std::log10(std::stod(rate.back().text)));
   EXPECT_LE(hi, std::max(top + step, lo + 20.0 + step));
 }
 

@@ -20,6 +20,8 @@ std::string Number(double value) {
   return text;
 }
 
+std::string Number(float value) { return Number(static_cast<double>(value)); }
+
 std::string Text(const std::string& text) { return "\"" + text + "\""; }
 
 std::string IntervalJson(const SpecInterval& iv) {
