@@ -96,10 +96,10 @@ Relation FitRelation(const FitSums& sums) {
 void ZrHistogram::Add(double rate, double dbz) {
   const std::int32_t x = Bin(std::log10(rate), kLogRateLo, kLogRateStep, kRateBins);
   const std::int32_t y = Bin(dbz, kDbzLo, kDbzStep, kDbzBins);
-  std::int32_t& count =
+  std::int32_t& cell =
       counts_[static_cast<std::size_t>(x) * kDbzBins + static_cast<std::size_t>(y)];
-  ++count;
-  max_count_ = std::max(max_count_, count);
+  ++cell;
+  max_count_ = std::max(max_count_, cell);
   ++total_;
 }
 
