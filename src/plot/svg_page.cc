@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "plot/colour_map.h"
 #include "plot/scale.h"
 #include "plot/svg_document.h"
+#include "plot/zr_axes.h"
 
 namespace dsdplot {
 
@@ -43,6 +45,7 @@ constexpr std::string_view kD0Colour = "#2a8a3a";
 constexpr std::string_view kFitColour = "#d62728";
 constexpr std::string_view kReferenceColour = "#333333";
 constexpr std::string_view kGridColour = "#e4e4e4";
+constexpr std::string_view kMissingColour = "#c8c8c8";
 constexpr std::string_view kNoPrecipitation = "no precipitation";
 
 // Rough width of a 13 px label character, for laying out legends.
@@ -324,31 +327,6 @@ void DrawReflectivityPanel(SvgDocument& doc, const PassResults& pass) {
   }
 }
 
-// Perceptually even colours from dark violet (0) to yellow (1).
-std::string ImageColour(double fraction) {
-  static constexpr std::array<std::array<double, 3>, 9> kStops{{{68, 1, 84},
-                                                                {71, 45, 123},
-                                                                {59, 82, 139},
-                                                                {44, 114, 142},
-                                                                {33, 145, 140},
-                                                                {40, 174, 128},
-                                                                {94, 201, 98},
-                                                                {173, 220, 48},
-                                                                {253, 231, 37}}};
-  const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-  const double f = clamped * static_cast<double>(kStops.size() - 1);
-  const auto low = std::min(static_cast<std::size_t>(f), kStops.size() - 2);
-  const double t = f - static_cast<double>(low);
-  char text[8];
-  std::array<unsigned, 3> rgb{};
-  for (std::size_t c = 0; c < 3; ++c) {
-    const double value = kStops[low][c] + t * (kStops[low + 1][c] - kStops[low][c]);
-    rgb[c] = static_cast<unsigned>(std::lround(value));
-  }
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
-  return text;
-}
-
 // Class boundaries halfway between the mean diameters, the outer ones half
 // a neighbouring step beyond the first and last diameter.
 std::array<double, kClassCount + 1> ClassBoundaries(const std::array<double, kClassCount>& dm) {
@@ -422,20 +400,15 @@ void DrawSpectrumPanel(SvgDocument& doc, const PassResults& pass) {
   }
 }
 
-// dBZ of Z = a R^b at rain rate r.
-double RelationDbz(double a, double b, double r) {
-  return 10.0 * std::log10(a) + 10.0 * b * std::log10(r);
-}
-
-void DrawRelation(SvgDocument& doc, const Scale& rate, const Scale& dbz, double a, double b,
+void DrawRelation(SvgDocument& doc, const Scale& rate, const Scale& dbz, const Relation& relation,
                   std::string_view id, std::string_view colour, bool dashed) {
   const Range r = rate.data();
   std::string style = Attr("id", id) + " " + Attr("stroke", colour) +
                       R"attr( stroke-width="2" clip-path="url(#clip-zr)")attr";
   if (dashed) style += R"( stroke-dasharray="8 4")";
   doc.BeginGroup(style);
-  doc.Line({rate.Map(r.lo), dbz.Map(RelationDbz(a, b, r.lo))},
-           {rate.Map(r.hi), dbz.Map(RelationDbz(a, b, r.hi))}, "");
+  doc.Line({rate.Map(r.lo), dbz.Map(RelationDbz(relation, r.lo))},
+           {rate.Map(r.hi), dbz.Map(RelationDbz(relation, r.hi))}, "");
   doc.EndGroup();
 }
 
@@ -490,12 +463,13 @@ void DrawZrPanel(SvgDocument& doc, const PassResults& pass) {
       dbz.push_back(record.reflectivity);
     }
   }
-  const Scale rate = Scale::Log(DecadeRange(rates, 4, {1.0, 100.0}), frame.x, frame.right());
-  std::vector<double> shown = dbz;
-  shown.push_back(RelationDbz(200.0, 1.6, rate.data().lo));
-  shown.push_back(RelationDbz(200.0, 1.6, rate.data().hi));
-  const Scale dbz_scale =
-      Scale::Linear(NiceRange(shown, false, {0.0, 60.0}), frame.bottom(), frame.y);
+  const Relation reference{200.0, 1.6};
+  const Relation fit{pass.summary.coefficient, pass.summary.exponent};
+  std::vector<Relation> relations{reference};
+  if (FitDrawable(pass.summary)) relations.push_back(fit);
+  const ZrAxes axes = ChooseZrAxes(rates, dbz, relations, 4);
+  const Scale rate = Scale::Log(axes.rate, frame.x, frame.right());
+  const Scale dbz_scale = Scale::Linear(axes.dbz, frame.bottom(), frame.y);
 
   DrawHeading(doc, frame, "Z-R relation");
   doc.Raw("<defs><clipPath id=\"clip-zr\"><rect x=\"" + FormatCoordinate(frame.x) + "\" y=\"" +
@@ -507,10 +481,9 @@ void DrawZrPanel(SvgDocument& doc, const PassResults& pass) {
     const double x = rate.Map(tick.value);
     doc.Line({x, frame.y}, {x, frame.bottom()}, Attr("stroke", kGridColour));
   }
-  DrawRelation(doc, rate, dbz_scale, 200.0, 1.6, "zr-reference", kReferenceColour, true);
+  DrawRelation(doc, rate, dbz_scale, reference, "zr-reference", kReferenceColour, true);
   if (FitDrawable(pass.summary)) {
-    DrawRelation(doc, rate, dbz_scale, pass.summary.coefficient, pass.summary.exponent, "zr-fit",
-                 kFitColour, false);
+    DrawRelation(doc, rate, dbz_scale, fit, "zr-fit", kFitColour, false);
   }
   doc.BeginGroup(R"(id="zr-points" fill-opacity="0.6")");
   for (std::size_t i = 0; i < rates.size(); ++i) {
@@ -559,18 +532,49 @@ void DrawTitle(SvgDocument& doc, const PassResults& pass) {
   const std::string title = "Disdrometer day " + DateText(pass) + " \u00b7 " +
                             std::to_string(pass.summary.minutes) + "-minute averages";
   doc.Text({kRainFrame.x, 38.0}, title, R"(id="title" font-size="22" font-weight="bold")");
-  doc.Text({kRainFrame.x, 62.0},
-           BaseName(pass.interval_file) + ", " + BaseName(pass.spectrum_file) + ", " +
-               BaseName(pass.summary_file),
-           R"(fill="#555555")");
+  // A pass read from one netCDF file has no spectrum and summary files.
+  std::string files = BaseName(pass.interval_file);
+  if (!pass.spectrum_file.empty()) {
+    files += ", " + BaseName(pass.spectrum_file) + ", " + BaseName(pass.summary_file);
+  }
+  doc.Text({kRainFrame.x, 62.0}, files, R"(fill="#555555")");
+}
+
+// Grey bands behind the time panels where the station observed nothing,
+// and their legend beside the file names.
+void DrawMissing(SvgDocument& doc, const DayCoverage& coverage) {
+  if (coverage.missing.empty()) return;
+  const struct {
+    const Frame* frame;
+    const char* id;
+  } panels[] = {{&kRainFrame, "missing-rain"},
+                {&kReflectivityFrame, "missing-reflectivity"},
+                {&kSpectrumFrame, "missing-dsd"}};
+  for (const auto& panel : panels) {
+    const Scale time = TimeScale(*panel.frame);
+    doc.BeginGroup(Attr("id", panel.id) + " " + Attr("fill", kMissingColour));
+    for (const MinuteSpan& span : coverage.missing) {
+      const double x0 = time.Map(Hours(span.start));
+      doc.Rect(x0, panel.frame->y, time.Map(Hours(span.end)) - x0, panel.frame->height, "");
+    }
+    doc.EndGroup();
+  }
+  const double y = 62.0;
+  doc.BeginGroup(R"(id="legend-missing")");
+  doc.Rect(kRainFrame.right() - 150.0, y - 9.0, 22.0, 12.0, Attr("fill", kMissingColour));
+  doc.Text({kRainFrame.right() - 120.0, y}, "no data (no line)", "");
+  doc.EndGroup();
 }
 
 }  // namespace
 
-std::string DrawPassPage(const PassResults& pass) {
+std::string DrawPassPage(const PassResults& pass) { return DrawPassPage(pass, DayCoverage{}); }
+
+std::string DrawPassPage(const PassResults& pass, const DayCoverage& coverage) {
   SvgDocument doc(kPageWidth, kPageHeight);
   doc.Rect(0.0, 0.0, kPageWidth, kPageHeight, R"(fill="#ffffff")");
   DrawTitle(doc, pass);
+  DrawMissing(doc, coverage);
   DrawRainPanel(doc, pass);
   DrawReflectivityPanel(doc, pass);
   DrawSpectrumPanel(doc, pass);

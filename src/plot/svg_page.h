@@ -5,7 +5,12 @@
 // sums on a second axis, the reflectivity and D_0, and the drop size
 // distribution as a time by diameter image; below them the Z-R scatter of
 // the intervals with a rain rate of at least 1 mm/h, with the fitted
-// relation of the summary and Z = 200 R^1.6 for comparison.
+// relation of the summary and Z = 200 R^1.6 for comparison, on axes that
+// follow the data (zr_axes.h).
+//
+// A coverage with missing spans shades them in grey on the three time
+// panels (groups missing-rain, missing-reflectivity, missing-dsd), behind
+// the data, with a legend entry legend-missing; a dry spell stays white.
 //
 // Values that are not finite (overflowed fields, NaN, infinities) are left
 // out, as are zero or negative values on a logarithmic axis. A pass without
@@ -27,12 +32,14 @@
 
 #include <string>
 
+#include "plot/day_coverage.h"
 #include "plot/result_reader.h"
 
 namespace dsdplot {
 
 // The complete SVG document for pass.
 std::string DrawPassPage(const PassResults& pass);
+std::string DrawPassPage(const PassResults& pass, const DayCoverage& coverage);
 
 }  // namespace dsdplot
 

@@ -1,0 +1,259 @@
+// The day page drawn from a day's netCDF file: the same page as from the
+// text result files, with the minutes the station did not observe shaded,
+// and Z-R axes that follow the data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "nc_days.h"
+#include "plot/plot_command.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/programs.h"
+#include "svg_probe.h"
+
+namespace {
+
+using dsdtest::DaySpec;
+using dsdtest::SpecInterval;
+using dsdtest::TempDir;
+
+constexpr double kTolerance = 0.02;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome Dsdplot(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = dsdplot::RunDsdplot(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+SpecInterval Interval(std::int32_t index, float rate, float dbz, float d0, float ombrometer,
+                      std::int32_t cls, float nd) {
+  SpecInterval iv;
+  iv.index = index;
+  iv.rate = rate;
+  iv.dbz = dbz;
+  iv.d0 = d0;
+  iv.drops = 100 + index;
+  iv.ombrometer = ombrometer;
+  iv.nd[static_cast<std::size_t>(cls - 1)] = nd;
+  iv.nd[static_cast<std::size_t>(cls)] = nd / 5.0f;  // a tenth of a unit at the least
+  return iv;
+}
+
+// Values that the text files hold exactly, so that both inputs give the
+// same numbers: rates whose running amounts are whole tenths of a mm.
+DaySpec DayWithGap(const std::filesystem::path& nc_dir, const std::filesystem::path& text_dir,
+                   std::int32_t k, std::int32_t gap_first, std::int32_t gap_end) {
+  DaySpec day;
+  const std::string stem = k == 1 ? "day_c.01" : "day_c.05";
+  day.path = (nc_dir / (stem + ".nc")).string();
+  day.text_stem = (text_dir / stem).string();
+  day.date = "2024-06-17";
+  day.k = k;
+  const std::int32_t first = 360 / k;
+  day.intervals = {Interval(first, 6.0f, 30.0f, 1.0f, 6.0f, 3, 100.0f),
+                   Interval(first + 1, 12.0f, 40.0f, 1.5f, 12.0f, 5, 1000.0f),
+                   Interval(first + 2, 30.0f, 35.5f, 1.25f, 24.0f, 8, 12.5f),
+                   Interval(1080 / k, 18.0f, 33.0f, 0.75f, 6.0f, 2, 50.0f)};
+  day.status = {{360, 360 + 3 * k, "accepted"},
+                {1080, 1080 + k, "accepted"},
+                {gap_first, gap_end, "no_line"},
+                {700, 720, "ombrometer_only"}};
+  day.zr_a = 150.0f;
+  day.zr_b = 1.5f;
+  day.zr_intervals = 4;
+  day.diameters = {0.30f, 0.38f, 0.46f, 0.55f, 0.65f, 0.77f, 0.94f, 1.12f, 1.27f, 1.40f,
+                   1.61f, 1.90f, 2.17f, 2.41f, 2.69f, 2.98f, 3.29f, 3.65f, 4.08f, 4.51f};
+  return day;
+}
+
+// The page without what only the netCDF file can tell: the shaded spans,
+// their legend and the line naming the files read.
+std::string WithoutCoverage(const std::string& svg) {
+  std::istringstream in(svg);
+  std::string line, kept;
+  bool skipping = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("<g id=\"missing-", 0) == 0 || line.rfind("<g id=\"legend-missing\"", 0) == 0) {
+      skipping = true;
+    }
+    const bool file_names = line.find("fill=\"#555555\"") != std::string::npos;
+    if (!skipping && !file_names) kept += line + "\n";
+    if (skipping && line == "</g>") skipping = false;
+  }
+  return kept;
+}
+
+// Equal, or the first line that differs.
+void ExpectSameLines(const std::string& got, const std::string& expected) {
+  std::istringstream a(got), b(expected);
+  std::string x, y;
+  for (std::int32_t line = 1;; ++line) {
+    const bool more_a = static_cast<bool>(std::getline(a, x));
+    const bool more_b = static_cast<bool>(std::getline(b, y));
+    if (!more_a && !more_b) return;
+    ASSERT_EQ(x, y) << "line " << line;
+  }
+}
+
+struct GapCase {
+  const char* name;
+  std::int32_t k;
+  std::int32_t gap_first;  // minutes without a line [first, end)
+  std::int32_t gap_end;
+  std::int32_t shaded_first;  // the span the page shades
+  std::int32_t shaded_end;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
+
+class NcDayPageGapTest : public testing::TestWithParam<GapCase> {};
+
+// A 5-minute interval is missing only when none of its minutes had a line.
+INSTANTIATE_TEST_SUITE_P(Cases, NcDayPageGapTest,
+                         testing::Values(GapCase{"one_minute", 1, 600, 660, 600, 660},
+                                         GapCase{"five_minutes", 5, 602, 668, 605, 665}),
+                         [](const testing::TestParamInfo<GapCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+TEST_P(NcDayPageGapTest, GapIsShadedAndTheRestIsThePageOfTheTextFiles) {
+  const GapCase& c = GetParam();
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "nc");
+  std::filesystem::create_directories(dir.path() / "text");
+  const DaySpec day =
+      DayWithGap(dir.path() / "nc", dir.path() / "text", c.k, c.gap_first, c.gap_end);
+  dsdtest::MakeDays(dir.path(), {day});
+
+  const Outcome nc = Dsdplot({day.path});
+  ASSERT_EQ(nc.status, 0) << nc.err;
+  const std::string nc_page = day.path.substr(0, day.path.size() - 3) + ".svg";
+  EXPECT_EQ(nc.out, nc_page + "\n");
+  const Outcome text = Dsdplot({day.text_stem + "t"});
+  ASSERT_EQ(text.status, 0) << text.err;
+
+  const std::string svg = dsdtest::ReadFile(nc_page);
+  const dsdplot_test::AxisProbe time(svg, "time-axis", false, false);
+  ASSERT_TRUE(time.valid());
+  for (const char* id : {"missing-rain", "missing-reflectivity", "missing-dsd"}) {
+    SCOPED_TRACE(id);
+    // One band: the gap, not the dry hours nor the minutes of ombrometer only.
+    const std::vector<dsdplot_test::Box> bands = dsdplot_test::Rects(dsdplot_test::Group(svg, id));
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_NEAR(bands[0].x, time.Position(c.shaded_first / 60.0), kTolerance);
+    EXPECT_NEAR(bands[0].x + bands[0].width, time.Position(c.shaded_end / 60.0), 2 * kTolerance);
+  }
+  const dsdplot_test::Box band = dsdplot_test::Rects(dsdplot_test::Group(svg, "missing-dsd"))[0];
+  const dsdplot_test::Box frame = dsdplot_test::Frame(svg, "frame-dsd");
+  EXPECT_DOUBLE_EQ(band.y, frame.y);
+  EXPECT_DOUBLE_EQ(band.height, frame.height);
+  EXPECT_NE(dsdplot_test::Group(svg, "legend-missing").find("no data"), std::string::npos);
+
+  const std::string text_svg = dsdtest::ReadFile(day.text_stem + ".svg");
+  EXPECT_FALSE(dsdplot_test::HasGroup(text_svg, "missing-rain"));
+  ExpectSameLines(WithoutCoverage(svg), WithoutCoverage(text_svg));
+}
+
+struct AxisCase {
+  const char* name;
+  std::vector<float> rates;
+  std::vector<float> dbz;
+  const char* first_rate_label;
+  const char* last_rate_label;
+};
+
+void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.name; }
+
+class NcDayPageZrAxesTest : public testing::TestWithParam<AxisCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NcDayPageZrAxesTest,
+    testing::Values(
+        AxisCase{
+            "heavy_rain", {20.0f, 30.0f, 50.0f, 80.0f}, {44.0f, 46.5f, 50.0f, 53.0f}, "10", "100"},
+        AxisCase{"light_rain", {1.0f, 1.5f, 2.5f}, {22.0f, 23.0f, 24.5f}, "1", "10"},
+        AxisCase{"wide", {1.2f, 300.0f}, {20.0f, 61.0f}, "1", "1000"}),
+    [](const testing::TestParamInfo<AxisCase>& p) { return std::string(p.param.name); });
+
+// The rate axis spans the whole decades around the rates; the reflectivity
+// axis holds every point and at least 20 dB.
+TEST_P(NcDayPageZrAxesTest, AxesFollowTheData) {
+  const AxisCase& c = GetParam();
+  TempDir dir;
+  DaySpec day;
+  day.path = (dir.path() / "day_c.01.nc").string();
+  day.date = "2024-07-01";
+  for (std::size_t i = 0; i < c.rates.size(); ++i) {
+    day.intervals.push_back(
+        Interval(600 + static_cast<std::int32_t>(i), c.rates[i], c.dbz[i], 1.0f, 0.0f, 4, 10.0f));
+  }
+  day.status = {{600, 600 + static_cast<std::int32_t>(c.rates.size()), "accepted"}};
+  day.zr_a = 200.0f;
+  day.zr_b = 1.6f;
+  day.zr_intervals = static_cast<std::int32_t>(c.rates.size());
+  dsdtest::MakeDays(dir.path(), {day});
+  ASSERT_EQ(Dsdplot({day.path}).status, 0);
+  const std::string svg = dsdtest::ReadFile(dir.path() / "day_c.01.svg");
+
+  const std::vector<dsdplot_test::Label> rate =
+      dsdplot_test::Labels(dsdplot_test::Group(svg, "axis-zr-rate"));
+  ASSERT_FALSE(rate.empty());
+  EXPECT_EQ(rate.front().text, c.first_rate_label);
+  EXPECT_EQ(rate.back().text, c.last_rate_label);
+  const std::vector<dsdplot_test::Label> dbz =
+      dsdplot_test::Labels(dsdplot_test::Group(svg, "axis-zr-dbz"));
+  ASSERT_GE(dbz.size(), 2u);
+  const double lo = std::stod(dbz.front().text);
+  const double hi = std::stod(dbz.back().text);
+  EXPECT_GE(hi - lo, 20.0);
+  for (const float v : c.dbz) {
+    EXPECT_LE(lo, v);
+    EXPECT_GE(hi, v);
+  }
+  // The panel is not stretched far beyond what it shows: the data, the
+  // relation and Z = 200 R^1.6 over the rate axis, and one step of the ticks.
+  const double step = std::stod(dbz[1].text) - lo;
+  const double top =
+      std::max(static_cast<double>(*std::max_element(c.dbz.begin(), c.dbz.end())),
+               10.0 * std::log10(200.0) + 16.0 * std::log10(std::stod(rate.back().text)));
+  EXPECT_LE(hi, std::max(top + step, lo + 20.0 + step));
+}
+
+TEST(NcDayPageTest, FileThatIsNoDayFileIsAnErrorAndNoPage) {
+  TempDir dir;
+  const std::string file = (dir.path() / "day_c.01.nc").string();
+  dsdtest::WriteFile(file, "CDF?");
+  const Outcome run = Dsdplot({file});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(run.err.rfind("dsdplot: error: " + file + ": ", 0), 0u) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "day_c.01.svg"));
+}
+
+// A file of the right kind that lacks a variable of the layout.
+TEST(NcDayPageTest, MissingVariableIsNamed) {
+  TempDir dir;
+  DaySpec day;
+  day.path = (dir.path() / "day_c.01.nc").string();
+  day.date = "2024-07-01";
+  day.omit = {"minute_status"};
+  dsdtest::MakeDays(dir.path(), {day});
+  const Outcome run = Dsdplot({day.path});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "dsdplot: error: " + day.path +
+                         ": no variable 'minute_status'; not a day file of dsdnc?\n");
+}
+
+}  // namespace

@@ -1,0 +1,469 @@
+#!/usr/bin/python3
+"""Writes day files in the netCDF layout of dsdnc, for tests and examples.
+
+Two ways to make a day:
+
+    nc_fixture.py SPEC.json
+        every day described in SPEC.json (a list of days, or one day) is
+        written as given: the test states the values and this script only
+        lays them out. With "text_stem" a day is also written as dsdeval's
+        three text result files of the pass (STEM t, d and s), so that the
+        same day can be drawn from both kinds of input.
+
+    nc_fixture.py --from-raw RAW.dsd OUT_STEM [--station NAME] [--jobs N]
+        a raw minute file is evaluated by tools/crosscheck.py (the project's
+        independent second implementation, in emulated single precision) and
+        written as OUT_STEM_c.01.nc and OUT_STEM_c.05.nc, with the status of
+        every minute. Several RAW OUT_STEM pairs may follow each other.
+
+A day of SPEC.json:
+
+    {"path": "a_c.01.nc", "date": "2024-06-17", "k": 1,
+     "station": {"station_name": "S", "lat": 50.0, "lon": 8.0, "alt": 100.0},
+     "intervals": [{"index": 360, "R": 6.0, "Z": 30.0, "W": 120.0, "N0": 8000.0,
+                    "D0": 1.0, "drops": 150, "drops_corrected": 160,
+                    "nd": [20 values], "ombrometer_rate": 6.0}, ...],
+     "ombrometer": {"index": rate, ...},       intervals without drops
+     "status": [[first_minute, end_minute, "no_line"], ...],   default "dry"
+     "summary": {"zr_a": 150.0, "zr_b": 1.5, "zr_intervals": 2, ...},
+     "diameters": [20 mean diameters], "text_stem": "a_c.01",
+     "omit": [names of variables to leave out]}
+
+Index counts intervals from 0 (minute index * k). Running amounts are formed
+here as dsdeval forms them, in single precision: the rain amount over the
+intervals with drops, ((R * 60) * k) / 3600 each, the ombrometer amount over
+all intervals, (rate / 60) * k each. Summary values that are not given are
+taken from the intervals (the count of intervals with drops, the final rain
+amount, the largest rate).
+"""
+
+import argparse
+import json
+import os
+import sys
+from multiprocessing import Pool
+
+import netCDF4
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import crosscheck as cc  # noqa: E402
+
+FILL = np.float32(9.96921e36)
+STATUS = ["no_line", "ombrometer_only", "dry", "too_few_drops", "test_signal", "accepted"]
+F32 = np.float32
+
+
+def default_diameters():
+    dg = [cc.mul(cc.c(v), cc.c(0.84)) for v in cc.NOMINAL_BOUNDARIES]
+    dm = [cc.mul(cc.add(dg[i], dg[i + 1]), cc.c(0.5)) for i in range(20)]
+    return dg, dm
+
+
+def class_tables(center):
+    """Lower and upper bounds and widths: halfway between the means, the
+    outer ones half a step beyond, unless the nominal tables are used."""
+    dg, dm = default_diameters()
+    if list(center) == dm:
+        lower, upper = dg[:20], dg[1:]
+    else:
+        lower = [center[0] - (center[1] - center[0]) / 2] + \
+                [(center[i - 1] + center[i]) / 2 for i in range(1, 20)]
+        upper = lower[1:] + [center[19] + (center[19] - center[18]) / 2]
+    width = [u - l for l, u in zip(lower, upper)]
+    return lower, upper, width
+
+
+class Day:
+    """The values of one pass, as arrays over the intervals."""
+
+    def __init__(self, k, date):
+        self.k = k
+        self.date = date  # "YYYY-MM-DD"
+        n = 1440 // k
+        self.n = n
+        self.R = np.zeros(n, F32)
+        self.Z = np.full(n, FILL, F32)
+        self.W = np.zeros(n, F32)
+        self.N0 = np.full(n, FILL, F32)
+        self.D0 = np.full(n, FILL, F32)
+        self.drops = np.zeros(n, np.int32)
+        self.drops_corrected = np.zeros(n, np.int32)
+        self.nd = np.zeros((n, 20), F32)
+        self.omb = np.zeros(n, F32)
+        self.minute_status = np.full(1440, STATUS.index("dry"), np.int8)
+        self.raw_counts = np.zeros((1440, 20), np.int32)
+        self.summary = {}
+        self.station = None
+        self.diameters = default_diameters()[1]
+        self.omit = []  # variables left out, to make broken files
+
+    def running_amounts(self):
+        rain = np.zeros(self.n, F32)
+        omb = np.zeros(self.n, F32)
+        reratag = F32(0.0)
+        rsumomb = F32(0.0)
+        k = F32(self.k)
+        for i in range(self.n):
+            rsumomb = F32(rsumomb + F32(F32(self.omb[i] / F32(60.0)) * k))
+            if self.drops[i] > 0:
+                reratag = F32(reratag + F32(F32(F32(self.R[i] * F32(60.0)) * k) / F32(3600.0)))
+            rain[i] = reratag
+            omb[i] = rsumomb
+        return rain, omb
+
+    def full_summary(self, rain):
+        s = dict(self.summary)
+        with_drops = self.drops > 0
+        s.setdefault("precipitation_intervals", int(with_drops.sum()))
+        s.setdefault("precipitation_amount", float(rain[-1]))
+        s.setdefault("max_rain_rate", float(self.R[with_drops].max()) if with_drops.any() else 0.0)
+        s.setdefault("zr_intervals", int((with_drops & (self.R >= 1.0)).sum()))
+        s.setdefault("zr_a", 1.0)
+        s.setdefault("zr_b", 0.0)
+        return s
+
+
+def write_nc(day, path):
+    k = day.k
+    rain, omb_sum = day.running_amounts()
+    s = day.full_summary(rain)
+    lower, upper, width = class_tables(day.diameters)
+    ds = netCDF4.Dataset(path, "w", format="NETCDF4")
+    try:
+        ds.createDimension("time", day.n)
+        ds.createDimension("nv", 2)
+        ds.createDimension("diameter_bin_center", 20)
+        station = day.station or {}
+        coords = " ".join(n for n in ("lat", "lon", "alt", "station_name") if n in station)
+
+        t = ds.createVariable("time", "i4", ("time",))
+        t.standard_name = "time"
+        t.long_name = "start of the averaging interval"
+        t.units = "minutes since %s 00:00:00" % day.date
+        t.calendar = "standard"
+        t.axis = "T"
+        t.bounds = "time_bnds"
+        t[:] = np.arange(day.n, dtype=np.int32) * k
+        tb = ds.createVariable("time_bnds", "i4", ("time", "nv"))
+        tb[:, 0] = np.arange(day.n, dtype=np.int32) * k
+        tb[:, 1] = tb[:, 0] + k
+
+        def var(name, kind, dims, values, units=None, fill=None, deflate=False, **attrs):
+            if name in day.omit:
+                return None
+            v = ds.createVariable(name, kind, dims, fill_value=fill, zlib=deflate,
+                                  shuffle=deflate)
+            if units is not None:
+                v.units = units
+            for key, value in attrs.items():
+                setattr(v, key, value)
+            if coords and dims and dims[0] == "time":
+                v.coordinates = coords
+            v.set_auto_maskandscale(False)
+            v[...] = values
+            return v
+
+        d = ("diameter_bin_center",)
+        var("diameter_bin_center", "f4", d, np.array(day.diameters, F32), "mm",
+            long_name="mean diameter of the class")
+        var("diameter_bin_lower", "f4", d, np.array(lower, F32), "mm")
+        var("diameter_bin_upper", "f4", d, np.array(upper, F32), "mm")
+        var("diameter_bin_width", "f4", d, np.array(width, F32), "mm")
+        var("fall_velocity", "f4", d, np.zeros(20, F32), "m s-1")
+        var("sampling_area", "f4", (), F32(0.005), "m2")
+        var("sampling_interval", "f4", (), F32(60.0), "s")
+        var("averaging_length", "i4", (), np.int32(k), "min")
+        if "station_name" in station:
+            v = ds.createVariable("station_name", str, ())
+            v.cf_role = "timeseries_id"
+            v[...] = np.array(station["station_name"], dtype=object)
+        for name, units, standard in (("lat", "degrees_north", "latitude"),
+                                      ("lon", "degrees_east", "longitude"),
+                                      ("alt", "m", "altitude")):
+            if name in station:
+                var(name, "f4", (), F32(station[name]), units, standard_name=standard)
+
+        tt = ("time",)
+        var("drop_number_concentration", "f4", ("time", "diameter_bin_center"), day.nd,
+            "m-3 mm-1", deflate=True)
+        var("R", "f4", tt, day.R, "mm h-1", standard_name="lwe_precipitation_rate")
+        var("Z", "f4", tt, day.Z, "dBZ", fill=FILL,
+            standard_name="equivalent_reflectivity_factor")
+        var("W", "f4", tt, day.W, "mg m-3")
+        var("N0", "f4", tt, day.N0, "m-3 mm-1", fill=FILL)
+        var("D0", "f4", tt, day.D0, "mm", fill=FILL)
+        var("number_of_drops", "i4", tt, day.drops)
+        var("number_of_drops_corrected", "i4", tt, day.drops_corrected)
+        var("rain_amount", "f4", tt, rain, "mm",
+            long_name="running rain amount of the day from the drops")
+        var("ombrometer_rate", "f4", tt, day.omb, "mm h-1")
+        var("ombrometer_amount", "f4", tt, omb_sum, "mm")
+
+        fit = "least squares of log10 Z on log10 R over the intervals with R >= 1 mm/h"
+        var("zr_a", "f4", (), F32(s["zr_a"]), comment=fit)
+        var("zr_b", "f4", (), F32(s["zr_b"]), comment=fit)
+        var("zr_intervals", "i4", (), np.int32(s["zr_intervals"]))
+        var("precipitation_intervals", "i4", (), np.int32(s["precipitation_intervals"]))
+        var("precipitation_amount", "f4", (), F32(s["precipitation_amount"]), "mm")
+        var("max_rain_rate", "f4", (), F32(s["max_rain_rate"]), "mm h-1")
+
+        status = day.minute_status.astype(np.int32)
+        if k == 1:
+            var("minute_status", "i1", tt, day.minute_status,
+                flag_values=np.arange(6, dtype=np.int8), flag_meanings=" ".join(STATUS),
+                long_name="fate of the minute")
+            var("raw_counts", "i4", ("time", "diameter_bin_center"), day.raw_counts,
+                deflate=True)
+            no_line = day.minute_status == 0
+            for name, kind in (("activity_factor", "f4"), ("ombrometer_reading", "i4"),
+                               ("ombrometer_value", "f4"), ("wind", "i4"),
+                               ("temperature", "i4")):
+                fill = FILL if kind == "f4" else np.int32(-2147483647)
+                values = np.where(no_line, fill, 0).astype(kind)
+                var(name, kind, tt, values, fill=fill)
+        else:
+            per = status.reshape(day.n, k)
+            for code, name in enumerate(STATUS):
+                var("minutes_" + name, "i4", tt, (per == code).sum(axis=1).astype(np.int32))
+
+        ds.Conventions = "CF-1.10"
+        ds.title = ("Drop size distributions and rain parameters of one day, "
+                    "%d-minute intervals" % k)
+        ds.source = "nc_fixture.py (test fixture in the layout of dsdnc)"
+        ds.featureType = "timeSeries"
+        ds.averaging_minutes = np.int32(k)
+        for name, attr in (("station_name", "station_name"), ("lat", "latitude"),
+                           ("lon", "longitude"), ("alt", "altitude")):
+            if name in station:
+                setattr(ds, attr, station[name])
+    finally:
+        ds.close()
+
+
+# ---------------------------------------------------------------------------
+# The same pass as dsdeval's text result files.
+
+def write_text(day, stem):
+    k = day.k
+    rain, omb_sum = day.running_amounts()
+    s = day.full_summary(rain)
+    year, month, mday = (int(p) for p in day.date.split("-"))
+    t = [cc.DIAMETER_NOTE, "".join(cc.HEADER_LABELS)]
+    d = [" Drop size distribution N(D) for mean diameters",
+         "   Date  " + " Time " + "Time (d)" +
+         "".join(cc.fixed(v, 5, 2) for v in day.diameters),
+         cc.DIAMETER_NOTE]
+
+    class Date:
+        jahr, monat, itag = year, month, mday
+
+    for i in range(day.n):
+        if day.drops[i] <= 0:
+            continue
+        s0 = i * k
+        jk = s0 if k == 1 else s0 + k
+        istd, imin = divmod(jk, 60)
+        tzeit = cc.add(cc.real(istd), cc.div(cc.real(imin), cc.c(60.0)))
+        stamp = cc.time_columns(Date, istd, imin, tzeit)
+        t.append(stamp + cc.integer(int(day.drops[i]), 6) +
+                 cc.integer(int(day.drops_corrected[i]), 6) +
+                 cc.fixed(float(day.R[i]), 7, 2) + cc.fixed(float(day.Z[i]), 6, 1) +
+                 cc.fixed(float(day.W[i]), 7, 1) + cc.fixed(float(day.N0[i]), 8, 0) +
+                 cc.fixed(float(day.D0[i]), 6, 2) + cc.fixed(float(rain[i]), 6, 1) +
+                 cc.fixed(float(day.omb[i]), 7, 2) + cc.fixed(float(omb_sum[i]), 6, 1))
+        d.append(stamp + "".join(cc.fixed(float(v), 8, 1) for v in day.nd[i]))
+    a = s["zr_a"]
+    a_text = cc.fit("NaN" if a != a else "%d" % cc.round_int(a), 4)
+    summary = [
+        " Number of precip. intervalls:" + cc.integer(s["precipitation_intervals"], 5) +
+        " (" + cc.integer(k, 2) + " min. interv.)",
+        " Precipitation sum:" + cc.fixed(s["precipitation_amount"], 7, 1) + " mm",
+        " Maximum rain rate:" + cc.fixed(s["max_rain_rate"], 7, 1) + " mm/h",
+        " Z - R relation: Z =" + a_text + " R^" + cc.fixed(s["zr_b"], 4, 1) + " (" +
+        cc.integer(s["zr_intervals"], 5) + " interv.)",
+        cc.DIAMETER_NOTE]
+    for letter, lines in (("t", t), ("d", d), ("s", summary)):
+        with open(stem + letter, "w", encoding="latin-1", newline="") as out:
+            out.write("".join(line + "\n" for line in lines))
+
+
+def day_of_spec(spec):
+    day = Day(int(spec.get("k", 1)), spec["date"])
+    if "diameters" in spec:
+        day.diameters = [float(F32(v)) for v in spec["diameters"]]
+    day.station = spec.get("station")
+    for iv in spec.get("intervals", []):
+        i = int(iv["index"])
+        day.R[i] = iv["R"]
+        day.Z[i] = iv.get("Z", FILL)
+        day.W[i] = iv.get("W", 0.0)
+        day.N0[i] = iv.get("N0", FILL)
+        day.D0[i] = iv.get("D0", FILL)
+        day.drops[i] = iv["drops"]
+        day.drops_corrected[i] = iv.get("drops_corrected", iv["drops"])
+        nd = iv.get("nd", [0.0] * 20)
+        day.nd[i, :] = [float("nan") if v == "NaN" else v for v in nd]
+        day.omb[i] = iv.get("ombrometer_rate", 0.0)
+    for i, rate in spec.get("ombrometer", {}).items():
+        day.omb[int(i)] = rate
+    for first, end, name in spec.get("status", []):
+        day.minute_status[first:end] = STATUS.index(name)
+    day.summary = dict(spec.get("summary", {}))
+    day.omit = list(spec.get("omit", []))
+    return day
+
+
+# ---------------------------------------------------------------------------
+# A raw minute file, evaluated by the cross-check.
+
+class StatusCorrector(cc.Corrector):
+    """The cross-check's minute record correction, noting each minute's fate."""
+
+    def __init__(self, tables, m):
+        super().__init__(tables, m)
+        self.status = [0] * 1440
+        self.counts = [[0] * 20 for _ in range(1440)]
+
+    def correct(self, day, iread, nr, izeit):
+        if nr < 7:
+            outcome = "ombrometer_only"
+        else:
+            ntot = 0
+            for n in iread[7:27]:
+                ntot = cc.wrap(ntot + n)
+            itest = cc.wrap(cc.wrap(iread[12] + iread[13]) + iread[14])
+            if ntot == 0:
+                outcome = "dry"
+            elif ntot < 10:
+                outcome = "too_few_drops"
+            elif cc.real(itest) > cc.mul(cc.real(ntot), cc.c(0.7)):
+                outcome = "test_signal"
+            else:
+                outcome = "accepted"
+        if self.status[izeit] != STATUS.index("accepted"):
+            self.status[izeit] = STATUS.index(outcome)
+            self.counts[izeit] = list(iread[7:27]) if nr >= 7 else [0] * 20
+        super().correct(day, iread, nr, izeit)
+
+
+def read_raw(raw, tables, m):
+    """cc.read_day with the status of every minute."""
+    corrector = StatusCorrector(tables, m)
+    original = cc.Corrector
+    cc.Corrector = lambda t, mm: corrector
+    try:
+        grid = cc.read_day(raw, tables, m)
+    finally:
+        cc.Corrector = original
+    return grid, corrector
+
+
+def evaluate_pass(grid, corrector, t, m, k, date):
+    """The values of one pass, formed as the cross-check forms them."""
+    day = Day(k, date)
+    day.diameters = t.dm[1:]
+    day.minute_status[:] = corrector.status
+    day.raw_counts[:] = corrector.counts
+    rk = cc.real(k)
+    sx = sy = sxx = sxy = 0.0
+    nreg = 0
+    reramax = 0.0
+    for idx, s0 in enumerate(range(0, 1440, k)):
+        ntropfj = nktropfj = 0
+        spektj = [0.0] * 21
+        rromb = 0.0
+        for minute in range(s0, s0 + k):
+            ntropfj = cc.wrap(ntropfj + grid.ntropf[minute])
+            nktropfj = cc.wrap(nktropfj + grid.nktropf[minute])
+            for i in range(1, 21):
+                spektj[i] = cc.add(spektj[i], cc.div(grid.spekt[minute][i], rk))
+        for minute in range(s0, s0 + k):
+            rromb = cc.add(rromb, cc.div(grid.ombro[minute], rk))
+        day.omb[idx] = rromb
+        if ntropfj <= 0:
+            continue
+        rlwc = rera = reflin = 0.0
+        for i in range(1, 21):
+            w = cc.mul(spektj[i], t.dwidth[i])
+            rlwc = cc.add(rlwc, cc.mul(cc.mul(w, t.dm3[i]), cc.c(0.5236)))
+            rera = cc.add(rera, cc.mul(cc.mul(cc.mul(w, t.vel[i]), t.dm3[i]), cc.c(0.0018849)))
+            reflin = cc.add(reflin, cc.mul(w, t.dm6[i]))
+        refdbz = cc.mul(m.log10(reflin), cc.c(10.0))
+        if rera >= cc.c(1.0):
+            nreg += 1
+            x = m.log10(rera)
+            sx = cc.add(sx, x)
+            sy = cc.add(sy, cc.mul(refdbz, cc.c(0.1)))
+            sxx = cc.add(sxx, cc.mul(x, x))
+            sxy = cc.add(sxy, cc.mul(cc.mul(x, refdbz), cc.c(0.1)))
+        if rera >= reramax:
+            reramax = rera
+        ratio = cc.div(rlwc, reflin)
+        day.R[idx], day.Z[idx], day.W[idx] = rera, refdbz, rlwc
+        day.N0[idx] = cc.mul(cc.mul(rlwc, cc.c(446.0)), m.pow(ratio, cc.c(1.333333)))
+        day.D0[idx] = cc.mul(m.pow(ratio, cc.c(-0.333333)), cc.c(0.5997))
+        day.drops[idx], day.drops_corrected[idx] = ntropfj, nktropfj
+        day.nd[idx, :] = spektj[1:]
+    if nreg != 0:
+        n = cc.real(nreg)
+        regb = cc.div(cc.sub(cc.mul(n, sxy), cc.mul(sx, sy)), cc.sub(cc.mul(n, sxx), cc.mul(sx, sx)))
+        rega = cc.sub(cc.div(sy, n), cc.div(cc.mul(regb, sx), n))
+    else:
+        regb = rega = 0.0
+    day.summary = {"zr_a": m.pow(cc.c(10.0), rega), "zr_b": regb, "zr_intervals": nreg,
+                   "max_rain_rate": reramax}
+    return day
+
+
+def from_raw(job):
+    raw_path, stem, station = job
+    with open(raw_path, "rb") as f:
+        raw = f.read()
+    m = cc.Math(False)
+    t = cc.Tables(m)
+    grid, corrector = read_raw(raw, t, m)
+    date = "%04d-%02d-%02d" % (grid.jahr, grid.monat, grid.itag)
+    for k in (1, 5):
+        day = evaluate_pass(grid, corrector, t, m, k, date)
+        if station:
+            day.station = {"station_name": station}
+        write_nc(day, "%s_c.%02d.nc" % (stem, k))
+    return stem
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("spec", nargs="?", help="JSON description of the days")
+    parser.add_argument("--from-raw", nargs="+", metavar="RAW STEM",
+                        help="pairs of a raw minute file and the stem of its .nc files")
+    parser.add_argument("--station", help="station name of the days made --from-raw")
+    parser.add_argument("--jobs", type=int, default=1, help="days made at the same time")
+    args = parser.parse_args()
+    if args.from_raw:
+        pairs = args.from_raw
+        if len(pairs) % 2:
+            parser.error("--from-raw takes pairs RAW STEM")
+        jobs = [(pairs[i], pairs[i + 1], args.station) for i in range(0, len(pairs), 2)]
+        if args.jobs > 1:
+            with Pool(args.jobs) as pool:
+                pool.map(from_raw, jobs)
+        else:
+            for job in jobs:
+                from_raw(job)
+        return 0
+    if not args.spec:
+        parser.error("give SPEC.json or --from-raw")
+    with open(args.spec) as f:
+        specs = json.load(f)
+    for spec in specs if isinstance(specs, list) else [specs]:
+        day = day_of_spec(spec)
+        write_nc(day, spec["path"])
+        if "text_stem" in spec:
+            write_text(day, spec["text_stem"])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
