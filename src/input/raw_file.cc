@@ -1,5 +1,7 @@
 #include "input/raw_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -53,6 +55,10 @@ LineReader::LineReader(std::FILE* file)
       data_(block_.get() + kReadBefore) {
   // What is read around a line must be defined.
   std::memset(block_.get(), 0, kReadBefore);
+  struct stat info {};
+  if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+    size_at_start_ = static_cast<std::int64_t>(info.st_size);
+  }
 }
 
 bool LineReader::Refill() {
@@ -61,6 +67,8 @@ bool LineReader::Refill() {
   end_ = std::fread(data_, 1, kBlockSize, file_);
   std::memset(data_ + end_, 0, kBlockSlack);
   begin_ = 0;
+  bytes_read_ += static_cast<std::int64_t>(end_);
+  if (block_hook_ && end_ > 0) block_hook_();
   if (end_ > 0) return true;
   eof_ = true;
   if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
@@ -232,6 +240,14 @@ void ReportEnd(const LineReader& reader, std::int64_t lines, bool any_minute,
   }
 }
 
+// The end of the input: a regular file must have been read whole.
+Status EndOfInput(const LineReader& reader) {
+  if (reader.read_whole()) return Status::Ok();
+  return Status::Error("the file was cut while it was read (" +
+                       std::to_string(reader.bytes_read()) + " of its " +
+                       std::to_string(reader.size_at_start()) + " bytes read)");
+}
+
 }  // namespace
 
 Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, DayDate& date,
@@ -241,6 +257,7 @@ Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, Day
     const LineReader::Status status = reader.Next(text);
     if (status == LineReader::Status::kError) return ReadFailure(reader);
     if (status == LineReader::Status::kEnd) {
+      if (Status whole = EndOfInput(reader); !whole.ok()) return whole;
       ReportEnd(reader, line - 1, false, reporter);
       return Status::Ok();
     }
@@ -255,6 +272,7 @@ Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, Day
   for (std::int64_t line = kFirstMinuteLine;; ++line) {
     const LineReader::Status status = reader.Next(text);
     if (status == LineReader::Status::kEnd) {
+      if (Status whole = EndOfInput(reader); !whole.ok()) return whole;
       ReportEnd(reader, line - 1, state.any_minute, reporter);
       return Status::Ok();
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ class LineReader {
  public:
   enum class Status { kLine, kEnd, kError };
 
+  // For a regular file, the size it has now is kept: a file that holds
+  // fewer bytes when its end is reached was cut while it was read.
   explicit LineReader(std::FILE* file);
 
   // Reads the next line: `text` gets its first kTextLength bytes (without the
@@ -61,12 +64,24 @@ class LineReader {
   // without a line feed (a file cut while it was written, or copied half).
   bool last_line_unended() const { return last_line_unended_; }
 
+  // After kEnd: false when the file was a regular file and fewer bytes were
+  // read than it held when the reader was made.
+  bool read_whole() const { return size_at_start_ < 0 || bytes_read_ >= size_at_start_; }
+  std::int64_t bytes_read() const { return bytes_read_; }
+  std::int64_t size_at_start() const { return size_at_start_; }
+
+  // Test seam: called after every block read from the file.
+  void set_block_hook(std::function<void()> hook) { block_hook_ = std::move(hook); }
+
  private:
   // Next() for a line that is not whole in the rest of the block.
   Status NextAcrossBlocks(std::string_view& text);
   bool Refill();
 
   std::FILE* file_;
+  std::int64_t size_at_start_ = -1;  // -1: not a regular file
+  std::int64_t bytes_read_ = 0;
+  std::function<void()> block_hook_;
   std::unique_ptr<char[]> block_;
   char* data_;  // where the block's bytes start; kReadBefore bytes before it are readable
   std::size_t begin_ = 0;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "input/minute_correction.h"
 #include "report/console_report.h"
 #include "support/captured.h"
+#include "support/files.h"
 #include "support/input_phase.h"
 #include "tables/class_tables.h"
 
@@ -539,6 +542,55 @@ TEST_F(RawFileTest, ReadErrorEndsTheInputWithTheSystemsReason) {
     std::fclose(file);
     EXPECT_FALSE(read.status.ok());
     EXPECT_EQ(read.status.message(), std::strerror(ENXIO));
+  }
+}
+
+// A regular file that is cut while it is read (another program truncating
+// it, a copy being replaced) must not pass for a shorter day: the bytes read
+// fall short of the size it had, and the input phase fails. A file read
+// whole, and one that grows meanwhile, are read as they are.
+TEST_F(RawFileTest, FileCutWhileItIsReadIsAnError) {
+  const dsdtest::TempDir dir;
+  const std::filesystem::path path = dir.path() / "day.dsd";
+  std::string content = Header(DateLine("17", "Jun", "2024"));
+  while (content.size() < 300000) content += FullLine(10, 15, 50, kOneInEveryClass) + "\n";
+  const struct {
+    const char* what;
+    std::function<void()> after_first_block;
+    bool whole;
+  } cases[] = {
+      {"left alone", [] {}, true},
+      {"cut after its first block", [&path] { std::filesystem::resize_file(path, 1000); }, false},
+      {"grown after its first block",
+       [&path, &content] { dsdtest::WriteFile(path, content + content); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dsdtest::WriteFile(path, content);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    auto grid = std::make_unique<DayGrid>();
+    DayDate date;
+    Captured console;
+    Captured diagnostics;
+    ConsoleReporter reporter(console.get(), diagnostics.get(), "day.dsd");
+    Status status;
+    {
+      LineReader reader(file);
+      bool first = true;
+      reader.set_block_hook([&] {
+        if (first) c.after_first_block();
+        first = false;
+      });
+      status = ReadDay(reader, tables_, *grid, date, reporter);
+    }
+    std::fclose(file);
+    if (c.whole) {
+      EXPECT_TRUE(status.ok()) << status.message();
+    } else {
+      EXPECT_EQ(status.message(), "the file was cut while it was read (65536 of its " +
+                                      std::to_string(content.size()) + " bytes read)");
+    }
   }
 }
 
