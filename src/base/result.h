@@ -17,8 +17,12 @@ namespace dsdeval {
 template <typename T>
 class [[nodiscard]] Result {
  public:
+  // Both constructors are implicit, so that a function returns a value or a
+  // status as it is.
+  // cppcheck-suppress noExplicitConstructor
   Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit, as a return value
   // Precondition: !status.ok().
+  // cppcheck-suppress noExplicitConstructor
   Result(Status status) : status_(std::move(status)) {  // NOLINT: implicit, as a return value
     assert(!status_.ok());
   }

@@ -250,7 +250,7 @@ Status CheckOutputDir(const std::string& dir) {
   errno = dir.empty() ? ENOENT : 0;
   std::FILE* folder = dir.empty() ? nullptr : std::fopen((dir + "/.").c_str(), "rb");
   if (folder != nullptr) {
-    std::fclose(folder);
+    static_cast<void>(std::fclose(folder));  // opened for reading only
     return Status::Ok();
   }
   return Status::Error("cannot put the result files into '" + Printable(dir) +

@@ -13,10 +13,10 @@ void RemoveTemporariesAndDie(int signal_number) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
+  static_cast<void>(sigaction(signal_number, &default_action, nullptr));
   // The signal is blocked while its handler runs: raised now, it ends the
   // process by its default action as soon as the handler returns.
-  raise(signal_number);
+  static_cast<void>(raise(signal_number));
 }
 
 }  // namespace

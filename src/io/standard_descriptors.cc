@@ -33,9 +33,10 @@ Status KeepStandardDescriptorsOpen() {
       // Only another thread opening files at the same time could get here.
       const int moved = ::dup2(opened, fd);
       static_cast<void>(::close(opened));
-      if (moved < 0)
+      if (moved < 0) {
         return Status::Error(std::string("cannot open standard descriptor: ") +
                              std::strerror(errno));
+      }
     }
   }
   return Status::Ok();

@@ -55,8 +55,9 @@ int RunCampaign(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (Status s = campaign.Finish(); !s.ok()) return Failed(s, err);
   const std::string table = CampaignTable(campaign);
-  if (Status s = dsdeval::WriteFileAtomically(page_file, DrawCampaignPage(campaign)); !s.ok())
+  if (Status s = dsdeval::WriteFileAtomically(page_file, DrawCampaignPage(campaign)); !s.ok()) {
     return Failed(s, err);
+  }
   out << table;
   return 0;
 }

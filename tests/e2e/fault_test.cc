@@ -2,9 +2,15 @@
 // gigabyte: the built program either does its whole job or ends with one
 // error line and exit status 1, and it leaves every file it was not asked to
 // replace as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -369,6 +375,143 @@ TEST(FaultTest, OutOfMemoryIsOneErrorLine) {
     EXPECT_EQ(Snapshot(dir.path()), before);
   }
   EXPECT_GT(failures, 0) << "the run fitted into every limit";
+}
+
+// Starts the built dsdeval in `dir` with `typed` as the name on standard
+// input, its output streams on /dev/null, without waiting for it.
+pid_t StartDsdeval(const fs::path& dir, const std::string& typed) {
+  // A file of its own for each run: another may still be reading the last.
+  static int runs = 0;
+  const fs::path input = dir / (".typed" + std::to_string(++runs));
+  WriteFile(input, typed);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const std::string program = dsdtest::DsdevalPath();
+  // posix_spawn takes the test's working folder: it is changed around it.
+  const std::string cwd = fs::current_path().string();
+  fs::current_path(dir);
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  fs::current_path(cwd);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(rc, 0) << std::strerror(rc);
+  return rc == 0 ? pid : -1;
+}
+
+// The files of `dir` that a run left besides the raw file and old results.
+std::set<std::string> Temporaries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) names.insert(name);
+  }
+  return names;
+}
+
+// A run ended by SIGTERM, in its input phase or while its result files are
+// being written, ends by that signal and leaves the earlier results as they
+// were and no temporary.
+TEST(FaultTest, SignalDuringTheRunLeavesTheEarlierResults) {
+  // The input phase of a long file.
+  {
+    const TempDir dir;
+    std::string day = kHeader;
+    std::string block;
+    for (int i = 0; i < 1000; ++i) block += MinuteLine(10, 15) + "\n";
+    const std::size_t blocks = kSanitized ? 200 : 2000;  // about 6 or 60 MB
+    for (std::size_t i = 0; i < blocks; ++i) day += block;
+    WriteFile(dir.path() / "day.dsd", day);
+    OldResults(dir.path());
+    const pid_t pid = StartDsdeval(dir.path(), "day\n");
+    ASSERT_GT(pid, 0);
+    ::usleep(50000);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the signal; make the file longer";
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    for (const std::string& name : ResultNames("day")) {
+      EXPECT_EQ(ReadFile(dir.path() / name), "results of before\n") << name;
+    }
+    EXPECT_EQ(Temporaries(dir.path()), std::set<std::string>{});
+  }
+  // The output phase: the signal follows the first temporary's creation,
+  // seen through inotify. A run may still finish first; it is tried again.
+  std::int32_t caught = 0;
+  for (int attempt = 0; attempt < 50 && caught < 3; ++attempt) {
+    const TempDir dir;
+    WriteFile(dir.path() / "day.dsd", RainyHour());
+    OldResults(dir.path());
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+    const pid_t pid = StartDsdeval(dir.path(), "day\n");
+    ASSERT_GT(pid, 0);
+    alignas(struct inotify_event) char events[4096];
+    bool seen = false;
+    while (!seen) {
+      const ssize_t n = ::read(watch, events, sizeof events);
+      ASSERT_GT(n, 0);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+        if (event->len > 0 && std::string(event->name).find(".tmp") != std::string::npos) {
+          seen = true;
+        }
+        at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+      }
+    }
+    static_cast<void>(::kill(pid, SIGTERM));
+    ::close(watch);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (!WIFSIGNALED(status)) continue;  // it had finished
+    ++caught;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    for (const std::string& name : ResultNames("day")) {
+      EXPECT_EQ(ReadFile(dir.path() / name), "results of before\n") << name;
+    }
+    EXPECT_EQ(Temporaries(dir.path()), std::set<std::string>{});
+  }
+  EXPECT_GT(caught, 0) << "no run was caught while it wrote its files";
+}
+
+// Two runs at once whose result names coincide ("day.dsd" and "day.dsd.bak"
+// both write day_c.01t ...): every file left is the whole output of one of
+// them, never a mix.
+TEST(FaultTest, TwoRunsOnTheSameResultNamesLeaveWholeFiles) {
+  const TempDir reference_a;
+  const TempDir reference_b;
+  const std::string day_b = kHeader + MinuteLine(11, 30) + "\n" + MinuteLine(11, 31) + "\n";
+  WriteFile(reference_a.path() / "day.dsd", RainyHour());
+  WriteFile(reference_b.path() / "day.dsd", day_b);
+  ASSERT_EQ(dsdtest::RunDsdevalIn(reference_a.path(), "day\n").exit_status, 0);
+  ASSERT_EQ(dsdtest::RunDsdevalIn(reference_b.path(), "day\n").exit_status, 0);
+  const TempDir dir;
+  WriteFile(dir.path() / "day.dsd", RainyHour());
+  WriteFile(dir.path() / "day.dsd.bak", day_b);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t a = StartDsdeval(dir.path(), "day.dsd\n");
+    const pid_t b = StartDsdeval(dir.path(), "day.dsd.bak\n");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(a, &status, 0), a);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::waitpid(b, &status, 0), b);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const std::string& name : ResultNames("day")) {
+      const std::string got = ReadFile(dir.path() / name);
+      EXPECT_TRUE(got == ReadFile(reference_a.path() / name) ||
+                  got == ReadFile(reference_b.path() / name))
+          << name << " is neither run's whole file";
+    }
+    EXPECT_EQ(Temporaries(dir.path()), std::set<std::string>{});
+  }
 }
 
 // A raw minute file of about a gigabyte is streamed: the program's peak
