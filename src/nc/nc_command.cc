@@ -141,7 +141,9 @@ std::string_view OwnName(std::string_view path) {
 }
 
 std::string Quantities(const DayDate& date) {
-  return "day " + std::to_string(date.itag) + ", month " + std::to_string(date.monat) + ", year " +
+  std::string month = std::to_string(date.monat);
+  if (date.monat == 0) month += " (no known month name)";
+  return "day " + std::to_string(date.itag) + ", month " + month + ", year " +
          std::to_string(date.jahr);
 }
 

@@ -95,8 +95,11 @@ class NcBuilder {
     Check(
         nc_def_var(ncid_, name, type, static_cast<int>(dimensions.size()), dimensions.begin(), &id),
         name);
-    // Every value is written, so none needs to be filled in first.
-    if (status_.ok()) Check(nc_def_var_fill(ncid_, id, NC_NOFILL, nullptr), name);
+    // Every value is written, so none needs to be filled in first (a
+    // string's fill cannot be turned off).
+    if (status_.ok() && type != NC_STRING) {
+      Check(nc_def_var_fill(ncid_, id, NC_NOFILL, nullptr), name);
+    }
     return id;
   }
 

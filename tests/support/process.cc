@@ -56,10 +56,9 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-}  // namespace
-
-ProcessResult RunInDir(const fs::path& dir, std::string_view input, std::string_view env,
-                       std::string_view executable) {
+// Runs the shell command line `program` in `dir` with `input` on standard
+// input.
+ProcessResult RunCommand(const fs::path& dir, std::string_view input, const std::string& program) {
   // The streams live beside the working directory so that they never show
   // up among the files the program leaves.
   static std::atomic<int> counter{0};
@@ -67,10 +66,9 @@ ProcessResult RunInDir(const fs::path& dir, std::string_view input, std::string_
                                                    "-" + std::to_string(counter++));
   fs::create_directories(io);
   WriteFile(io / "in", input);
-  const std::string exe = executable.empty() ? DsdevalPath() : std::string(executable);
-  const std::string command = "cd " + Quote(dir.string()) + " && " + std::string(env) + " " +
-                              Quote(exe) + " <" + Quote((io / "in").string()) + " >" +
-                              Quote((io / "out").string()) + " 2>" + Quote((io / "err").string());
+  const std::string command = "cd " + Quote(dir.string()) + " && " + program + " <" +
+                              Quote((io / "in").string()) + " >" + Quote((io / "out").string()) +
+                              " 2>" + Quote((io / "err").string());
   const int status = std::system(command.c_str());
   ProcessResult result;
   if (status != -1 && WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
@@ -78,6 +76,29 @@ ProcessResult RunInDir(const fs::path& dir, std::string_view input, std::string_
   result.err = ReadFile(io / "err");
   fs::remove_all(io);
   return result;
+}
+
+}  // namespace
+
+ProcessResult RunInDir(const fs::path& dir, std::string_view input, std::string_view env,
+                       std::string_view executable) {
+  const std::string exe = executable.empty() ? DsdevalPath() : std::string(executable);
+  return RunCommand(dir, input, std::string(env) + " " + Quote(exe));
+}
+
+ProcessResult RunProgram(const fs::path& dir, const std::vector<std::string>& argv,
+                         std::string_view input) {
+  if (argv.empty()) throw std::invalid_argument("RunProgram needs a program");
+  std::string command = Quote(argv[0]);
+  for (std::size_t i = 1; i < argv.size(); ++i) command += " " + Quote(argv[i]);
+  return RunCommand(dir, input, command);
+}
+
+bool HaveClientTool(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+bool ClientToolsRequired() {
+  const char* value = std::getenv("DSDEVAL_REQUIRE_CLIENTS");
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 }  // namespace dsdtest

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dsdtest {
 
@@ -34,6 +35,17 @@ class TempDir {
 // standard input. `env` is prepended to the command line (e.g. "LC_ALL=C").
 ProcessResult RunInDir(const std::filesystem::path& dir, std::string_view input,
                        std::string_view env = {}, std::string_view executable = {});
+
+// Runs the program argv[0] with the arguments argv[1..] in `dir`, with
+// `input` on standard input.
+ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& argv,
+                         std::string_view input = {});
+
+// Whether a tool the tests run as a client is there, by its path. Where the
+// environment sets DSDEVAL_REQUIRE_CLIENTS (as CI does), a missing tool is a
+// failure of the test that needs it; elsewhere that test is skipped.
+bool HaveClientTool(const std::string& path);
+bool ClientToolsRequired();
 
 std::string ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, std::string_view content);
