@@ -242,14 +242,15 @@ class ClientTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.work)
 
-    def each_file(self):
+    def for_each_file(self, check):
+        """check(name, day, k) for both files of every day, each a subtest."""
         for name, day in self.days.items():
             for k in (1, 5):
                 with self.subTest(day=name, k=k):
-                    yield name, day, k
+                    check(name, day, k)
 
     def test_every_variable_has_long_name_and_units(self):
-        for _, day, k in self.each_file():
+        def check(_name, day, k):
             with day.open(k, decode_cf=False) as ds:
                 self.assertEqual(ds.sizes["time"], 1440 // k)
                 for name, var in ds.variables.items():
@@ -263,11 +264,13 @@ class ClientTest(unittest.TestCase):
                 self.assertNotIn("_FillValue", ds.R.attrs)
                 self.assertEqual(ds.Z.attrs["_FillValue"], FILL)
 
+        self.for_each_file(check)
+
     def test_time_decodes_to_the_day(self):
         dates = {"day": "2023-08-23", "shortforms": "2024-06-17", "testsignal": "2024-07-01",
                  "activity": "2024-07-02", "gap": "2024-02-29", "nominute": "2023-12-31",
                  "odd": "1999-03-05", "wild": "2000-12-31"}
-        for name, day, k in self.each_file():
+        def check(name, day, k):
             with day.open(k) as ds:
                 start = np.datetime64(dates[name] + "T00:00")
                 step = np.timedelta64(k, "m")
@@ -276,8 +279,10 @@ class ClientTest(unittest.TestCase):
                 np.testing.assert_array_equal(ds.time_bnds.values[:, 0], expected)
                 np.testing.assert_array_equal(ds.time_bnds.values[:, 1], expected + step)
 
+        self.for_each_file(check)
+
     def test_class_geometry_matches_the_spectrum_file(self):
-        for _, day, k in self.each_file():
+        def check(_name, day, k):
             with day.open(k) as ds:
                 line = day.text(k, "d").splitlines()[1]
                 diameters = "".join(fixed(d, 5, 2) for d in ds.diameter_bin_center.values)
@@ -291,8 +296,10 @@ class ClientTest(unittest.TestCase):
                 self.assertEqual(float(ds.sampling_interval), 60.0)
                 self.assertEqual(int(ds.averaging_length), k)
 
+        self.for_each_file(check)
+
     def test_values_of_intervals_with_drops_format_as_the_text_files(self):
-        for _, day, k in self.each_file():
+        def check(_name, day, k):
             with day.open(k, mask_and_scale=False) as ds:
                 wet = np.flatnonzero(ds.number_of_drops.values > 0)
                 records = day.text(k, "t").splitlines()[2:]
@@ -312,8 +319,10 @@ class ClientTest(unittest.TestCase):
                     expected = "".join(fixed(v, 8, 1) for v in nd[i])
                     self.assertEqual(spectrum[23:], expected, "N(D) at interval %d" % i)
 
+        self.for_each_file(check)
+
     def test_intervals_without_drops_hold_zero_or_the_fill_value(self):
-        for _, day, k in self.each_file():
+        def check(_name, day, k):
             with day.open(k, mask_and_scale=False) as ds:
                 dry = ds.number_of_drops.values <= 0
                 for var in ("Z", "N0", "D0"):
@@ -323,10 +332,14 @@ class ClientTest(unittest.TestCase):
             with day.open(k) as ds:
                 self.assertTrue(np.all(np.isnan(ds.Z.values[dry])))
 
+        self.for_each_file(check)
+
     def test_summary_formats_as_the_summary_file(self):
-        for _, day, k in self.each_file():
+        def check(_name, day, k):
             with day.open(k) as ds:
                 self.assertEqual(summary_lines(k, ds), day.text(k, "s").splitlines()[:4])
+
+        self.for_each_file(check)
 
     def test_console_is_dsdeval_s_after_the_name(self):
         for name, day in self.days.items():
