@@ -1,5 +1,6 @@
 #include "nc/nc_command.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -74,10 +75,8 @@ bool IsAttributeName(std::string_view name) {
   if (name.empty()) return false;
   auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   if (!letter(name[0])) return false;
-  for (const char c : name) {
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
-  }
-  return true;
+  return std::ranges::all_of(
+      name, [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 Status TakeOption(std::string_view option, std::string_view value, NcOptions& o) {
@@ -122,10 +121,7 @@ bool TakesValue(std::string_view option) {
   static constexpr std::array<std::string_view, 7> kWithValue = {
       "--output-dir", "--date",     "--station",  "--latitude",
       "--longitude",  "--altitude", "--attribute"};
-  for (const std::string_view known : kWithValue) {
-    if (option == known) return true;
-  }
-  return false;
+  return std::ranges::find(kWithValue, option) != kWithValue.end();
 }
 
 // The completed name of a FILE argument, as a typed name is completed.

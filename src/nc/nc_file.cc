@@ -3,6 +3,7 @@
 #include <netcdf.h>
 #include <netcdf_mem.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -568,10 +569,7 @@ void PassFile::DefineStatusCounts() {
 }  // namespace
 
 bool IsOwnGlobalAttribute(std::string_view name) {
-  for (const std::string_view own : kOwnGlobalAttributes) {
-    if (name == own) return true;
-  }
-  return false;
+  return std::ranges::find(kOwnGlobalAttributes, name) != kOwnGlobalAttributes.end();
 }
 
 Status BuildPassFile(std::string_view name, const ClassTables& tables, const DayRecord& day,

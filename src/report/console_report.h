@@ -41,13 +41,13 @@ class ConsoleReporter : public InputReporter {
   ConsoleReporter(std::FILE* console, std::FILE* diagnostics, std::string_view file_name)
       : InputReporter(false), console_(console), diagnostics_(diagnostics), file_name_(file_name) {}
 
-  void HeaderLine(std::int64_t, std::string_view) override {}
+  void HeaderLine(std::int64_t /*number*/, std::string_view /*text*/) override {}
   void Date(const DayDate& date) override;
   void TestSignal(std::int32_t hour, std::int32_t minute, std::int32_t itest,
                   std::int32_t ntot) override;
   void Warning(std::int64_t line_number, std::string_view text) override;
-  void MinuteLine(const MinuteLineEvent&) override {}
-  void LineSkipped(std::int64_t, SkipReason) override {}
+  void MinuteLine(const MinuteLineEvent& /*event*/) override {}
+  void LineSkipped(std::int64_t /*line_number*/, SkipReason /*reason*/) override {}
 
   // Number of warnings written.
   std::int64_t warnings() const { return warnings_; }
@@ -65,7 +65,8 @@ class ConsoleSummary : public PassSink {
  public:
   explicit ConsoleSummary(std::FILE* console) : console_(console) {}
 
-  Status Interval(std::int32_t, bool, const IntervalValues&, const PassTotals&) override {
+  Status Interval(std::int32_t /*index*/, bool /*has_drops*/, const IntervalValues& /*values*/,
+                  const PassTotals& /*totals*/) override {
     return Status::Ok();
   }
   Status PassEnd(std::int32_t k, const PassTotals& totals) override;
