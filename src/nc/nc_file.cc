@@ -38,33 +38,42 @@ constexpr std::array<std::string_view, 14> kOwnGlobalAttributes = {
     "station_name",  "latitude",      "longitude", "altitude"};
 
 // The length of the file in a memory image, which may be longer: the end
-// of file address that the HDF5 superblock records, or the whole image for
-// a superblock this code does not know.
+// of file address that the HDF5 superblock records (after the base address
+// it is counted from), or the whole image for a superblock this code does
+// not know.
 std::size_t FileLength(const NC_memio& image) {
   static constexpr std::string_view kSignature = "\x89HDF\r\n\x1a\n";
   const std::string_view file(static_cast<const char*>(image.memory), image.size);
   if (file.size() < 64 || file.substr(0, kSignature.size()) != kSignature) return image.size;
-  // Versions 0 and 1 give the sizes of offsets at byte 13, version 2 and 3
-  // at byte 9; the end of file address follows the base address (and, in
-  // versions 0 and 1, the free-space address and the B-tree constants).
+  // Versions 0 and 1 give the size of offsets at byte 13 and the base
+  // address at byte 24 or 28, followed by the free-space address and the
+  // end of file address; versions 2 and 3 the size at byte 9 and the base
+  // address at byte 12, followed by the extension's and the end of file
+  // address.
   const auto version = static_cast<unsigned char>(file[8]);
   std::size_t offset_size = 0;
-  std::size_t at = 0;
+  std::size_t base_at = 0;
   if (version == 0 || version == 1) {
     offset_size = static_cast<unsigned char>(file[13]);
-    at = (version == 0 ? 24 : 28) + 2 * offset_size;
+    base_at = version == 0 ? 24 : 28;
   } else if (version == 2 || version == 3) {
     offset_size = static_cast<unsigned char>(file[9]);
-    at = 12 + 2 * offset_size;
+    base_at = 12;
   } else {
     return image.size;
   }
-  if (offset_size != 8 || at + offset_size > file.size()) return image.size;
-  std::uint64_t end = 0;
-  for (std::size_t i = 0; i < offset_size; ++i) {
-    end |= static_cast<std::uint64_t>(static_cast<unsigned char>(file[at + i])) << (8 * i);
-  }
-  return end > 0 && end <= image.size ? static_cast<std::size_t>(end) : image.size;
+  if (offset_size != 8) return image.size;
+  auto address = [&](std::size_t at) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < offset_size; ++i) {
+      value |= static_cast<std::uint64_t>(static_cast<unsigned char>(file[at + i])) << (8 * i);
+    }
+    return value;
+  };
+  const std::uint64_t base = address(base_at);
+  const std::uint64_t end = address(base_at + 2 * offset_size);
+  if (base > image.size || end == 0 || end > image.size - base) return image.size;
+  return static_cast<std::size_t>(base + end);
 }
 
 // A netCDF file being defined and filled in memory. The first failing call

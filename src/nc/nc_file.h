@@ -9,7 +9,8 @@
 // status, counts and logged fields; that of the 5-minute pass the number of
 // minutes of each status per interval. The per-class variables are stored
 // with shuffle and deflate. Nothing in the bytes depends on the clock or the
-// machine's state: the same input gives the same bytes.
+// machine's state: the same input gives the same bytes (with the same
+// netCDF-C and HDF5, whose versions the file records).
 #ifndef DSDEVAL_NC_NC_FILE_H_
 #define DSDEVAL_NC_NC_FILE_H_
 
