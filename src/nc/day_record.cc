@@ -32,6 +32,7 @@ void DayRecorder::HeaderLine(std::int64_t number, std::string_view text) {
 }
 
 void DayRecorder::Date(const DayDate& date) {
+  record_.has_date = true;
   record_.date = date;
   next_.Date(date);
 }

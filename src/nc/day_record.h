@@ -57,6 +57,7 @@ struct DayRecord {
   // Header lines 1..4 as kept by the input phase (index 0 unused); empty
   // when the file has fewer lines.
   std::array<std::string, 5> header_lines;
+  bool has_date = false;  // false for a file of fewer than three lines
   DayDate date;
   std::array<MinuteFacts, kMinutesPerDay> minutes;
 };

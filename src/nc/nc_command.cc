@@ -205,8 +205,11 @@ Status NcRun::Day(const std::string& argument) {
   description.attributes = options_.attributes;
   description.date = options_.date ? *options_.date : day->record.date;
   if (!IsCalendarDate(description.date)) {
-    return Status::Error("'" + name + "': the header's date (" + Quantities(description.date) +
-                         ") is not a calendar date; give the day with --date YYYY-MM-DD");
+    const std::string problem =
+        day->record.has_date
+            ? "the header's date (" + Quantities(description.date) + ") is not a calendar date"
+            : "the file has no date line";
+    return Status::Error("'" + name + "': " + problem + "; give the day with --date YYYY-MM-DD");
   }
 
   ConsoleSummary console(out_);

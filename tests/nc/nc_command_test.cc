@@ -139,6 +139,7 @@ TEST_P(DsdncRefuses, WithItsReasonAndWritesNothing) {
   WriteFile(dir.path() / "noday.dsd", RawDay("30  Feb  2024"));
   WriteFile(dir.path() / "good.dsd", RawDay("17  Jun  2024"));
   WriteFile(dir.path() / "plain", "a regular file\n");
+  WriteFile(dir.path() / "short.dsd", "two lines\nof header\n");
   const std::set<std::string> before = Listing(dir.path());
   const ProcessResult run = Dsdnc(dir.path(), GetParam().args);
   EXPECT_EQ(run.exit_status, 1);
@@ -161,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "dsdnc: error: 'noday.dsd': the header's date (day 30, month 2, year 2024) is "
                 "not a calendar date" +
                     kDateHint},
+        Refusal{"no_date_line",
+                {"short"},
+                "dsdnc: error: 'short.dsd': the file has no date line" + kDateHint},
         Refusal{"date_not_a_day",
                 {"--date", "2024-02-30", "good"},
                 "dsdnc: error: --date '2024-02-30' is not a calendar date of the form "
