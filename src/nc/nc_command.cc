@@ -161,6 +161,13 @@ class NcRun {
 
  private:
   Status ReadRawFile(const std::string& name, DayState& day);
+  // What the files tell besides the evaluation; fails without a calendar
+  // date for the time axis.
+  Status Describe(const std::string& name, const DayRecord& record,
+                  FileDescription& description) const;
+  // Both passes, their console summaries and their files.
+  Status EvaluatePasses(const std::string& indsn, const DayState& day,
+                        const FileDescription& description);
 
   const NcOptions& options_;
   std::FILE* out_;
@@ -187,7 +194,45 @@ Status NcRun::ReadRawFile(const std::string& name, DayState& day) {
   DayDate date;
   const Status status = ReadDay(reader, tables_, day.grid, date, recorder);
   if (!status.ok()) return Status::Error("cannot read '" + name + "': " + status.message());
-  day.record.date = date;
+  return Status::Ok();
+}
+
+Status NcRun::Describe(const std::string& name, const DayRecord& record,
+                       FileDescription& description) const {
+  description.input_file = std::string(OwnName(name));
+  description.version = std::string(kVersion);
+  description.station = options_.station;
+  description.attributes = options_.attributes;
+  description.date = options_.date ? *options_.date : record.date;
+  if (IsCalendarDate(description.date)) return Status::Ok();
+  const std::string problem =
+      record.has_date
+          ? "the header's date (" + Quantities(description.date) + ") is not a calendar date"
+          : "the file has no date line";
+  return Status::Error("'" + name + "': " + problem + "; give the day with --date YYYY-MM-DD");
+}
+
+Status NcRun::EvaluatePasses(const std::string& indsn, const DayState& day,
+                             const FileDescription& description) {
+  ConsoleSummary console(out_);
+  std::array<std::string, kPassLengths.size()> names;
+  std::array<std::string, kPassLengths.size()> files;
+  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+    const std::int32_t k = kPassLengths[p];
+    PassRecord pass(k);
+    PassRecorder recorder(pass);
+    const std::array<PassSink*, 2> sinks = {&console, &recorder};
+    if (Status status = EvaluatePass(day.grid, tables_, k, sinks); !status.ok()) return status;
+    names[p] = NcResultName(indsn, k, options_.output_dir);
+    if (Status status = BuildPassFile(names[p], tables_, day.record, pass, description, files[p]);
+        !status.ok()) {
+      return status;
+    }
+  }
+  // Both files of the day, now that both are built.
+  for (std::size_t p = 0; p < names.size(); ++p) {
+    if (Status status = WriteResultFile(names[p], files[p]); !status.ok()) return status;
+  }
   return Status::Ok();
 }
 
@@ -197,40 +242,9 @@ Status NcRun::Day(const std::string& argument) {
   const std::string name(OpenName(indsn));
   const auto day = std::make_unique<DayState>();
   if (Status status = ReadRawFile(name, *day); !status.ok()) return status;
-
   FileDescription description;
-  description.input_file = std::string(OwnName(name));
-  description.version = std::string(kVersion);
-  description.station = options_.station;
-  description.attributes = options_.attributes;
-  description.date = options_.date ? *options_.date : day->record.date;
-  if (!IsCalendarDate(description.date)) {
-    const std::string problem =
-        day->record.has_date
-            ? "the header's date (" + Quantities(description.date) + ") is not a calendar date"
-            : "the file has no date line";
-    return Status::Error("'" + name + "': " + problem + "; give the day with --date YYYY-MM-DD");
-  }
-
-  ConsoleSummary console(out_);
-  std::array<std::string, kPassLengths.size()> names;
-  std::array<std::string, kPassLengths.size()> files;
-  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
-    const std::int32_t k = kPassLengths[p];
-    PassRecord pass(k);
-    PassRecorder recorder(pass);
-    const std::array<PassSink*, 2> sinks = {&console, &recorder};
-    if (Status status = EvaluatePass(day->grid, tables_, k, sinks); !status.ok()) return status;
-    names[p] = NcResultName(indsn, k, options_.output_dir);
-    if (Status status = BuildPassFile(names[p], tables_, day->record, pass, description, files[p]);
-        !status.ok()) {
-      return status;
-    }
-  }
-  for (std::size_t p = 0; p < names.size(); ++p) {
-    if (Status status = WriteResultFile(names[p], files[p]); !status.ok()) return status;
-  }
-  return Status::Ok();
+  if (Status status = Describe(name, day->record, description); !status.ok()) return status;
+  return EvaluatePasses(indsn, *day, description);
 }
 
 Status NcRun::FlushConsole() {
