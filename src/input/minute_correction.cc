@@ -52,6 +52,8 @@ float OmbrometerValue(std::int32_t reading) {
   return std::max(0.0f, OmbrometerDrops(v)) * 0.3f;
 }
 
+float ActivityFactor(std::int32_t field) { return -(static_cast<float>(field) * 0.01f); }
+
 MinuteResult CorrectMinute(const ClassTables& tables, const FieldBuffer& iread, std::int32_t nr,
                            std::int32_t izeit, DayGrid& grid) {
   static const DeadTimeKernel kernel = FastestDeadTimeKernel();
@@ -79,7 +81,7 @@ MinuteResult CorrectMinute(DeadTimeKernel kernel, const DeadTimeColumns& columns
     return result;
   }
 
-  const float aktiv = -(static_cast<float>(iread[6]) * 0.01f);
+  const float aktiv = ActivityFactor(iread[6]);
   slot.nktropf = kernel(columns, tables, iread, aktiv, slot.spekt);
   slot.ntropf = result.ntot;
   result.outcome = MinuteOutcome::kAccepted;

@@ -28,6 +28,9 @@ struct MinuteResult {
 // The ombrometer reading (in tenths) as the value stored for the minute.
 float OmbrometerValue(std::int32_t reading);
 
+// The factor of N(D) given by the activity field: -field/100, so -100 is 1.
+float ActivityFactor(std::int32_t field);
+
 // Corrects the minute `izeit` (which must have a slot in `grid`) from the
 // full-form fields iread[1..26], of which the line supplied entries 1..nr.
 MinuteResult CorrectMinute(const ClassTables& tables, const FieldBuffer& iread, std::int32_t nr,

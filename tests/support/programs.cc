@@ -1,5 +1,8 @@
 #include "support/programs.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <utility>
 
 namespace dsdtest {
@@ -26,6 +29,13 @@ ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std
   command.dir = dir;
   command.input = std::string(input);
   return RunProcess(command);
+}
+
+bool HaveClientTool(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+bool ClientToolsRequired() {
+  const char* value = std::getenv("DSDEVAL_REQUIRE_CLIENTS");
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 }  // namespace dsdtest

@@ -25,7 +25,13 @@ ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view in
 // Runs the program argv[0] with the arguments argv[1...] in `dir`, with
 // `input` on standard input. The arguments reach it byte for byte.
 ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& argv,
-                         std::string_view input);
+                         std::string_view input = {});
+
+// Whether a tool the tests run as a client is there, by its path. Where the
+// environment sets DSDEVAL_REQUIRE_CLIENTS (as CI does), a missing tool is a
+// failure of the test that needs it; elsewhere that test is skipped.
+bool HaveClientTool(const std::string& path);
+bool ClientToolsRequired();
 
 }  // namespace dsdtest
 

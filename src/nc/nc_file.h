@@ -1,0 +1,59 @@
+// One pass of a day as a netCDF-4 file following the CF conventions, built
+// in memory.
+//
+// BuildPassFile() writes the file of a pass: the regular time axis of every
+// interval of the day with its bounds, the class geometry as coordinates,
+// the per-interval values of the pass at full single precision, the pass
+// summary as scalars, the station coordinates given, and the global
+// attributes. The file of the 1-minute pass also carries every minute's
+// status, counts and logged fields; that of the 5-minute pass the number of
+// minutes of each status per interval. The per-class variables are stored
+// with shuffle and deflate. Nothing in the bytes depends on the clock or the
+// machine's state: the same input gives the same bytes (with the same
+// netCDF-C and HDF5, whose versions the file records).
+#ifndef DSDEVAL_NC_NC_FILE_H_
+#define DSDEVAL_NC_NC_FILE_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/status.h"
+#include "input/day_date.h"
+#include "nc/day_record.h"
+#include "nc/pass_record.h"
+#include "tables/class_tables.h"
+
+namespace dsdeval {
+
+// The station as given on the command line; each part only when given.
+struct Station {
+  std::optional<std::string> name;
+  std::optional<float> latitude;   // degrees north
+  std::optional<float> longitude;  // degrees east
+  std::optional<float> altitude;   // m
+};
+
+// What a file tells besides the evaluation.
+struct FileDescription {
+  std::string input_file;  // the raw file's own name, without its folder
+  std::string version;     // of dsdnc
+  DayDate date;            // a calendar date: the day of the time axis
+  Station station;
+  // Further global text attributes, in the order given.
+  std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+// The names of the global attributes that dsdnc writes itself.
+bool IsOwnGlobalAttribute(std::string_view name);
+
+// Builds the file of `pass` (named `name` in messages) into `bytes`.
+Status BuildPassFile(std::string_view name, const ClassTables& tables, const DayRecord& day,
+                     const PassRecord& pass, const FileDescription& description,
+                     std::string& bytes);
+
+}  // namespace dsdeval
+
+#endif  // DSDEVAL_NC_NC_FILE_H_

@@ -1,0 +1,435 @@
+#!/usr/bin/python3
+"""The netCDF files of dsdnc as a real client reads them.
+
+Runs dsdeval and dsdnc on the same raw minute files and opens dsdnc's files
+with xarray and netCDF4 (Debian's python3-xarray and python3-netcdf4):
+
+- every variable opens with long_name and units, the time axis decodes to
+  the day, the class geometry matches the spectrum file's diameter line;
+- for every interval with drops, each value, formatted as the text result
+  files format it (written here from the README's tables, not taken from
+  the program), equals the field dsdeval wrote; likewise the summary;
+  intervals without drops hold 0 or the fill value;
+- for the hand-made days, minute_status, the raw counts and the logged
+  fields equal what this script reads from the raw file itself, following
+  the README's rules for minute lines.
+
+Usage: client_test.py --dsdnc EXE --dsdeval EXE --source DIR
+
+Exit status 77 (skipped) when xarray or netCDF4 cannot be imported, unless
+DSDEVAL_REQUIRE_CLIENTS is set (as in CI): then a missing client fails.
+"""
+
+import argparse
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+SKIP = 77
+
+try:
+    import numpy as np
+    import netCDF4  # noqa: F401  (the engine xarray opens the files with)
+    import xarray as xr
+except ImportError as error:  # pragma: no cover - depends on the machine
+    required = os.environ.get("DSDEVAL_REQUIRE_CLIENTS", "") not in ("", "0")
+    print("client_test.py: %s (install python3-xarray and python3-netcdf4, "
+          "or run tools/setup)" % error, file=sys.stderr)
+    sys.exit(1 if required else SKIP)
+
+ARGS = None
+FILL = np.float32(9.96921e36)
+STATUS_NAMES = ["no_line", "ombrometer_only", "dry", "too_few_drops", "test_signal", "accepted"]
+INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
+
+
+# ---------------------------------------------------------------------------
+# The fixed-column fields, from the README: "%#.*f" in a field of fixed
+# width, asterisks across a value too wide, NaN / Inf / -Inf.
+
+def fit(text, width):
+    return text.rjust(width) if len(text) <= width else "*" * width
+
+
+def fixed(x, width, decimals):
+    x = float(x)
+    if math.isnan(x):
+        return fit("NaN", width)
+    if math.isinf(x):
+        return fit("Inf" if x > 0 else "-Inf", width)
+    return fit("%#.*f" % (decimals, x), width)
+
+
+def integer(n, width):
+    return fit("%d" % int(n), width)
+
+
+def coefficient(a):
+    """The Z-R coefficient: rounded half away from zero, 4 columns."""
+    a = float(a)
+    if math.isnan(a):
+        return fit("NaN", 4)
+    if math.isinf(a):
+        return fit("Inf" if a > 0 else "-Inf", 4)
+    return integer(math.copysign(math.floor(abs(a) + 0.5), a), 4)
+
+
+# (first column, last column, variable, decimals or None for an integer)
+T_FIELDS = [(24, 29, "number_of_drops", None), (30, 35, "number_of_drops_corrected", None),
+            (36, 42, "R", 2), (43, 48, "Z", 1), (49, 55, "W", 1), (56, 63, "N0", 0),
+            (64, 69, "D0", 2), (70, 75, "rain_amount", 1), (76, 82, "ombrometer_rate", 2),
+            (83, 88, "ombrometer_amount", 1)]
+
+
+def field(value, first, last, decimals):
+    width = last - first + 1
+    return integer(value, width) if decimals is None else fixed(value, width, decimals)
+
+
+def summary_lines(k, ds):
+    return [
+        " Number of precip. intervalls:%s (%s min. interv.)"
+        % (integer(ds.precipitation_intervals.values, 5), integer(k, 2)),
+        " Precipitation sum:%s mm" % fixed(ds.precipitation_amount.values, 7, 1),
+        " Maximum rain rate:%s mm/h" % fixed(ds.max_rain_rate.values, 7, 1),
+        " Z - R relation: Z =%s R^%s (%s interv.)"
+        % (coefficient(ds.zr_a.values), fixed(ds.zr_b.values, 4, 1),
+           integer(ds.zr_intervals.values, 5)),
+    ]
+
+
+# ---------------------------------------------------------------------------
+# The raw minute file read by the README's rules, for the fate of every
+# minute.
+
+def wrap(n):
+    return (n + 2**31) % 2**32 - 2**31
+
+
+def c_divmod(a, b):
+    q = abs(a) // b * (1 if a >= 0 else -1)
+    return q, a - q * b
+
+
+def minute_fields(raw):
+    """Yields (minute, fields 0..30, number of full-form fields) for every
+    minute line that reaches the correction."""
+    iread = [0] * 31
+    minute = 0
+    for line in raw.split(b"\n")[4:]:
+        text = line[:120]
+        if text.startswith(b"\0"):
+            continue
+        cr = text.find(b"\r")
+        data = text[:cr] if cr >= 0 else text[:118]
+        data = data.split(b";")[0]
+        words = [w for w in data.split(b" ") if w]
+        values = []
+        for w in words:
+            digits = w[1:] if w[:1] in (b"+", b"-") else w
+            if not digits.isdigit() or not digits.isascii():
+                values = None
+                break
+            v = int(w)
+            if v < INT32_MIN or v > INT32_MAX:
+                values = None
+                break
+            values.append(v)
+        if not values:
+            continue
+        n = min(len(values), 30)
+        iread[1:n + 1] = values[:n]
+        if n in (3, 24):
+            iread[3:n + 3] = values[:n]
+            n += 2
+            minute = wrap(minute + 1)
+            iread[1], iread[2] = c_divmod(minute, 60)
+        minute = wrap(wrap(60 * iread[1]) + iread[2])
+        if 0 <= minute < 1440:
+            yield minute, list(iread), n
+
+
+def line_status(iread, n):
+    if n < 7:
+        return 1
+    total = 0
+    for count in iread[7:27]:
+        total = wrap(total + count)
+    if total == 0:
+        return 2
+    if total < 10:
+        return 3
+    test = wrap(wrap(iread[12] + iread[13]) + iread[14])
+    if np.float32(test) > np.float32(total) * np.float32(0.7):
+        return 4
+    return 5
+
+
+def minutes_of(raw):
+    """Per minute: status, counts, activity, wind, temperature (of the line
+    the status shows) and the ombrometer reading of the last line."""
+    status = np.zeros(1440, np.int8)
+    counts = np.zeros((1440, 20), np.int32)
+    activity = np.full(1440, np.nan, np.float32)
+    wind = np.zeros(1440, np.int64)
+    temperature = np.zeros(1440, np.int64)
+    reading = np.zeros(1440, np.int64)
+    for minute, iread, n in minute_fields(raw):
+        reading[minute] = iread[5]
+        s = line_status(iread, n)
+        if status[minute] == 5 and s != 5:
+            continue
+        status[minute] = s
+        counts[minute] = iread[7:27]
+        activity[minute] = -(np.float32(iread[6]) * np.float32(0.01))
+        wind[minute] = iread[3]
+        temperature[minute] = iread[4]
+    return status, counts, activity, wind, temperature, reading
+
+
+# ---------------------------------------------------------------------------
+
+class Day:
+    """One raw file evaluated by both programs in a folder of its own."""
+
+    def __init__(self, raw, folder, options=()):
+        self.stem = raw.stem
+        self.raw = raw.read_bytes()
+        self.folder = folder
+        shutil.copy(raw, folder / raw.name)
+        run = subprocess.run([ARGS.dsdeval], cwd=folder, input=self.stem.encode() + b"\n",
+                             capture_output=True)
+        assert run.returncode == 0, run.stderr
+        self.dsdeval_out = run.stdout
+        run = subprocess.run([ARGS.dsdnc, *options, self.stem], cwd=folder, capture_output=True)
+        assert run.returncode == 0, run.stderr
+        self.dsdnc_out = run.stdout
+
+    def text(self, k, letter):
+        return (self.folder / ("%s_c.%02d%s" % (self.stem, k, letter))).read_text("latin-1")
+
+    def open(self, k, **kwargs):
+        return xr.open_dataset(self.folder / ("%s_c.%02d.nc" % (self.stem, k)), **kwargs)
+
+
+HAND_MADE = ["shortforms", "testsignal", "activity", "gap", "nominute"]
+
+
+class ClientTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = Path(tempfile.mkdtemp(prefix="dsdnc-client-"))
+        source = Path(ARGS.source)
+        raws = {"day": source / "examples" / "day.dsd"}
+        for name in HAND_MADE:
+            raws[name] = source / "tests" / "nc" / "days" / (name + ".dsd")
+        for name in ("odd", "wild"):
+            raws[name] = source / "tests" / "e2e" / "crosscheck_days" / (name + ".dsd")
+        # wild.dsd's header gives the year -12: the day comes from --date.
+        options = {"wild": ["--date", "2000-12-31"]}
+        cls.days = {}
+        for name, raw in raws.items():
+            folder = cls.work / name
+            folder.mkdir()
+            cls.days[name] = Day(raw, folder, options.get(name, []))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work)
+
+    def for_each_file(self, check):
+        """check(name, day, k) for both files of every day, each a subtest."""
+        for name, day in self.days.items():
+            for k in (1, 5):
+                with self.subTest(day=name, k=k):
+                    check(name, day, k)
+
+    def test_every_variable_has_long_name_and_units(self):
+        def check(_name, day, k):
+            with day.open(k, decode_cf=False) as ds:
+                self.assertEqual(ds.sizes["time"], 1440 // k)
+                for name, var in ds.variables.items():
+                    if name == "nv":
+                        continue
+                    self.assertIn("units", var.attrs, name)
+                    self.assertIn("long_name", var.attrs, name)
+                self.assertEqual(ds.attrs["Conventions"], "CF-1.10")
+                self.assertEqual(ds.attrs["averaging_minutes"], k)
+                self.assertEqual(ds.attrs["input_file"], day.stem + ".dsd")
+                self.assertNotIn("_FillValue", ds.R.attrs)
+                self.assertEqual(ds.Z.attrs["_FillValue"], FILL)
+
+        self.for_each_file(check)
+
+    def test_time_decodes_to_the_day(self):
+        dates = {"day": "2023-08-23", "shortforms": "2024-06-17", "testsignal": "2024-07-01",
+                 "activity": "2024-07-02", "gap": "2024-02-29", "nominute": "2023-12-31",
+                 "odd": "1999-03-05", "wild": "2000-12-31"}
+        def check(name, day, k):
+            with day.open(k) as ds:
+                start = np.datetime64(dates[name] + "T00:00")
+                step = np.timedelta64(k, "m")
+                expected = start + step * np.arange(1440 // k)
+                np.testing.assert_array_equal(ds.time.values, expected)
+                np.testing.assert_array_equal(ds.time_bnds.values[:, 0], expected)
+                np.testing.assert_array_equal(ds.time_bnds.values[:, 1], expected + step)
+
+        self.for_each_file(check)
+
+    def test_class_geometry_matches_the_spectrum_file(self):
+        def check(_name, day, k):
+            with day.open(k) as ds:
+                line = day.text(k, "d").splitlines()[1]
+                diameters = "".join(fixed(d, 5, 2) for d in ds.diameter_bin_center.values)
+                self.assertEqual(line[23:], diameters)
+                np.testing.assert_array_equal(ds.diameter_bin_lower.values[1:],
+                                              ds.diameter_bin_upper.values[:-1])
+                np.testing.assert_allclose(
+                    ds.diameter_bin_upper.values - ds.diameter_bin_lower.values,
+                    ds.diameter_bin_width.values, rtol=1e-5)
+                self.assertEqual(float(ds.sampling_area), np.float32(0.005))
+                self.assertEqual(float(ds.sampling_interval), 60.0)
+                self.assertEqual(int(ds.averaging_length), k)
+
+        self.for_each_file(check)
+
+    def test_values_of_intervals_with_drops_format_as_the_text_files(self):
+        def check(_name, day, k):
+            with day.open(k, mask_and_scale=False) as ds:
+                wet = np.flatnonzero(ds.number_of_drops.values > 0)
+                records = day.text(k, "t").splitlines()[2:]
+                spectra = day.text(k, "d").splitlines()[3:]
+                self.assertEqual(len(records), len(wet))
+                self.assertEqual(len(spectra), len(wet))
+                nd = ds.drop_number_concentration.values
+                for i, record, spectrum in zip(wet, records, spectra):
+                    # The text stamps a 5-minute interval with the minute after it.
+                    stamp = int(i) * k + (k if k == 5 else 0)
+                    self.assertEqual(record[10:15], "%02d:%02d" % divmod(stamp, 60))
+                    for first, last, var, decimals in T_FIELDS:
+                        value = ds[var].values[i]
+                        self.assertEqual(record[first - 1:last],
+                                         field(value, first, last, decimals),
+                                         "%s at interval %d" % (var, i))
+                    expected = "".join(fixed(v, 8, 1) for v in nd[i])
+                    self.assertEqual(spectrum[23:], expected, "N(D) at interval %d" % i)
+
+        self.for_each_file(check)
+
+    def test_intervals_without_drops_hold_zero_or_the_fill_value(self):
+        def check(_name, day, k):
+            with day.open(k, mask_and_scale=False) as ds:
+                dry = ds.number_of_drops.values <= 0
+                for var in ("Z", "N0", "D0"):
+                    self.assertTrue(np.all(ds[var].values[dry] == FILL), var)
+                for var in ("R", "W"):
+                    self.assertTrue(np.all(ds[var].values[dry] == 0), var)
+            with day.open(k) as ds:
+                self.assertTrue(np.all(np.isnan(ds.Z.values[dry])))
+
+        self.for_each_file(check)
+
+    def test_summary_formats_as_the_summary_file(self):
+        def check(_name, day, k):
+            with day.open(k) as ds:
+                self.assertEqual(summary_lines(k, ds), day.text(k, "s").splitlines()[:4])
+
+        self.for_each_file(check)
+
+    def test_console_is_dsdeval_s_after_the_name(self):
+        for name, day in self.days.items():
+            with self.subTest(day=name):
+                self.assertEqual(day.dsdnc_out, b"".join(day.dsdeval_out.splitlines(True)[2:]))
+
+    def test_minutes_against_the_raw_file(self):
+        for name in HAND_MADE + ["odd", "day"]:
+            day = self.days[name]
+            with self.subTest(day=name):
+                status, counts, activity, wind, temperature, reading = minutes_of(day.raw)
+                line = status != 0
+                with day.open(1) as ds:
+                    np.testing.assert_array_equal(ds.minute_status.values, status)
+                    np.testing.assert_array_equal(ds.raw_counts.values, counts)
+                    np.testing.assert_array_equal(ds.activity_factor.values, activity)
+                    np.testing.assert_array_equal(ds.wind.values[line], wind[line])
+                    np.testing.assert_array_equal(ds.temperature.values[line],
+                                                  temperature[line])
+                    np.testing.assert_array_equal(ds.ombrometer_reading.values[line],
+                                                  reading[line])
+                    self.assertTrue(np.all(np.isnan(ds.wind.values[~line])))
+                    # A 1-minute interval's ombrometer mean is the minute's value.
+                    np.testing.assert_array_equal(ds.ombrometer_value.values[line],
+                                                  ds.ombrometer_rate.values[line])
+                    self.assertTrue(np.all(np.isnan(ds.ombrometer_value.values[~line])))
+                    self.assertEqual(ds.minute_status.attrs["flag_meanings"],
+                                     " ".join(STATUS_NAMES))
+                    np.testing.assert_array_equal(ds.minute_status.attrs["flag_values"],
+                                                  np.arange(6))
+                with day.open(5) as ds:
+                    for s, status_name in enumerate(STATUS_NAMES):
+                        per_interval = (status.reshape(288, 5) == s).sum(axis=1)
+                        np.testing.assert_array_equal(ds["minutes_" + status_name].values,
+                                                      per_interval)
+
+    def test_hand_made_days_hold_every_status(self):
+        seen = set()
+        for name in HAND_MADE:
+            with self.days[name].open(1) as ds:
+                seen.update(np.unique(ds.minute_status.values).tolist())
+        self.assertEqual(seen, set(range(6)))
+        with self.days["activity"].open(1, mask_and_scale=False) as ds:
+            z = ds.Z.values[14 * 60:14 * 60 + 5]
+            self.assertTrue(np.all(np.isneginf(z)))
+            self.assertTrue(np.all(np.isnan(ds.N0.values[14 * 60:14 * 60 + 5])))
+            self.assertTrue(np.all(np.isnan(ds.D0.values[14 * 60:14 * 60 + 5])))
+
+    def test_header_lines_are_kept(self):
+        for name, day in self.days.items():
+            lines = day.raw.split(b"\n")
+            with self.subTest(day=name), day.open(1) as ds:
+                for n in (1, 2, 4):
+                    text = lines[n - 1][:120].replace(b"\r", b"").decode("utf-8", "replace")
+                    self.assertEqual(ds.attrs["header_line_%d" % n], text)
+
+    def test_station_options(self):
+        folder = self.work / "station"
+        folder.mkdir()
+        day = Day(Path(ARGS.source) / "tests" / "nc" / "days" / "gap.dsd", folder,
+                  ["--station", "Roof 01", "--latitude", "47.25", "--longitude", "-11.5",
+                   "--altitude", "612", "--attribute", "institution=Test site",
+                   "--attribute", "comment=a=b"])
+        for k in (1, 5):
+            with self.subTest(k=k), day.open(k) as ds:
+                self.assertEqual(str(ds.station_name.values), "Roof 01")
+                self.assertEqual(ds.station_name.attrs["cf_role"], "timeseries_id")
+                self.assertEqual(float(ds.lat), 47.25)
+                self.assertEqual(float(ds.lon), -11.5)
+                self.assertEqual(float(ds.alt), 612.0)
+                self.assertEqual(ds.lat.attrs["units"], "degrees_north")
+                self.assertEqual(ds.lon.attrs["units"], "degrees_east")
+                self.assertEqual(ds.alt.attrs["positive"], "up")
+                self.assertEqual(ds.R.encoding["coordinates"].split(),
+                                 ["lat", "lon", "alt", "station_name"])
+                self.assertEqual(ds.attrs["institution"], "Test site")
+                self.assertEqual(ds.attrs["comment"], "a=b")
+                self.assertEqual(ds.attrs["station_name"], "Roof 01")
+                self.assertEqual(ds.attrs["latitude"], np.float32(47.25))
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dsdnc", required=True)
+    parser.add_argument("--dsdeval", required=True)
+    parser.add_argument("--source", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,280 @@
+// The built dsdnc run as a user runs it: the files it writes and where, what
+// it refuses (with dsdeval's reasons where dsdeval refuses the same), its
+// options, and the same bytes from every run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/programs.h"
+
+namespace dsdeval {
+namespace {
+
+namespace fs = std::filesystem;
+using dsdtest::ProcessResult;
+using dsdtest::ReadFile;
+using dsdtest::RunProgram;
+using dsdtest::SourceDir;
+using dsdtest::TempDir;
+using dsdtest::WriteFile;
+
+const std::string kDsdnc = DSDNC_EXE;
+
+ProcessResult Dsdnc(const fs::path& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), kDsdnc);
+  return RunProgram(dir, args);
+}
+
+std::set<std::string> Listing(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    names.insert(fs::relative(entry.path(), dir).string());
+  }
+  return names;
+}
+
+fs::path ExampleDay() { return SourceDir() / "examples" / "day.dsd"; }
+
+// A raw minute file with the date line `date` (day, month name, year in
+// columns 39-40, 43-45, 48-51) and one rain minute.
+std::string RawDay(const std::string& date) {
+  return "station\nabout\n" + std::string(38, ' ') + date +
+         "\nhh mm\n10 15 32 154 12 -100 0 3 8 15 22 30 25 19 14 10 7 5 3 2 1 1 0 0 0 0\n";
+}
+
+TEST(DsdncFiles, WritesBothPassesBesideTheInputOrIntoTheOutputFolder) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "data");
+  fs::create_directories(dir.path() / "out");
+  fs::copy_file(ExampleDay(), dir.path() / "data" / "day.dsd");
+  ProcessResult run = Dsdnc(dir.path(), {"data/day"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(fs::exists(dir.path() / "data" / "day_c.01.nc"));
+  EXPECT_TRUE(fs::exists(dir.path() / "data" / "day_c.05.nc"));
+
+  run = Dsdnc(dir.path(), {"--output-dir", "out", "data/day.dsd"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Listing(dir.path() / "out"), (std::set<std::string>{"day_c.01.nc", "day_c.05.nc"}));
+  EXPECT_EQ(ReadFile(dir.path() / "out" / "day_c.01.nc"),
+            ReadFile(dir.path() / "data" / "day_c.01.nc"));
+}
+
+TEST(DsdncFiles, EveryFileOfACallIsEvaluatedEvenAfterAFailure) {
+  TempDir dir;
+  fs::copy_file(ExampleDay(), dir.path() / "day.dsd");
+  WriteFile(dir.path() / "other.dsd", RawDay("17  Jun  2024"));
+  const ProcessResult run = Dsdnc(dir.path(), {"missing", "day", "other"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "dsdnc: error: cannot open 'missing.dsd': No such file or directory\n");
+  EXPECT_EQ(Listing(dir.path()),
+            (std::set<std::string>{"day.dsd", "day_c.01.nc", "day_c.05.nc", "other.dsd",
+                                   "other_c.01.nc", "other_c.05.nc"}));
+}
+
+TEST(DsdncFiles, TwoRunsGiveTheSameBytes) {
+  // Apart in time by more than a second and in another time zone: no clock
+  // reading may reach the files.
+  TempDir first;
+  TempDir second;
+  for (const fs::path& dir : {first.path(), second.path()}) {
+    fs::copy_file(ExampleDay(), dir / "day.dsd");
+  }
+  const std::vector<std::string> args = {"--station",   "Roof",          "--latitude", "47.1",
+                                         "--attribute", "institution=x", "day"};
+  ASSERT_EQ(Dsdnc(first.path(), args).exit_status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  std::vector<std::string> command = {"/usr/bin/env", "TZ=Pacific/Kiritimati", kDsdnc};
+  command.insert(command.end(), args.begin(), args.end());
+  ASSERT_EQ(RunProgram(second.path(), command).exit_status, 0);
+  for (const char* name : {"day_c.01.nc", "day_c.05.nc"}) {
+    const std::string bytes = ReadFile(first.path() / name);
+    EXPECT_GT(bytes.size(), 10000u);
+    EXPECT_TRUE(bytes == ReadFile(second.path() / name)) << name;
+  }
+}
+
+TEST(DsdncFiles, NcdumpReadsThem) {
+  const std::string ncdump = "/usr/bin/ncdump";
+  if (!dsdtest::HaveClientTool(ncdump)) {
+    if (dsdtest::ClientToolsRequired()) FAIL() << "ncdump (netcdf-bin) is missing";
+    GTEST_SKIP() << "needs ncdump (netcdf-bin)";
+  }
+  TempDir dir;
+  fs::copy_file(ExampleDay(), dir.path() / "day.dsd");
+  ASSERT_EQ(Dsdnc(dir.path(), {"day"}).exit_status, 0);
+  const ProcessResult dump = RunProgram(dir.path(), {ncdump, "-h", "day_c.05.nc"});
+  ASSERT_EQ(dump.exit_status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("time = 288 ;"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("time:units = \"minutes since 2023-08-23 00:00:00\" ;"),
+            std::string::npos);
+  EXPECT_NE(dump.out.find("float drop_number_concentration(time, diameter_bin_center) ;"),
+            std::string::npos);
+  const ProcessResult values =
+      RunProgram(dir.path(), {ncdump, "-v", "zr_intervals", "day_c.05.nc"});
+  EXPECT_NE(values.out.find("zr_intervals = 64 ;"), std::string::npos) << values.out;
+}
+
+// Refusals: the message, and no file left behind.
+struct Refusal {
+  const char* what;
+  std::vector<std::string> args;
+  std::string message;  // the whole of standard error
+};
+
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.what; }
+
+class DsdncRefuses : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(DsdncRefuses, WithItsReasonAndWritesNothing) {
+  TempDir dir;
+  WriteFile(dir.path() / "unknown.dsd", RawDay(" 5  jun  2024"));
+  WriteFile(dir.path() / "noday.dsd", RawDay("30  Feb  2024"));
+  WriteFile(dir.path() / "good.dsd", RawDay("17  Jun  2024"));
+  WriteFile(dir.path() / "plain", "a regular file\n");
+  WriteFile(dir.path() / "short.dsd", "two lines\nof header\n");
+  const std::set<std::string> before = Listing(dir.path());
+  const ProcessResult run = Dsdnc(dir.path(), GetParam().args);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, GetParam().message);
+  EXPECT_EQ(Listing(dir.path()), before);
+}
+
+const std::string kDateHint = "; give the day with --date YYYY-MM-DD\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, DsdncRefuses,
+    ::testing::Values(
+        Refusal{"unknown_month",
+                {"unknown"},
+                "unknown.dsd:3: warning: month \"jun\" is none of Jan Feb Mae Apr Mai Jun Jul Aug "
+                "Sep Okt Nov Dez, read as 0\n"
+                "dsdnc: error: 'unknown.dsd': the header's date (day 5, month 0 (no known month "
+                "name), year 2024) is not a calendar date" +
+                    kDateHint},
+        Refusal{"no_such_day",
+                {"noday"},
+                "dsdnc: error: 'noday.dsd': the header's date (day 30, month 2, year 2024) is "
+                "not a calendar date" +
+                    kDateHint},
+        Refusal{"no_date_line",
+                {"short"},
+                "short.dsd: warning: no minute line found, the results are those of a day without "
+                "data\n"
+                "dsdnc: error: 'short.dsd': the file has no date line" +
+                    kDateHint},
+        Refusal{"date_not_a_day",
+                {"--date", "2024-02-30", "good"},
+                "dsdnc: error: --date '2024-02-30' is not a calendar date of the form "
+                "YYYY-MM-DD\n"},
+        Refusal{"date_of_another_form",
+                {"--date=17.06.2024", "good"},
+                "dsdnc: error: --date '17.06.2024' is not a calendar date of the form "
+                "YYYY-MM-DD\n"},
+        Refusal{"date_without_value", {"good", "--date"}, "dsdnc: error: --date needs a value\n"},
+        Refusal{"output_folder_below_a_regular_file",
+                {"--output-dir", "plain/sub", "good"},
+                "dsdnc: error: cannot create 'plain/sub/good_c.01.nc': Not a directory\n"},
+        Refusal{"unknown_option",
+                {"--dir", "x", "good"},
+                "dsdnc: error: unknown option '--dir' (see dsdnc --help)\n"},
+        Refusal{"no_file",
+                {"--station", "x"},
+                "dsdnc: error: no raw minute file given (see dsdnc --help)\n"},
+        Refusal{"latitude_out_of_range",
+                {"--latitude", "91", "good"},
+                "dsdnc: error: --latitude '91' is not a number from -90 to 90\n"},
+        Refusal{"longitude_not_a_number",
+                {"--longitude", "12E", "good"},
+                "dsdnc: error: --longitude '12E' is not a number from -180 to 360\n"},
+        Refusal{"attribute_without_value",
+                {"--attribute", "institution", "good"},
+                "dsdnc: error: --attribute 'institution' is not of the form NAME=VALUE\n"},
+        Refusal{"attribute_with_a_bad_name",
+                {"--attribute", "my attr=1", "good"},
+                "dsdnc: error: --attribute 'my attr=1' needs a NAME of a letter followed by "
+                "letters, digits and '_'\n"},
+        Refusal{"attribute_that_dsdnc_writes",
+                {"--attribute", "history=edited", "good"},
+                "dsdnc: error: --attribute 'history=edited' sets an attribute that dsdnc writes "
+                "itself\n"}),
+    [](const ::testing::TestParamInfo<Refusal>& p) { return std::string(p.param.what); });
+
+TEST(DsdncRefuses, AResultNameHeldByADirectory) {
+  TempDir dir;
+  WriteFile(dir.path() / "good.dsd", RawDay("17  Jun  2024"));
+  fs::create_directories(dir.path() / "good_c.05.nc");
+  const ProcessResult run = Dsdnc(dir.path(), {"good"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "dsdnc: error: cannot create 'good_c.05.nc': Is a directory\n");
+  EXPECT_TRUE(fs::is_directory(dir.path() / "good_c.05.nc"));
+}
+
+TEST(DsdncRefuses, AHeaderDateIsReplacedByTheDateOption) {
+  TempDir dir;
+  WriteFile(dir.path() / "unknown.dsd", RawDay(" 5  jun  2024"));
+  const ProcessResult run = Dsdnc(dir.path(), {"--date", "2024-06-05", "unknown"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "unknown_c.01.nc"));
+}
+
+// What dsdeval refuses, dsdnc refuses with the same reason, for the same
+// name given as an argument to each.
+class SameRefusalAsDsdeval : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SameRefusalAsDsdeval, GivesDsdevalsReason) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "folder.dsd");
+  WriteFile(dir.path() / std::string(75, 'n').append(".dsd"), RawDay("17  Jun  2024"));
+  const std::string name = GetParam();
+  const ProcessResult dsdeval = RunProgram(dir.path(), {dsdtest::DsdevalPath(), name});
+  ASSERT_EQ(dsdeval.exit_status, 1);
+  const std::string prefix = "dsdeval: error: ";
+  ASSERT_EQ(dsdeval.err.substr(0, prefix.size()), prefix) << dsdeval.err;
+  const std::set<std::string> before = Listing(dir.path());
+  const ProcessResult dsdnc = Dsdnc(dir.path(), {name});
+  EXPECT_EQ(dsdnc.exit_status, 1);
+  EXPECT_EQ(dsdnc.err, "dsdnc: error: " + dsdeval.err.substr(prefix.size()));
+  EXPECT_EQ(Listing(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SameRefusalAsDsdeval,
+                         ::testing::Values("missing",                     // cannot open
+                                           "folder",                      // a directory
+                                           "folder.dsd/day",              // .dsd of a folder
+                                           std::string(78, 'x'),          // long: cannot open
+                                           "nope/../missing.dsd more"));  // kept as given
+
+TEST(DsdncOptions, HelpAndVersion) {
+  TempDir dir;
+  ProcessResult run = Dsdnc(dir.path(), {"--version"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, "dsdnc " DSDEVAL_VERSION "\n");
+  run = Dsdnc(dir.path(), {"--help"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out.rfind("usage: dsdnc [--output-dir DIR] [--date YYYY-MM-DD]", 0), 0u) << run.out;
+  for (const char* option :
+       {"--station", "--latitude", "--longitude", "--altitude", "--attribute", "--version"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(Listing(dir.path()), std::set<std::string>{});
+}
+
+TEST(DsdncOptions, AFileNameAfterTheEndOfOptions) {
+  TempDir dir;
+  WriteFile(dir.path() / "--odd.dsd", RawDay("17  Jun  2024"));
+  const ProcessResult run = Dsdnc(dir.path(), {"--", "--odd"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "--odd_c.05.nc"));
+}
+
+}  // namespace
+}  // namespace dsdeval
