@@ -2,9 +2,12 @@
 // nothing else. It reads the file name from standard input, completes it
 // with ".dsd" as dsdeval does for a plain name, reads the whole raw minute
 // file in blocks of the size dsdeval reads, and writes the six result files
-// beside it, copying their bytes from a directory of expected results. No
-// parsing, no arithmetic, no formatting: whatever dsdeval costs beyond this
-// program is the cost of the evaluation itself.
+// beside it, copying their bytes from a directory of expected results. As
+// dsdeval replaces its results whole or not at all, each file is written
+// under a temporary name of its own (created anew) and the six take their
+// names together at the end. No parsing, no arithmetic, no formatting:
+// whatever dsdeval costs beyond this program is the cost of the evaluation
+// itself.
 //
 // Usage: io_floor EXPECTED_DIR   (the file name on standard input)
 
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -73,6 +77,9 @@ int main(int argc, char** argv) {
 
   const std::size_t slash = stem.rfind('/');
   const std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? "" : stem.substr(0, slash + 1);
+  std::array<std::pair<std::string, std::string>, 6> renames;
+  std::size_t next = 0;
   for (const char* k : {"01", "05"}) {
     for (const char suffix : {'t', 'd', 's'}) {
       const std::string ending = std::string("_c.") + k + suffix;
@@ -80,12 +87,17 @@ int main(int argc, char** argv) {
       const std::string target = stem + ending;
       const int in = open(source.c_str(), O_RDONLY);
       if (in < 0) return Fail("open", source);
-      const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (out < 0) return Fail("create", target);
-      if (!Drain(in, out)) return Fail("copy to", target);
+      const std::string temporary = folder + "." + base + ending + ".floor.tmp";
+      const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+      if (out < 0) return Fail("create", temporary);
+      if (!Drain(in, out)) return Fail("copy to", temporary);
       close(in);
-      if (close(out) != 0) return Fail("write", target);
+      if (close(out) != 0) return Fail("write", temporary);
+      renames[next++] = {temporary, target};
     }
+  }
+  for (const auto& [temporary, target] : renames) {
+    if (rename(temporary.c_str(), target.c_str()) != 0) return Fail("rename", temporary);
   }
   close(raw);
   return 0;

@@ -8,10 +8,8 @@
 #   FIRST_DATE  the first day, YYYY-MM-DD (default 2024-01-01)
 #   JOBS        days evaluated at the same time (default 8)
 #
-# Day i is `dsdgen --seed i` with its date. Until the evaluation writes its
-# netCDF files itself, the days are evaluated by the test fixture writer
-# tests/plot/nc_fixture.py (which runs the independent cross-check
-# evaluation of tools/crosscheck.py) in the same file layout.
+# Day i is `dsdgen --seed i` with its date, evaluated by dsdnc (JOBS runs
+# at a time, sixteen days to a run).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,16 +19,17 @@ out=$3
 first=${4:-2024-01-01}
 jobs=${5:-8}
 dsdgen=$build/tools/dsdgen
-[ -x "$dsdgen" ] || { echo "make_campaign_days.sh: $dsdgen missing" >&2; exit 2; }
+dsdnc=$build/src/nc/dsdnc
+for program in "$dsdgen" "$dsdnc"; do
+  [ -x "$program" ] || { echo "make_campaign_days.sh: $program missing" >&2; exit 2; }
+done
 
 months=(Jan Feb Mae Apr Mai Jun Jul Aug Sep Okt Nov Dez)
 mkdir -p "$out/raw"
-pairs=()
 for ((i = 0; i < days; i++)); do
   date=$(date -u -d "$first + $i days" +%F)
   read -r y m d <<< "${date//-/ }"
   "$dsdgen" --seed $((i + 1)) --date "$d" "${months[$((10#$m - 1))]}" "$y" > "$out/raw/$date.dsd"
-  pairs+=("$out/raw/$date.dsd" "$out/$date")
 done
-/usr/bin/python3 "$root/tests/plot/nc_fixture.py" --jobs "$jobs" --station "generated station" \
-  --from-raw "${pairs[@]}"
+find "$out/raw" -name '*.dsd' -print0 | sort -z |
+  xargs -0 -n 16 -P "$jobs" "$dsdnc" --station "generated station" --output-dir "$out" > /dev/null

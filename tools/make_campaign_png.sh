@@ -8,10 +8,8 @@
 #
 # Day i is `dsdgen --seed i`. So that the availability panel has something
 # to show, every ninth day's logger stops at about 15:00 (the raw file is
-# cut there) and 20-26 July have no file at all. The raw files are
-# evaluated into netCDF day files by tests/plot/nc_fixture.py (the
-# cross-check evaluation of tools/crosscheck.py, written in the layout of
-# the day files); needs rsvg-convert (librsvg2-bin) and python3-netcdf4.
+# cut there) and 20-26 July have no file at all. dsdnc evaluates the raw
+# files into netCDF day files; needs rsvg-convert (librsvg2-bin).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,14 +17,14 @@ build=$(cd "${1:-$root/build/release}" && pwd)
 png=${2:-$root/docs/dsdplot-campaign.png}
 dsdgen=$build/tools/dsdgen
 dsdplot=$build/src/plot/dsdplot
-for program in "$dsdgen" "$dsdplot"; do
+dsdnc=$build/src/nc/dsdnc
+for program in "$dsdgen" "$dsdplot" "$dsdnc"; do
   [ -x "$program" ] || { echo "make_campaign_png.sh: $program missing" >&2; exit 2; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dsdplot-campaign.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 months=(Jan Feb Mae Apr Mai Jun Jul Aug Sep Okt Nov Dez)
-pairs=()
 for ((i = 0; i < 92; i++)); do
   date=$(date -u -d "2024-06-01 + $i days" +%F)
   case $date in 2024-07-2[0-6]) continue ;; esac
@@ -36,10 +34,8 @@ for ((i = 0; i < 92; i++)); do
   if [ $((i % 9)) -eq 4 ]; then
     head -n 900 "$raw" > "$raw.cut" && mv "$raw.cut" "$raw"
   fi
-  pairs+=("$raw" "$work/$date")
 done
-/usr/bin/python3 "$root/tests/plot/nc_fixture.py" --jobs "$(nproc)" --station "generated station" \
-  --from-raw "${pairs[@]}"
+"$dsdnc" --station "generated station" "$work"/*.dsd > /dev/null 2> "$work/warnings.txt"
 "$dsdplot" --campaign "$work/campaign.svg" "$work"/*_c.01.nc > "$work/campaign.tsv"
 rsvg-convert -o "$png" "$work/campaign.svg"
 head -n 2 "$work/campaign.tsv"
