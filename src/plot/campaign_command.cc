@@ -7,6 +7,7 @@
 #include "plot/campaign_page.h"
 #include "plot/campaign_table.h"
 #include "plot/nc_day_page.h"
+#include "plot/nc_day_stream.h"
 #include "plot/nc_reader.h"
 #include "plot/svg_page.h"
 
@@ -48,10 +49,11 @@ int RunCampaign(const std::vector<std::string>& args, std::ostream& out, std::os
     return Failed(Status::Error(page_file + ": the campaign page's name must end in .svg"), err);
   }
   Campaign campaign;
-  NcDay day;  // reused: one day in memory at a time
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (Status s = ReadNcDay(args[i], &day, NcContent::kCampaign); !s.ok()) return Failed(s, err);
-    if (Status s = campaign.Add(day); !s.ok()) return Failed(s, err);
+  const std::vector<std::string> files(args.begin() + 1, args.end());
+  if (Status s = ReadNcDays(files, NcContent::kCampaign, NcReadWorkers(files.size()),
+                            [&campaign](const NcDay& day) { return campaign.Add(day); });
+      !s.ok()) {
+    return Failed(s, err);
   }
   if (Status s = campaign.Finish(); !s.ok()) return Failed(s, err);
   const std::string table = CampaignTable(campaign);

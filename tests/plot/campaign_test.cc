@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nc_days.h"
+#include "plot/nc_day_stream.h"
 #include "plot/plot_command.h"
 #include "support/files.h"
 #include "support/process.h"
@@ -415,6 +416,41 @@ TEST(CampaignFiveMinuteTest, CountsTheMinutesOfEachStatus) {
               0u)
         << line;
   }
+}
+
+// ----- Many days -----
+
+// Enough days that several processes read them: the table is still the one
+// the days give, in time order, and a file that cannot be read is the error,
+// named as when one process reads all of them.
+TEST(CampaignManyDaysTest, DaysReadInSeveralProcessesGiveTheSameTable) {
+  TempDir dir;
+  std::vector<DaySpec> days;
+  for (int i = 0; i < 48; ++i) {
+    const std::vector<DaySpec> three = ThreeDays(dir.path());
+    DaySpec day = three[static_cast<std::size_t>(i % 3)];
+    char date[16];
+    std::snprintf(date, sizeof date, "2024-%02d-%02d", 3 + i / 28, 1 + i % 28);
+    day.date = date;
+    day.path = (dir.path() / ("day" + std::to_string(i) + "_c.01.nc")).string();
+    for (SpecInterval& iv : day.intervals) iv.rate *= 1.0f + 0.01f * static_cast<float>(i);
+    days.push_back(day);
+  }
+  dsdtest::MakeDays(dir.path(), days);
+  ASSERT_GT(dsdplot::NcReadWorkers(days.size()), 1) << "the days would be read by one process";
+  const std::string page = (dir.path() / "campaign.svg").string();
+  std::vector<DaySpec> reversed(days.rbegin(), days.rend());
+  const Outcome run = Dsdplot(CampaignArgs(page, reversed));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, ExpectedTable(days));
+
+  dsdtest::WriteFile(days[30].path, "not a netCDF file\n");
+  std::filesystem::remove(page);
+  const Outcome broken = Dsdplot(CampaignArgs(page, days));
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.err.rfind("dsdplot: error: " + days[30].path + ": cannot open as netCDF", 0), 0u)
+      << broken.err;
+  EXPECT_FALSE(std::filesystem::exists(page));
 }
 
 // ----- Errors -----
