@@ -490,7 +490,9 @@ TEST_P(CampaignFailureTest, NamesTheFilesAndWritesNothing) {
     EXPECT_NE(run.err.find(other->path), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(page));
-  EXPECT_FALSE(std::filesystem::exists(page + ".part"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << "temporary left: " << entry.path();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

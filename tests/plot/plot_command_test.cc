@@ -57,7 +57,7 @@ TEST(PlotCommandTest, WritesThePageBesideTheFilesAndPrintsItsName) {
   const std::string svg = dsdtest::ReadFile(dir.File("fixture_c.01.svg"));
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
-  EXPECT_EQ(CountEnding(dir, ".part"), 0);
+  EXPECT_EQ(CountEnding(dir, ".tmp"), 0);
 }
 
 struct Failure {
@@ -81,7 +81,7 @@ TEST_P(PlotCommandFailureTest, ReportsTheFileAndLeavesNoPage) {
   EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   EXPECT_EQ(CountEnding(dir, ".svg"), 0);
-  EXPECT_EQ(CountEnding(dir, ".part"), 0);
+  EXPECT_EQ(CountEnding(dir, ".tmp"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
