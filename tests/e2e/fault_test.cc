@@ -2,14 +2,11 @@
 // gigabyte: the built program either does its whole job or ends with one
 // error line and exit status 1, and it leaves every file it was not asked to
 // replace as it was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -378,28 +375,15 @@ TEST(FaultTest, OutOfMemoryIsOneErrorLine) {
 }
 
 // Starts the built dsdeval in `dir` with `typed` as the name on standard
-// input, its output streams on /dev/null, without waiting for it.
-pid_t StartDsdeval(const fs::path& dir, const std::string& typed) {
-  // A file of its own for each run: another may still be reading the last.
-  static int runs = 0;
-  const fs::path input = dir / (".typed" + std::to_string(++runs));
-  WriteFile(input, typed);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const std::string program = dsdtest::DsdevalPath();
-  // posix_spawn takes the test's working folder: it is changed around it.
-  const std::string cwd = fs::current_path().string();
-  fs::current_path(dir);
-  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  fs::current_path(cwd);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(rc, 0) << std::strerror(rc);
-  return rc == 0 ? pid : -1;
+// input and its output streams on /dev/null, without waiting for it.
+dsdtest::RunningProcess StartDsdeval(const fs::path& dir, const std::string& typed) {
+  dsdtest::Command command;
+  command.program = dsdtest::DsdevalPath();
+  command.dir = dir;
+  command.input = typed;
+  command.stdout_to = dsdtest::Stream::Path("/dev/null");
+  command.stderr_to = dsdtest::Stream::Path("/dev/null");
+  return dsdtest::StartProcess(command);
 }
 
 // The files of `dir` that a run left besides the raw file and old results.
@@ -426,14 +410,13 @@ TEST(FaultTest, SignalDuringTheRunLeavesTheEarlierResults) {
     for (std::size_t i = 0; i < blocks; ++i) day += block;
     WriteFile(dir.path() / "day.dsd", day);
     OldResults(dir.path());
-    const pid_t pid = StartDsdeval(dir.path(), "day\n");
-    ASSERT_GT(pid, 0);
+    dsdtest::RunningProcess run = StartDsdeval(dir.path(), "day\n");
+    ASSERT_GT(run.pid(), 0);
     ::usleep(50000);
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the signal; make the file longer";
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+    const ProcessResult ended = dsdtest::Wait(run);
+    ASSERT_NE(ended.signal, 0) << "the run ended before the signal; make the file longer";
+    EXPECT_EQ(ended.signal, SIGTERM);
     for (const std::string& name : ResultNames("day")) {
       EXPECT_EQ(ReadFile(dir.path() / name), "results of before\n") << name;
     }
@@ -449,8 +432,8 @@ TEST(FaultTest, SignalDuringTheRunLeavesTheEarlierResults) {
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
-    const pid_t pid = StartDsdeval(dir.path(), "day\n");
-    ASSERT_GT(pid, 0);
+    dsdtest::RunningProcess run = StartDsdeval(dir.path(), "day\n");
+    ASSERT_GT(run.pid(), 0);
     alignas(struct inotify_event) char events[4096];
     bool seen = false;
     while (!seen) {
@@ -464,13 +447,12 @@ TEST(FaultTest, SignalDuringTheRunLeavesTheEarlierResults) {
         at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
       }
     }
-    static_cast<void>(::kill(pid, SIGTERM));
+    static_cast<void>(::kill(run.pid(), SIGTERM));
     ::close(watch);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    if (!WIFSIGNALED(status)) continue;  // it had finished
+    const ProcessResult ended = dsdtest::Wait(run);
+    if (ended.signal == 0) continue;  // it had finished
     ++caught;
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(ended.signal, SIGTERM);
     for (const std::string& name : ResultNames("day")) {
       EXPECT_EQ(ReadFile(dir.path() / name), "results of before\n") << name;
     }
@@ -495,15 +477,12 @@ TEST(FaultTest, TwoRunsOnTheSameResultNamesLeaveWholeFiles) {
   WriteFile(dir.path() / "day.dsd.bak", day_b);
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
-    const pid_t a = StartDsdeval(dir.path(), "day.dsd\n");
-    const pid_t b = StartDsdeval(dir.path(), "day.dsd.bak\n");
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(a, &status, 0), a);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(::waitpid(b, &status, 0), b);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    dsdtest::RunningProcess a = StartDsdeval(dir.path(), "day.dsd\n");
+    dsdtest::RunningProcess b = StartDsdeval(dir.path(), "day.dsd.bak\n");
+    ASSERT_GT(a.pid(), 0);
+    ASSERT_GT(b.pid(), 0);
+    EXPECT_EQ(dsdtest::Wait(a).exit_status, 0);
+    EXPECT_EQ(dsdtest::Wait(b).exit_status, 0);
     for (const std::string& name : ResultNames("day")) {
       const std::string got = ReadFile(dir.path() / name);
       EXPECT_TRUE(got == ReadFile(reference_a.path() / name) ||

@@ -206,17 +206,42 @@ std::string FindProgram(std::string_view name) {
   }
 }
 
-ProcessResult RunProcess(const Command& command) {
-  ProcessResult result;
-  const std::string shown = CommandLine(command);
+// What a started child needs until it is waited for.
+struct RunningProcess::State {
+  pid_t pid = -1;
+  std::string shown;
+  int timeout_seconds = 0;
+  std::array<Connection, 3> streams;
+};
+
+RunningProcess::RunningProcess() = default;
+RunningProcess::RunningProcess(RunningProcess&&) noexcept = default;
+RunningProcess& RunningProcess::operator=(RunningProcess&&) noexcept = default;
+
+RunningProcess::~RunningProcess() {
+  if (state_ == nullptr || state_->pid <= 0) return;
+  ::kill(state_->pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+pid_t RunningProcess::pid() const { return state_ != nullptr ? state_->pid : -1; }
+
+RunningProcess StartProcess(const Command& command) {
+  RunningProcess process;
+  auto state = std::make_unique<RunningProcess::State>();
+  state->shown = CommandLine(command);
+  state->timeout_seconds = command.timeout_seconds;
+  const std::string& shown = state->shown;
   const std::string path = command.program.find('/') == std::string::npos
                                ? FindProgram(command.program)
                                : command.program;
   if (path.empty()) {
     ADD_FAILURE() << "cannot run " << shown << ": " << command.program << " is not in PATH";
-    return result;
+    return process;
   }
-  std::array<Connection, 3> streams;
+  std::array<Connection, 3>& streams = state->streams;
   const std::array<const Stream*, 3> wanted = {&command.stdin_from, &command.stdout_to,
                                                &command.stderr_to};
   for (int i = 0; i < 3; ++i) {
@@ -224,7 +249,7 @@ ProcessResult RunProcess(const Command& command) {
     if (!streams[i].closed && streams[i].fd.get() < 0) {
       ADD_FAILURE() << "cannot run " << shown << ": standard stream " << i << ": "
                     << streams[i].why;
-      return result;
+      return process;
     }
   }
 
@@ -244,7 +269,7 @@ ProcessResult RunProcess(const Command& command) {
   std::array<int, 2> pipe_ends{};
   if (::pipe2(pipe_ends.data(), O_CLOEXEC) != 0) {
     ADD_FAILURE() << "cannot run " << shown << ": pipe: " << std::strerror(errno);
-    return result;
+    return process;
   }
   OwnedFd report_in = Above2(pipe_ends[0]);
   OwnedFd report_out = Above2(pipe_ends[1]);
@@ -282,39 +307,59 @@ ProcessResult RunProcess(const Command& command) {
   report_out = OwnedFd();
   if (pid < 0) {
     ADD_FAILURE() << "cannot run " << shown << ": fork: " << std::strerror(errno);
-    return result;
+    return process;
   }
 
+  // The report pipe closes on exec; a step that failed before it says so.
   std::array<int, 2> failed_step{};
   ssize_t reported = 0;
   do {
     reported = ::read(report_in.get(), failed_step.data(), sizeof failed_step);
   } while (reported < 0 && errno == EINTR);
-  int status = 0;
-  struct rusage usage {};
-  while (::wait4(pid, &status, 0, &usage) < 0) {
-    if (errno != EINTR) {
-      ADD_FAILURE() << "cannot wait for " << shown << ": " << std::strerror(errno);
-      return result;
-    }
-  }
+  state->pid = pid;
   if (reported > 0) {
     ADD_FAILURE() << "cannot run " << shown << ": " << StepName(failed_step[0]) << ": "
                   << std::strerror(failed_step[1]);
-    return result;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    state->pid = -1;
+    return process;
   }
+  process.state_ = std::move(state);
+  return process;
+}
 
+ProcessResult Wait(RunningProcess& process) {
+  ProcessResult result;
+  if (process.state_ == nullptr || process.state_->pid <= 0) return result;
+  RunningProcess::State& state = *process.state_;
+  int status = 0;
+  struct rusage usage {};
+  while (::wait4(state.pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) {
+      ADD_FAILURE() << "cannot wait for " << state.shown << ": " << std::strerror(errno);
+      return result;
+    }
+  }
+  state.pid = -1;
   result.started = true;
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.timed_out = command.timeout_seconds > 0 && result.signal == SIGALRM;
+  result.timed_out = state.timeout_seconds > 0 && result.signal == SIGALRM;
   result.max_rss_kb = usage.ru_maxrss;
-  if (streams[1].captured) result.out = ReadFromStart(streams[1].fd.get());
-  if (streams[2].captured) result.err = ReadFromStart(streams[2].fd.get());
+  if (state.streams[1].captured) result.out = ReadFromStart(state.streams[1].fd.get());
+  if (state.streams[2].captured) result.err = ReadFromStart(state.streams[2].fd.get());
   if (result.timed_out) {
-    ADD_FAILURE() << "hang: " << shown << " was killed after " << command.timeout_seconds << " s";
+    ADD_FAILURE() << "hang: " << state.shown << " was killed after " << state.timeout_seconds
+                  << " s";
   }
   return result;
+}
+
+ProcessResult RunProcess(const Command& command) {
+  RunningProcess process = StartProcess(command);
+  return Wait(process);
 }
 
 }  // namespace dsdtest

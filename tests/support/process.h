@@ -10,8 +10,11 @@
 #ifndef DSDEVAL_TESTS_SUPPORT_PROCESS_H_
 #define DSDEVAL_TESTS_SUPPORT_PROCESS_H_
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +71,33 @@ struct ProcessResult {
   std::string err;      // captured standard error
   long max_rss_kb = 0;  // peak resident memory of the child
 };
+
+// A child started by StartProcess() and not yet waited for; one that is
+// never waited for is killed and reaped when the object goes away.
+class RunningProcess {
+ public:
+  RunningProcess();
+  RunningProcess(RunningProcess&&) noexcept;
+  RunningProcess& operator=(RunningProcess&&) noexcept;
+  ~RunningProcess();
+
+  // -1 when the program could not be started (a failure of the test).
+  pid_t pid() const;
+
+ private:
+  struct State;
+  friend RunningProcess StartProcess(const Command& command);
+  friend ProcessResult Wait(RunningProcess& process);
+
+  std::unique_ptr<State> state_;
+};
+
+// Starts `command` without waiting for it, for tests that act on a running
+// program (a signal at a chosen moment, two runs at once).
+RunningProcess StartProcess(const Command& command);
+
+// Waits for the child and collects what RunProcess() returns.
+ProcessResult Wait(RunningProcess& process);
 
 // Runs `command` and waits for it. A program that cannot be started, or
 // that is killed for running past its timeout, is also reported as a
