@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -80,11 +80,11 @@ std::string RandomLetters() {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::atomic<std::uint64_t> counter{0};
-  struct timespec now {};
-  static_cast<void>(::clock_gettime(CLOCK_REALTIME, &now));
-  std::uint64_t bits =
-      Mix(++counter ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
-          static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 20));
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  std::uint64_t bits = Mix(++counter ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                           static_cast<std::uint64_t>(nanoseconds));
   std::string letters;
   for (int i = 0; i < kRandomLetters; ++i) {
     letters += kLetters[bits % (sizeof kLetters - 1)];

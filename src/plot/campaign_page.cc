@@ -10,6 +10,7 @@
 
 #include "plot/campaign_table.h"
 #include "plot/colour_map.h"
+#include "plot/page_parts.h"
 #include "plot/scale.h"
 #include "plot/svg_document.h"
 #include "plot/zr_axes.h"
@@ -19,16 +20,6 @@ namespace dsdplot {
 namespace {
 
 // ----- Page geometry -----
-
-struct Frame {
-  double x;
-  double y;
-  double width;
-  double height;
-  double right() const { return x + width; }
-  double bottom() const { return y + height; }
-  Point centre() const { return {x + width / 2.0, y + height / 2.0}; }
-};
 
 constexpr double kPageWidth = 1200.0;
 constexpr double kPageHeight = 1450.0;
@@ -46,7 +37,6 @@ constexpr std::string_view kOmbrometerColour = "#e07b00";
 constexpr std::string_view kFitColour = "#d62728";
 constexpr std::string_view kDayFitColour = "#1f5fbf";
 constexpr std::string_view kReferenceColour = "#333333";
-constexpr std::string_view kGridColour = "#e4e4e4";
 
 struct StatusStyle {
   MinuteStatus status;
@@ -70,17 +60,6 @@ constexpr std::array<std::string_view, kRateClassCount> kRateClassColours{"#4c9b
 constexpr std::array<const char*, kRateClassCount> kRateClassLabels{"0.1-1 mm/h", "1-5 mm/h",
                                                                     "5-20 mm/h", "over 20 mm/h"};
 
-std::string Attr(std::string_view name, std::string_view value) {
-  return std::string(name) + "=\"" + std::string(value) + "\"";
-}
-
-std::string Fixed(double value, std::int32_t decimals) {
-  if (!std::isfinite(value)) return "n/a";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), value);
-  return text;
-}
-
 std::string RelationText(const Relation& fit) {
   return "Z = " + CoefficientField(fit.a) + " R^" + ExponentField(fit.b);
 }
@@ -90,59 +69,6 @@ bool Drawable(const Relation& fit) {
 }
 
 // ----- Axes, frames and text -----
-
-enum class Side { kLeft, kRight };
-
-void DrawHeading(SvgDocument& doc, const Frame& frame, std::string_view text) {
-  doc.Text({frame.x, frame.y - 12.0}, text, R"(font-size="15" font-weight="bold")");
-}
-
-void DrawAxisTitle(SvgDocument& doc, Point at, std::string_view text, bool vertical) {
-  std::string attributes = R"(font-size="14" text-anchor="middle")";
-  if (vertical) {
-    attributes +=
-        " transform=\"rotate(-90 " + FormatCoordinate(at.x) + " " + FormatCoordinate(at.y) + ")\"";
-  }
-  doc.Text(at, text, attributes);
-}
-
-void DrawBorder(SvgDocument& doc, const Frame& frame, std::string_view id) {
-  doc.Rect(frame.x, frame.y, frame.width, frame.height,
-           Attr("id", id) + R"( fill="none" stroke="#000000" stroke-width="1")");
-}
-
-void DrawNote(SvgDocument& doc, const Frame& frame, std::string_view text) {
-  doc.Text(frame.centre(), text,
-           R"(class="note" font-size="16" fill="#666666" text-anchor="middle" )"
-           R"(stroke="#ffffff" stroke-width="5" paint-order="stroke")");
-}
-
-void DrawValueGrid(SvgDocument& doc, const Frame& frame, const Scale& scale) {
-  for (const Tick& tick : scale.Ticks()) {
-    if (tick.label.empty()) continue;
-    const double y = scale.Map(tick.value);
-    doc.Line({frame.x, y}, {frame.right(), y}, Attr("stroke", kGridColour));
-  }
-}
-
-// Ticks and labels of a vertical value axis on one side of the frame.
-void DrawValueAxis(SvgDocument& doc, const Frame& frame, const Scale& scale, Side side,
-                   std::string_view id) {
-  const double edge = side == Side::kLeft ? frame.x : frame.right();
-  const double outward = side == Side::kLeft ? -1.0 : 1.0;
-  const std::string anchor = side == Side::kLeft ? "end" : "start";
-  doc.BeginGroup(Attr("id", id) + R"( stroke="#000000")");
-  for (const Tick& tick : scale.Ticks()) {
-    const double y = scale.Map(tick.value);
-    const double length = tick.label.empty() ? 3.0 : 6.0;
-    doc.Line({edge, y}, {edge + outward * length, y}, "");
-    if (!tick.label.empty()) {
-      doc.Text({edge + outward * 9.0, y}, tick.label,
-               R"(stroke="none" dy="0.35em" text-anchor=")" + anchor + "\"");
-    }
-  }
-  doc.EndGroup();
-}
 
 // Ticks and labels of a horizontal value axis under the frame.
 void DrawBottomAxis(SvgDocument& doc, const Frame& frame, const Scale& scale, std::string_view id) {
@@ -416,23 +342,6 @@ void DrawDensity(SvgDocument& doc, const ZrHistogram& h, const Scale& rate, cons
   doc.EndGroup();
 }
 
-void DrawColourBar(SvgDocument& doc, const Frame& frame, const Scale& colour) {
-  const Frame bar{frame.right() + 14.0, frame.y, 18.0, frame.height};
-  constexpr std::int32_t kSteps = 100;
-  doc.BeginGroup(R"(id="zr-colour-bar" shape-rendering="crispEdges")");
-  for (std::int32_t i = 0; i < kSteps; ++i) {
-    const double step = bar.height / kSteps;
-    const double fraction = (static_cast<double>(i) + 0.5) / kSteps;
-    doc.Rect(bar.x, bar.bottom() - step * (i + 1), bar.width, step,
-             Attr("fill", ImageColour(fraction)));
-  }
-  doc.EndGroup();
-  DrawBorder(doc, bar, "frame-zr-colour-bar");
-  const Scale axis = Scale::Log(colour.data(), bar.bottom(), bar.y);
-  DrawValueAxis(doc, bar, axis, Side::kRight, "axis-zr-count");
-  DrawAxisTitle(doc, {bar.right() + 58.0, frame.centre().y}, "Intervals per cell", true);
-}
-
 void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
   const Frame& frame = kZrFrame;
   const ZrHistogram& h = campaign.histogram();
@@ -490,7 +399,9 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
   DrawValueAxis(doc, frame, dbz_scale, Side::kLeft, "axis-zr-dbz");
   DrawAxisTitle(doc, {frame.centre().x, frame.bottom() + 42.0}, "Rain rate R (mm/h)", false);
   DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Reflectivity (dBZ)", true);
-  DrawColourBar(doc, frame, colour);
+  DrawColourBar(
+      doc, frame, colour,
+      {"zr-colour-bar", "frame-zr-colour-bar", "axis-zr-count", "Intervals per cell", 58.0});
   const std::string n = std::to_string(campaign.pooled().n);
   DrawLegendBox(
       doc, {frame.x + 8.0, frame.y + 8.0},

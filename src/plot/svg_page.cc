@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plot/colour_map.h"
+#include "plot/page_parts.h"
 #include "plot/scale.h"
 #include "plot/svg_document.h"
 #include "plot/zr_axes.h"
@@ -19,16 +20,6 @@ namespace dsdplot {
 namespace {
 
 // ----- Page geometry -----
-
-struct Frame {
-  double x;
-  double y;
-  double width;
-  double height;
-  double right() const { return x + width; }
-  double bottom() const { return y + height; }
-  Point centre() const { return {x + width / 2.0, y + height / 2.0}; }
-};
 
 constexpr double kPageWidth = 1200.0;
 constexpr double kPageHeight = 1530.0;
@@ -44,83 +35,17 @@ constexpr std::string_view kReflectivityColour = "#7b2d8e";
 constexpr std::string_view kD0Colour = "#2a8a3a";
 constexpr std::string_view kFitColour = "#d62728";
 constexpr std::string_view kReferenceColour = "#333333";
-constexpr std::string_view kGridColour = "#e4e4e4";
 constexpr std::string_view kMissingColour = "#c8c8c8";
 constexpr std::string_view kNoPrecipitation = "no precipitation";
 
 // Rough width of a 13 px label character, for laying out legends.
 constexpr double kCharWidth = 7.4;
 
-std::string Attr(std::string_view name, std::string_view value) {
-  return std::string(name) + "=\"" + std::string(value) + "\"";
-}
-
-std::string Fixed(double value, std::int32_t decimals) {
-  if (!std::isfinite(value)) return "n/a";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), value);
-  return text;
-}
-
 double Hours(std::int32_t minute) { return static_cast<double>(minute) / 60.0; }
 
 Scale TimeScale(const Frame& frame) { return Scale::Linear({0.0, 24.0}, frame.x, frame.right()); }
 
 // ----- Axes, frames and text -----
-
-enum class Side { kLeft, kRight };
-
-void DrawHeading(SvgDocument& doc, const Frame& frame, std::string_view text) {
-  doc.Text({frame.x, frame.y - 12.0}, text, R"(font-size="15" font-weight="bold")");
-}
-
-void DrawAxisTitle(SvgDocument& doc, Point at, std::string_view text, bool vertical) {
-  std::string attributes = R"(font-size="14" text-anchor="middle")";
-  if (vertical) {
-    attributes +=
-        " transform=\"rotate(-90 " + FormatCoordinate(at.x) + " " + FormatCoordinate(at.y) + ")\"";
-  }
-  doc.Text(at, text, attributes);
-}
-
-void DrawBorder(SvgDocument& doc, const Frame& frame, std::string_view id) {
-  doc.Rect(frame.x, frame.y, frame.width, frame.height,
-           Attr("id", id) + R"( fill="none" stroke="#000000" stroke-width="1")");
-}
-
-void DrawNote(SvgDocument& doc, const Frame& frame, std::string_view text) {
-  doc.Text(frame.centre(), text,
-           R"(class="note" font-size="16" fill="#666666" text-anchor="middle" )"
-           R"(stroke="#ffffff" stroke-width="5" paint-order="stroke")");
-}
-
-// Horizontal grid lines at the labelled ticks of a value scale.
-void DrawValueGrid(SvgDocument& doc, const Frame& frame, const Scale& scale) {
-  for (const Tick& tick : scale.Ticks()) {
-    if (tick.label.empty()) continue;
-    const double y = scale.Map(tick.value);
-    doc.Line({frame.x, y}, {frame.right(), y}, Attr("stroke", kGridColour));
-  }
-}
-
-// Ticks and labels of a vertical value axis on one side of the frame.
-void DrawValueAxis(SvgDocument& doc, const Frame& frame, const Scale& scale, Side side,
-                   std::string_view id) {
-  const double edge = side == Side::kLeft ? frame.x : frame.right();
-  const double outward = side == Side::kLeft ? -1.0 : 1.0;
-  const std::string anchor = side == Side::kLeft ? "end" : "start";
-  doc.BeginGroup(Attr("id", id) + R"( stroke="#000000")");
-  for (const Tick& tick : scale.Ticks()) {
-    const double y = scale.Map(tick.value);
-    const double length = tick.label.empty() ? 3.0 : 6.0;
-    doc.Line({edge, y}, {edge + outward * length, y}, "");
-    if (!tick.label.empty()) {
-      doc.Text({edge + outward * 9.0, y}, tick.label,
-               R"(stroke="none" dy="0.35em" text-anchor=")" + anchor + "\"");
-    }
-  }
-  doc.EndGroup();
-}
 
 // Vertical grid lines every two hours and hour ticks along a time panel.
 void DrawTimeGrid(SvgDocument& doc, const Frame& frame, const Scale& time) {
@@ -337,24 +262,6 @@ std::array<double, kClassCount + 1> ClassBoundaries(const std::array<double, kCl
   return bounds;
 }
 
-void DrawColourBar(SvgDocument& doc, const Frame& frame, const Scale& colour) {
-  const Frame bar{frame.right() + 14.0, frame.y, 18.0, frame.height};
-  constexpr std::int32_t kSteps = 100;
-  doc.BeginGroup(R"(id="colour-bar" shape-rendering="crispEdges")");
-  for (std::int32_t i = 0; i < kSteps; ++i) {
-    const double step = bar.height / kSteps;
-    const double fraction = (static_cast<double>(i) + 0.5) / kSteps;
-    doc.Rect(bar.x, bar.bottom() - step * (i + 1), bar.width, step,
-             Attr("fill", ImageColour(fraction)));
-  }
-  doc.EndGroup();
-  DrawBorder(doc, bar, "frame-colour-bar");
-  const Scale axis = Scale::Log(colour.data(), bar.bottom(), bar.y);
-  DrawValueAxis(doc, bar, axis, Side::kRight, "axis-colour");
-  DrawAxisTitle(doc, {bar.right() + 66.0, frame.centre().y}, "N(D) (m\u207b\u00b3 mm\u207b\u00b9)",
-                true);
-}
-
 void DrawSpectrumPanel(SvgDocument& doc, const PassResults& pass) {
   const Frame& frame = kSpectrumFrame;
   const Scale time = TimeScale(frame);
@@ -392,7 +299,9 @@ void DrawSpectrumPanel(SvgDocument& doc, const PassResults& pass) {
   DrawTimeAxis(doc, frame, time);
   DrawValueAxis(doc, frame, diameter, Side::kLeft, "axis-diameter");
   DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Diameter (mm)", true);
-  DrawColourBar(doc, frame, colour);
+  DrawColourBar(doc, frame, colour,
+                {"colour-bar", "frame-colour-bar", "axis-colour",
+                 "N(D) (m\u207b\u00b3 mm\u207b\u00b9)", 66.0});
   if (pass.intervals.empty()) {
     DrawNote(doc, frame, kNoPrecipitation);
   } else if (drawn == 0) {

@@ -15,6 +15,7 @@
 #include "nc_days.h"
 #include "plot/nc_day_stream.h"
 #include "plot/plot_command.h"
+#include "plot_run.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/programs.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-using dsdtest::DaySpec;
-using dsdtest::SpecInterval;
+using dsdtest::DayFixture;
+using dsdtest::FixtureInterval;
 using dsdtest::StatusRun;
 using dsdtest::TempDir;
 
@@ -31,9 +32,9 @@ constexpr double kTolerance = 0.02;
 const std::vector<std::string> kStatusNames{
     "accepted", "dry", "too_few_drops", "test_signal", "ombrometer_only", "no_line"};
 
-SpecInterval Interval(std::int32_t index, float rate, float dbz, std::int32_t drops,
-                      float ombrometer, std::map<std::int32_t, float> nd = {}) {
-  SpecInterval iv;
+FixtureInterval Interval(std::int32_t index, float rate, float dbz, std::int32_t drops,
+                         float ombrometer, std::map<std::int32_t, float> nd = {}) {
+  FixtureInterval iv;
   iv.index = index;
   iv.rate = rate;
   iv.dbz = dbz;
@@ -46,8 +47,8 @@ SpecInterval Interval(std::int32_t index, float rate, float dbz, std::int32_t dr
 // Three days of one station, made to be given out of time order: a day of
 // showers with a logger gap and every kind of rejected minute, a day of
 // heavier rain, and a day without a drop whose rain only the ombrometer saw.
-std::vector<DaySpec> ThreeDays(const std::filesystem::path& dir, std::int32_t k = 1) {
-  DaySpec a;
+std::vector<DayFixture> ThreeDays(const std::filesystem::path& dir, std::int32_t k = 1) {
+  DayFixture a;
   a.path = (dir / "a_c.01.nc").string();
   a.date = "2024-06-02";
   a.intervals = {Interval(360, 6.0f, 31.0f, 150, 6.0f, {{3, 100.0f}, {5, 10.0f}}),
@@ -63,7 +64,7 @@ std::vector<DaySpec> ThreeDays(const std::filesystem::path& dir, std::int32_t k 
   a.zr_b = 1.333f;
   a.zr_intervals = 3;
 
-  DaySpec b;
+  DayFixture b;
   b.path = (dir / "b_c.01.nc").string();
   b.date = "2024-06-01";
   b.intervals = {Interval(600, 2.0f, 27.0f, 80, 1.5f, {{3, 300.0f}}),
@@ -75,23 +76,23 @@ std::vector<DaySpec> ThreeDays(const std::filesystem::path& dir, std::int32_t k 
   b.zr_b = 1.6049f;
   b.zr_intervals = 4;
 
-  DaySpec c;
+  DayFixture c;
   c.path = (dir / "c_c.01.nc").string();
   c.date = "2024-06-03";
   c.ombrometer = {{800, 3.0f}};
   c.status = {{800, 801, "ombrometer_only"}, {1000, 1440, "no_line"}};
 
-  std::vector<DaySpec> days{a, b, c};
-  for (DaySpec& day : days) {
-    day.station = dsdtest::SpecStation{"Hilltop", 50.5};
+  std::vector<DayFixture> days{a, b, c};
+  for (DayFixture& day : days) {
+    day.station = dsdtest::FixtureStation{"Hilltop", 50.5};
     if (k == 5) {
       // The same minutes as 5-minute intervals: the first interval of each
       // stretch of drops carries it.
       day.k = 5;
       day.path.replace(day.path.size() - 5, 2, "05");
-      for (SpecInterval& iv : day.intervals) iv.index /= 5;
-      std::vector<SpecInterval> merged;
-      for (const SpecInterval& iv : day.intervals) {
+      for (FixtureInterval& iv : day.intervals) iv.index /= 5;
+      std::vector<FixtureInterval> merged;
+      for (const FixtureInterval& iv : day.intervals) {
         if (merged.empty() || merged.back().index != iv.index) merged.push_back(iv);
       }
       day.intervals = merged;
@@ -104,24 +105,24 @@ std::vector<DaySpec> ThreeDays(const std::filesystem::path& dir, std::int32_t k 
 // ----- The figures, worked out from the days -----
 
 // The running amounts as the evaluation forms them, in single precision.
-double RainAmount(const DaySpec& day) {
+double RainAmount(const DayFixture& day) {
   float sum = 0.0f;
-  for (const SpecInterval& iv : day.intervals) {
+  for (const FixtureInterval& iv : day.intervals) {
     if (iv.drops > 0) sum = sum + ((iv.rate * 60.0f) * static_cast<float>(day.k)) / 3600.0f;
   }
   return static_cast<double>(sum);
 }
 
-double OmbrometerAmount(const DaySpec& day) {
+double OmbrometerAmount(const DayFixture& day) {
   std::vector<std::pair<std::int32_t, float>> rates = day.ombrometer;
-  for (const SpecInterval& iv : day.intervals) rates.push_back({iv.index, iv.ombrometer});
+  for (const FixtureInterval& iv : day.intervals) rates.push_back({iv.index, iv.ombrometer});
   std::sort(rates.begin(), rates.end());
   float sum = 0.0f;
   for (const auto& [index, rate] : rates) sum = sum + (rate / 60.0f) * static_cast<float>(day.k);
   return static_cast<double>(sum);
 }
 
-std::int32_t Minutes(const DaySpec& day, const std::string& status) {
+std::int32_t Minutes(const DayFixture& day, const std::string& status) {
   std::vector<std::string> minute(1440, "dry");
   for (const StatusRun& run : day.status) {
     for (std::int32_t m = run.first; m < run.end; ++m)
@@ -138,10 +139,10 @@ struct PooledFit {
 
 // Least squares through the means: b = S_xy / S_xx, log10 a = y_mean - b x_mean,
 // with x = log10 R and y = dBZ / 10 over the intervals with R >= 1 mm/h.
-PooledFit Pool(const std::vector<DaySpec>& days) {
+PooledFit Pool(const std::vector<DayFixture>& days) {
   std::vector<std::pair<double, double>> points;
-  for (const DaySpec& day : days) {
-    for (const SpecInterval& iv : day.intervals) {
+  for (const DayFixture& day : days) {
+    for (const FixtureInterval& iv : day.intervals) {
       if (iv.drops > 0 && iv.rate >= 1.0f) {
         points.push_back(
             {std::log10(static_cast<double>(iv.rate)), static_cast<double>(iv.dbz) / 10.0});
@@ -164,15 +165,15 @@ std::string Format(const char* format, double value) {
   return text;
 }
 
-std::string ExpectedTable(std::vector<DaySpec> days) {
+std::string ExpectedTable(std::vector<DayFixture> days) {
   std::sort(days.begin(), days.end(),
-            [](const DaySpec& x, const DaySpec& y) { return x.date < y.date; });
+            [](const DayFixture& x, const DayFixture& y) { return x.date < y.date; });
   std::string table =
       "date\train_drops_mm\train_ombrometer_mm\taccepted_minutes\tmissing_minutes\tintervals\ta\tb"
       "\n";
   double drops = 0.0, ombrometer = 0.0;
   std::int32_t accepted = 0, missing = 0;
-  for (const DaySpec& day : days) {
+  for (const DayFixture& day : days) {
     const bool fit = day.zr_intervals > 0;
     table += day.date + "\t" + Format("%.1f", RainAmount(day)) + "\t" +
              Format("%.1f", OmbrometerAmount(day)) + "\t" +
@@ -195,21 +196,14 @@ std::string ExpectedTable(std::vector<DaySpec> days) {
 
 // ----- Running the command -----
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using dsdplot_test::Outcome;
 
-Outcome Dsdplot(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = dsdplot::RunDsdplot(args, out, err);
-  return {status, out.str(), err.str()};
-}
+Outcome Dsdplot(const std::vector<std::string>& args) { return dsdplot_test::RunDsdplot(args); }
 
-std::vector<std::string> CampaignArgs(const std::string& page, const std::vector<DaySpec>& days) {
+std::vector<std::string> CampaignArgs(const std::string& page,
+                                      const std::vector<DayFixture>& days) {
   std::vector<std::string> args{"--campaign", page};
-  for (const DaySpec& day : days) args.push_back(day.path);
+  for (const DayFixture& day : days) args.push_back(day.path);
   return args;
 }
 
@@ -223,7 +217,7 @@ class CampaignTest : public testing::Test {
   std::string Page() const { return dsdtest::ReadFile(page_); }
 
   TempDir dir_;
-  std::vector<DaySpec> days_;
+  std::vector<DayFixture> days_;
   std::string page_;
 };
 
@@ -244,7 +238,7 @@ TEST_F(CampaignTest, OrderOfTheFilesChangesNothing) {
   const Outcome first = Dsdplot(CampaignArgs(page_, days_));
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string page = Page();
-  std::vector<DaySpec> reversed(days_.rbegin(), days_.rend());
+  std::vector<DayFixture> reversed(days_.rbegin(), days_.rend());
   const Outcome second = Dsdplot(CampaignArgs(page_, reversed));
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.out, first.out);
@@ -306,9 +300,9 @@ TEST_F(CampaignTest, AvailabilityBarsStackTheSharesOfEachStatus) {
   const dsdplot_test::AxisProbe share(svg, "axis-availability", true, false);
   ASSERT_TRUE(share.valid());
   const dsdplot_test::Box frame = dsdplot_test::Frame(svg, "frame-availability");
-  std::vector<DaySpec> sorted = days_;
+  std::vector<DayFixture> sorted = days_;
   std::sort(sorted.begin(), sorted.end(),
-            [](const DaySpec& x, const DaySpec& y) { return x.date < y.date; });
+            [](const DayFixture& x, const DayFixture& y) { return x.date < y.date; });
   const double slot = frame.width / static_cast<double>(sorted.size());
   std::vector<double> base(sorted.size(), 0.0);
   for (const std::string& status : kStatusNames) {
@@ -338,9 +332,9 @@ TEST_F(CampaignTest, DailyRainBarsAndTotals) {
   const std::string svg = Page();
   const dsdplot_test::AxisProbe amount(svg, "axis-daily-rain", true, false);
   ASSERT_TRUE(amount.valid());
-  std::vector<DaySpec> sorted = days_;
+  std::vector<DayFixture> sorted = days_;
   std::sort(sorted.begin(), sorted.end(),
-            [](const DaySpec& x, const DaySpec& y) { return x.date < y.date; });
+            [](const DayFixture& x, const DayFixture& y) { return x.date < y.date; });
   // Drops fall on the first two days only; the ombrometer saw all three.
   const std::vector<dsdplot_test::Box> drops =
       dsdplot_test::Rects(dsdplot_test::Group(svg, "bars-rain-drops"));
@@ -395,7 +389,7 @@ TEST_F(CampaignTest, MeanSpectrumOfARateClassSpansItsDiameterClasses) {
 // 5-minute files give the minutes of each status per interval.
 TEST(CampaignFiveMinuteTest, CountsTheMinutesOfEachStatus) {
   TempDir dir;
-  const std::vector<DaySpec> days = ThreeDays(dir.path(), 5);
+  const std::vector<DayFixture> days = ThreeDays(dir.path(), 5);
   dsdtest::MakeDays(dir.path(), days);
   const std::string page = (dir.path() / "campaign.svg").string();
   const Outcome run = Dsdplot(CampaignArgs(page, days));
@@ -403,10 +397,10 @@ TEST(CampaignFiveMinuteTest, CountsTheMinutesOfEachStatus) {
   std::istringstream lines(run.out);
   std::string line;
   std::getline(lines, line);  // header
-  std::vector<DaySpec> sorted = days;
+  std::vector<DayFixture> sorted = days;
   std::sort(sorted.begin(), sorted.end(),
-            [](const DaySpec& x, const DaySpec& y) { return x.date < y.date; });
-  for (const DaySpec& day : sorted) {
+            [](const DayFixture& x, const DayFixture& y) { return x.date < y.date; });
+  for (const DayFixture& day : sorted) {
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_EQ(line.rfind(day.date + "\t" + Format("%.1f", RainAmount(day)) + "\t" +
                              Format("%.1f", OmbrometerAmount(day)) + "\t" +
@@ -425,21 +419,21 @@ TEST(CampaignFiveMinuteTest, CountsTheMinutesOfEachStatus) {
 // named as when one process reads all of them.
 TEST(CampaignManyDaysTest, DaysReadInSeveralProcessesGiveTheSameTable) {
   TempDir dir;
-  std::vector<DaySpec> days;
+  std::vector<DayFixture> days;
   for (int i = 0; i < 48; ++i) {
-    const std::vector<DaySpec> three = ThreeDays(dir.path());
-    DaySpec day = three[static_cast<std::size_t>(i % 3)];
+    const std::vector<DayFixture> three = ThreeDays(dir.path());
+    DayFixture day = three[static_cast<std::size_t>(i % 3)];
     char date[16];
     std::snprintf(date, sizeof date, "2024-%02d-%02d", 3 + i / 28, 1 + i % 28);
     day.date = date;
     day.path = (dir.path() / ("day" + std::to_string(i) + "_c.01.nc")).string();
-    for (SpecInterval& iv : day.intervals) iv.rate *= 1.0f + 0.01f * static_cast<float>(i);
+    for (FixtureInterval& iv : day.intervals) iv.rate *= 1.0f + 0.01f * static_cast<float>(i);
     days.push_back(day);
   }
   dsdtest::MakeDays(dir.path(), days);
   ASSERT_GT(dsdplot::NcReadWorkers(days.size()), 1) << "the days would be read by one process";
   const std::string page = (dir.path() / "campaign.svg").string();
-  std::vector<DaySpec> reversed(days.rbegin(), days.rend());
+  std::vector<DayFixture> reversed(days.rbegin(), days.rend());
   const Outcome run = Dsdplot(CampaignArgs(page, reversed));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, ExpectedTable(days));
@@ -459,7 +453,7 @@ struct Failure {
   const char* name;
   // Changes the days (or the arguments) and returns the file that the
   // message must start with.
-  std::function<std::string(std::vector<DaySpec>&, std::vector<std::string>&,
+  std::function<std::string(std::vector<DayFixture>&, std::vector<std::string>&,
                             const std::filesystem::path&)>
       spoil;
   std::vector<std::string> also_named;  // other files the message names, by date
@@ -471,7 +465,7 @@ class CampaignFailureTest : public testing::TestWithParam<Failure> {};
 
 TEST_P(CampaignFailureTest, NamesTheFilesAndWritesNothing) {
   TempDir dir;
-  std::vector<DaySpec> days = ThreeDays(dir.path());
+  std::vector<DayFixture> days = ThreeDays(dir.path());
   std::vector<std::string> extra;
   const std::string named = GetParam().spoil(days, extra, dir.path());
   dsdtest::MakeDays(dir.path(), days);
@@ -485,7 +479,7 @@ TEST_P(CampaignFailureTest, NamesTheFilesAndWritesNothing) {
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   for (const std::string& date : GetParam().also_named) {
     const auto other =
-        std::find_if(days.begin(), days.end(), [&](const DaySpec& d) { return d.date == date; });
+        std::find_if(days.begin(), days.end(), [&](const DayFixture& d) { return d.date == date; });
     ASSERT_NE(other, days.end());
     EXPECT_NE(run.err.find(other->path), std::string::npos) << run.err;
   }
@@ -498,46 +492,46 @@ TEST_P(CampaignFailureTest, NamesTheFilesAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CampaignFailureTest,
     testing::Values(Failure{"day_given_twice",
-                            [](std::vector<DaySpec>& days, std::vector<std::string>&,
+                            [](std::vector<DayFixture>& days, std::vector<std::string>&,
                                const std::filesystem::path& dir) {
-                              DaySpec again = days[1];
+                              DayFixture again = days[1];
                               again.path = (dir / "b_again_c.01.nc").string();
                               days.push_back(again);
                               return again.path;
                             },
                             {"2024-06-01"}},
                     Failure{"other_station",
-                            [](std::vector<DaySpec>& days, std::vector<std::string>&,
+                            [](std::vector<DayFixture>& days, std::vector<std::string>&,
                                const std::filesystem::path&) {
                               days[2].station->lat = 50.25;
                               return days[2].path;
                             },
                             {"2024-06-02"}},
                     Failure{"station_missing",
-                            [](std::vector<DaySpec>& days, std::vector<std::string>&,
+                            [](std::vector<DayFixture>& days, std::vector<std::string>&,
                                const std::filesystem::path&) {
                               days[1].station.reset();
                               return days[1].path;
                             },
                             {"2024-06-02"}},
                     Failure{"mixed_averaging_lengths",
-                            [](std::vector<DaySpec>& days, std::vector<std::string>&,
+                            [](std::vector<DayFixture>& days, std::vector<std::string>&,
                                const std::filesystem::path& dir) {
-                              const std::vector<DaySpec> five = ThreeDays(dir, 5);
+                              const std::vector<DayFixture> five = ThreeDays(dir, 5);
                               days.push_back(five[2]);
                               days.back().date = "2024-06-04";
                               return days.back().path;
                             },
                             {"2024-06-02"}},
                     Failure{"missing_file",
-                            [](std::vector<DaySpec>&, std::vector<std::string>& extra,
+                            [](std::vector<DayFixture>&, std::vector<std::string>& extra,
                                const std::filesystem::path& dir) {
                               extra.push_back((dir / "nowhere_c.01.nc").string());
                               return extra.back();
                             },
                             {}},
                     Failure{"not_netcdf",
-                            [](std::vector<DaySpec>&, std::vector<std::string>& extra,
+                            [](std::vector<DayFixture>&, std::vector<std::string>& extra,
                                const std::filesystem::path& dir) {
                               extra.push_back((dir / "text_c.01.nc").string());
                               dsdtest::WriteFile(extra.back(), "not a netCDF file\n");
@@ -550,7 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
 // a slip of the arguments cannot overwrite a day file.
 TEST(CampaignArgumentsTest, PageMustBeAnSvgAndDaysMustBeGiven) {
   TempDir dir;
-  const std::vector<DaySpec> days = ThreeDays(dir.path());
+  const std::vector<DayFixture> days = ThreeDays(dir.path());
   dsdtest::MakeDays(dir.path(), days);
   const std::string before = dsdtest::ReadFile(days[0].path);
   const Outcome run = Dsdplot({"--campaign", days[0].path, days[1].path});

@@ -12,6 +12,7 @@
 
 #include "nc_days.h"
 #include "plot/plot_command.h"
+#include "plot_run.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/programs.h"
@@ -19,27 +20,19 @@
 
 namespace {
 
-using dsdtest::DaySpec;
-using dsdtest::SpecInterval;
+using dsdtest::DayFixture;
+using dsdtest::FixtureInterval;
 using dsdtest::TempDir;
 
 constexpr double kTolerance = 0.02;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using dsdplot_test::Outcome;
 
-Outcome Dsdplot(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = dsdplot::RunDsdplot(args, out, err);
-  return {status, out.str(), err.str()};
-}
+Outcome Dsdplot(const std::vector<std::string>& args) { return dsdplot_test::RunDsdplot(args); }
 
-SpecInterval Interval(std::int32_t index, float rate, float dbz, float d0, float ombrometer,
-                      std::int32_t cls, float nd) {
-  SpecInterval iv;
+FixtureInterval Interval(std::int32_t index, float rate, float dbz, float d0, float ombrometer,
+                         std::int32_t cls, float nd) {
+  FixtureInterval iv;
   iv.index = index;
   iv.rate = rate;
   iv.dbz = dbz;
@@ -53,9 +46,9 @@ SpecInterval Interval(std::int32_t index, float rate, float dbz, float d0, float
 
 // Values that the text files hold exactly, so that both inputs give the
 // same numbers: rates whose running amounts are whole tenths of a mm.
-DaySpec DayWithGap(const std::filesystem::path& nc_dir, const std::filesystem::path& text_dir,
-                   std::int32_t k, std::int32_t gap_first, std::int32_t gap_end) {
-  DaySpec day;
+DayFixture DayWithGap(const std::filesystem::path& nc_dir, const std::filesystem::path& text_dir,
+                      std::int32_t k, std::int32_t gap_first, std::int32_t gap_end) {
+  DayFixture day;
   const std::string stem = k == 1 ? "day_c.01" : "day_c.05";
   day.path = (nc_dir / (stem + ".nc")).string();
   day.text_stem = (text_dir / stem).string();
@@ -133,7 +126,7 @@ TEST_P(NcDayPageGapTest, GapIsShadedAndTheRestIsThePageOfTheTextFiles) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "nc");
   std::filesystem::create_directories(dir.path() / "text");
-  const DaySpec day =
+  const DayFixture day =
       DayWithGap(dir.path() / "nc", dir.path() / "text", c.k, c.gap_first, c.gap_end);
   dsdtest::MakeDays(dir.path(), {day});
 
@@ -192,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(NcDayPageZrAxesTest, AxesFollowTheData) {
   const AxisCase& c = GetParam();
   TempDir dir;
-  DaySpec day;
+  DayFixture day;
   day.path = (dir.path() / "day_c.01.nc").string();
   day.date = "2024-07-01";
   for (std::size_t i = 0; i < c.rates.size(); ++i) {
@@ -245,7 +238,7 @@ TEST(NcDayPageTest, FileThatIsNoDayFileIsAnErrorAndNoPage) {
 // A file of the right kind that lacks a variable of the layout.
 TEST(NcDayPageTest, MissingVariableIsNamed) {
   TempDir dir;
-  DaySpec day;
+  DayFixture day;
   day.path = (dir.path() / "day_c.01.nc").string();
   day.date = "2024-07-01";
   day.omit = {"minute_status"};

@@ -26,7 +26,7 @@ std::string Number(float value) { return Number(static_cast<double>(value)); }
 
 std::string Text(const std::string& text) { return "\"" + text + "\""; }
 
-std::string IntervalJson(const SpecInterval& iv) {
+std::string IntervalJson(const FixtureInterval& iv) {
   std::string nd;
   for (const float v : iv.nd) nd += (nd.empty() ? "" : ", ") + Number(v);
   return "{\"index\": " + std::to_string(iv.index) + ", \"R\": " + Number(iv.rate) +
@@ -35,7 +35,7 @@ std::string IntervalJson(const SpecInterval& iv) {
          "], \"ombrometer_rate\": " + Number(iv.ombrometer) + "}";
 }
 
-std::string DayJson(const DaySpec& day) {
+std::string DayJson(const DayFixture& day) {
   std::string json = "{\"path\": " + Text(day.path) + ", \"date\": " + Text(day.date) +
                      ", \"k\": " + std::to_string(day.k) + ", \"intervals\": [";
   for (std::size_t i = 0; i < day.intervals.size(); ++i) {
@@ -86,14 +86,14 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 std::string DsdplotPath() { return DSDPLOT_EXE; }
 
-void MakeDays(const std::filesystem::path& dir, const std::vector<DaySpec>& days) {
+void MakeDays(const std::filesystem::path& dir, const std::vector<DayFixture>& days) {
   std::string json = "[";
   for (std::size_t i = 0; i < days.size(); ++i) json += (i ? ",\n" : "") + DayJson(days[i]);
   json += "]\n";
-  const std::filesystem::path spec = dir / "days.json";
-  WriteFile(spec, json);
+  const std::filesystem::path description = dir / "days.json";
+  WriteFile(description, json);
   const std::string command = Quoted(DSDPLOT_FIXTURE_PYTHON) + " " + Quoted(DSDPLOT_NC_FIXTURE) +
-                              " " + Quoted(spec.string());
+                              " " + Quoted(description.string());
   ASSERT_EQ(Shell(command), 0) << "the fixture writer failed: " << command;
 }
 

@@ -1,6 +1,6 @@
 // Hand-made days in the netCDF layout of dsdnc, for the tests of dsdplot.
 //
-// A test states the values of its days in DaySpec and MakeDays() has
+// A test states the values of its days in DayFixture and MakeDays() has
 // nc_fixture.py (beside this file) lay them out as X_c.01.nc or X_c.05.nc,
 // and, with a text stem, also as dsdeval's three text result files. Nothing
 // is computed there but the running amounts, which the tests compute again
@@ -17,7 +17,7 @@
 
 namespace dsdtest {
 
-struct SpecInterval {
+struct FixtureInterval {
   std::int32_t index = 0;  // interval of the day, from 0
   float rate = 0.0f;       // R, mm/h
   float dbz = 0.0f;        // Z
@@ -33,29 +33,29 @@ struct StatusRun {
   std::string status;  // no_line, ombrometer_only, dry, too_few_drops, test_signal, accepted
 };
 
-struct SpecStation {
+struct FixtureStation {
   std::string name;
   std::optional<double> lat;
 };
 
-struct DaySpec {
+struct DayFixture {
   std::string path;  // the .nc file
   std::string date;  // YYYY-MM-DD
   std::int32_t k = 1;
-  std::vector<SpecInterval> intervals;                     // ascending index
+  std::vector<FixtureInterval> intervals;                  // ascending index
   std::vector<std::pair<std::int32_t, float>> ombrometer;  // intervals without drops
   std::vector<StatusRun> status;                           // other minutes are dry
   float zr_a = 1.0f;
   float zr_b = 0.0f;
   std::int32_t zr_intervals = 0;
-  std::optional<SpecStation> station;
+  std::optional<FixtureStation> station;
   std::vector<float> diameters;   // 20 mean diameters, or the instrument's
   std::string text_stem;          // also write STEM t, d and s when given
   std::vector<std::string> omit;  // variables left out of the file
 };
 
 // Writes the days; a failure of the writer fails the calling test.
-void MakeDays(const std::filesystem::path& dir, const std::vector<DaySpec>& days);
+void MakeDays(const std::filesystem::path& dir, const std::vector<DayFixture>& days);
 
 // Runs a shell command; its exit status, -1 when it did not exit.
 int Shell(const std::string& command);

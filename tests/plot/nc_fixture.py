@@ -3,8 +3,8 @@
 
 Two ways to make a day:
 
-    nc_fixture.py SPEC.json
-        every day described in SPEC.json (a list of days, or one day) is
+    nc_fixture.py DAYS.json
+        every day described in DAYS.json (a list of days, or one day) is
         written as given: the test states the values and this script only
         lays them out. With "text_stem" a day is also written as dsdeval's
         three text result files of the pass (STEM t, d and s), so that the
@@ -16,7 +16,7 @@ Two ways to make a day:
         written as OUT_STEM_c.01.nc and OUT_STEM_c.05.nc, with the status of
         every minute. Several RAW OUT_STEM pairs may follow each other.
 
-A day of SPEC.json:
+A day of DAYS.json:
 
     {"path": "a_c.01.nc", "date": "2024-06-17", "k": 1,
      "station": {"station_name": "S", "lat": 50.0, "lon": 8.0, "alt": 100.0},
@@ -289,12 +289,12 @@ def write_text(day, stem):
             out.write("".join(line + "\n" for line in lines))
 
 
-def day_of_spec(spec):
-    day = Day(int(spec.get("k", 1)), spec["date"])
-    if "diameters" in spec:
-        day.diameters = [float(F32(v)) for v in spec["diameters"]]
-    day.station = spec.get("station")
-    for iv in spec.get("intervals", []):
+def day_of_description(description):
+    day = Day(int(description.get("k", 1)), description["date"])
+    if "diameters" in description:
+        day.diameters = [float(F32(v)) for v in description["diameters"]]
+    day.station = description.get("station")
+    for iv in description.get("intervals", []):
         i = int(iv["index"])
         day.R[i] = iv["R"]
         day.Z[i] = iv.get("Z", FILL)
@@ -306,12 +306,12 @@ def day_of_spec(spec):
         nd = iv.get("nd", [0.0] * 20)
         day.nd[i, :] = [float("nan") if v == "NaN" else v for v in nd]
         day.omb[i] = iv.get("ombrometer_rate", 0.0)
-    for i, rate in spec.get("ombrometer", {}).items():
+    for i, rate in description.get("ombrometer", {}).items():
         day.omb[int(i)] = rate
-    for first, end, name in spec.get("status", []):
+    for first, end, name in description.get("status", []):
         day.minute_status[first:end] = STATUS.index(name)
-    day.summary = dict(spec.get("summary", {}))
-    day.omit = list(spec.get("omit", []))
+    day.summary = dict(description.get("summary", {}))
+    day.omit = list(description.get("omit", []))
     return day
 
 
@@ -435,7 +435,7 @@ def from_raw(job):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("spec", nargs="?", help="JSON description of the days")
+    parser.add_argument("description", nargs="?", help="JSON description of the days")
     parser.add_argument("--from-raw", nargs="+", metavar="RAW STEM",
                         help="pairs of a raw minute file and the stem of its .nc files")
     parser.add_argument("--station", help="station name of the days made --from-raw")
@@ -453,15 +453,15 @@ def main():
             for job in jobs:
                 from_raw(job)
         return 0
-    if not args.spec:
-        parser.error("give SPEC.json or --from-raw")
-    with open(args.spec) as f:
-        specs = json.load(f)
-    for spec in specs if isinstance(specs, list) else [specs]:
-        day = day_of_spec(spec)
-        write_nc(day, spec["path"])
-        if "text_stem" in spec:
-            write_text(day, spec["text_stem"])
+    if not args.description:
+        parser.error("give DAYS.json or --from-raw")
+    with open(args.description) as f:
+        descriptions = json.load(f)
+    for description in descriptions if isinstance(descriptions, list) else [descriptions]:
+        day = day_of_description(description)
+        write_nc(day, description["path"])
+        if "text_stem" in description:
+            write_text(day, description["text_stem"])
     return 0
 
 

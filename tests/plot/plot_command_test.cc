@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "plot_run.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/programs.h"
@@ -20,18 +21,9 @@ using dsdplot_test::CopyPass;
 using dsdplot_test::CountEnding;
 using dsdtest::TempDir;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using dsdplot_test::Outcome;
 
-Outcome RunWith(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunDsdplot(args, out, err);
-  return {status, out.str(), err.str()};
-}
+Outcome RunWith(const std::vector<std::string>& args) { return dsdplot_test::RunDsdplot(args); }
 
 TEST(PlotCommandTest, HelpAndMissingArgumentShowTheUsage) {
   const Outcome help = RunWith({"--help"});
