@@ -378,27 +378,28 @@ void PassFile::DefineStation() {
     if (!station_.coordinates.empty()) station_.coordinates += ' ';
     station_.coordinates += var;
   };
+  // A scalar coordinate of the station: its variable, described and with
+  // its value written when the data are.
+  auto coordinate = [this, &name](const char* var, const char* standard_name, const char* long_name,
+                                  const char* units, float value) {
+    const int id = nc_.Variable(var, NC_FLOAT, {});
+    nc_.Text(id, "standard_name", standard_name);
+    Describe(nc_, id, long_name, units);
+    Later(id, std::vector<float>{value});
+    name(var);
+    return id;
+  };
   if (s.latitude) {
-    station_.latitude = nc_.Variable("lat", NC_FLOAT, {});
-    nc_.Text(station_.latitude, "standard_name", "latitude");
-    Describe(nc_, station_.latitude, "latitude of the station", "degrees_north");
-    Later(station_.latitude, std::vector<float>{*s.latitude});
-    name("lat");
+    station_.latitude =
+        coordinate("lat", "latitude", "latitude of the station", "degrees_north", *s.latitude);
   }
   if (s.longitude) {
-    station_.longitude = nc_.Variable("lon", NC_FLOAT, {});
-    nc_.Text(station_.longitude, "standard_name", "longitude");
-    Describe(nc_, station_.longitude, "longitude of the station", "degrees_east");
-    Later(station_.longitude, std::vector<float>{*s.longitude});
-    name("lon");
+    station_.longitude =
+        coordinate("lon", "longitude", "longitude of the station", "degrees_east", *s.longitude);
   }
   if (s.altitude) {
-    station_.altitude = nc_.Variable("alt", NC_FLOAT, {});
-    nc_.Text(station_.altitude, "standard_name", "altitude");
-    Describe(nc_, station_.altitude, "altitude of the station", "m");
+    station_.altitude = coordinate("alt", "altitude", "altitude of the station", "m", *s.altitude);
     nc_.Text(station_.altitude, "positive", "up");
-    Later(station_.altitude, std::vector<float>{*s.altitude});
-    name("alt");
   }
   if (s.name) {
     station_.name = nc_.Variable("station_name", NC_STRING, {});
