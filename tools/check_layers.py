@@ -21,7 +21,12 @@ LAYERS = {
     "report": {"base", "tables", "grid", "input", "evaluation", "naming", "io"},
     "driver": {"base", "tables", "grid", "input", "evaluation", "naming", "io", "report"},
     "nc": {"base", "tables", "grid", "input", "evaluation", "naming", "io", "report"},
-    "plot": {"base", "io"},
+    "resultread": {"base"},
+    "dayread": {"base"},
+    "draw": {"base"},
+    "campaign": {"base", "dayread", "draw"},
+    "pages": {"base", "resultread", "dayread", "draw", "campaign"},
+    "plot": {"base", "io", "resultread", "dayread", "draw", "campaign", "pages"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')

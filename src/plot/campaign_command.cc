@@ -2,14 +2,14 @@
 
 #include "base/printable.h"
 #include "base/status.h"
+#include "campaign/campaign.h"
+#include "campaign/campaign_table.h"
+#include "dayread/nc_day_stream.h"
+#include "dayread/nc_reader.h"
 #include "io/whole_file.h"
-#include "plot/campaign.h"
-#include "plot/campaign_page.h"
-#include "plot/campaign_table.h"
-#include "plot/nc_day_page.h"
-#include "plot/nc_day_stream.h"
-#include "plot/nc_reader.h"
-#include "plot/svg_page.h"
+#include "pages/campaign_page.h"
+#include "pages/nc_day_page.h"
+#include "pages/svg_page.h"
 
 namespace dsdplot {
 

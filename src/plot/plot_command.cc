@@ -3,9 +3,9 @@
 #include "base/printable.h"
 #include "base/status.h"
 #include "io/whole_file.h"
+#include "pages/svg_page.h"
 #include "plot/campaign_command.h"
-#include "plot/result_reader.h"
-#include "plot/svg_page.h"
+#include "resultread/result_reader.h"
 
 namespace dsdplot {
 

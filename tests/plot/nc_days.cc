@@ -84,8 +84,6 @@ int Shell(const std::string& command) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-std::string DsdplotPath() { return DSDPLOT_EXE; }
-
 void MakeDays(const std::filesystem::path& dir, const std::vector<DayFixture>& days) {
   std::string json = "[";
   for (std::size_t i = 0; i < days.size(); ++i) json += (i ? ",\n" : "") + DayJson(days[i]);

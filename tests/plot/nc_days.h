@@ -61,9 +61,6 @@ void MakeDays(const std::filesystem::path& dir, const std::vector<DayFixture>& d
 int Shell(const std::string& command);
 std::string Quoted(const std::string& text);
 
-// The built dsdplot.
-std::string DsdplotPath();
-
 }  // namespace dsdtest
 
 #endif  // DSDEVAL_TESTS_PLOT_NC_DAYS_H_

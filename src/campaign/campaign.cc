@@ -1,0 +1,168 @@
+#include "campaign/campaign.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dsdplot {
+
+using dsdeval::Status;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::int32_t Bin(double value, double lo, double step, std::int32_t bins) {
+  const double index = std::floor((value - lo) / step);
+  if (index < 0.0) return 0;
+  if (index >= static_cast<double>(bins)) return bins - 1;
+  return static_cast<std::int32_t>(index);
+}
+
+std::string LengthText(std::int32_t k) { return std::to_string(k) + "-minute"; }
+
+bool AllFinite(const float* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return false;
+  }
+  return true;
+}
+
+// The day's row: its totals, its minutes by status and the sums of the
+// pooled fit and the mean N(D) over its intervals, in time order.
+CampaignDay RowOf(const NcDay& day, ZrHistogram* histogram) {
+  CampaignDay row;
+  row.file = day.file;
+  row.date = day.date;
+  row.rain_drops = day.summary.precipitation_amount;
+  row.rain_ombrometer = day.ombrometer_amount.empty() ? 0.0f : day.ombrometer_amount.back();
+  row.summary = day.summary;
+  for (const StatusMinutes& interval : day.status) {
+    for (std::size_t s = 0; s < interval.size(); ++s) row.minutes[s] += interval[s];
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(day.intervals); ++i) {
+    if (day.drops[i] <= 0) continue;
+    const auto rate = static_cast<double>(day.rain_rate[i]);
+    const auto dbz = static_cast<double>(day.reflectivity[i]);
+    if (rate >= 1.0 && std::isfinite(rate) && std::isfinite(dbz)) {
+      row.fit.Add(std::log10(rate), dbz / 10.0);
+      histogram->Add(rate, dbz);
+    }
+    const std::int32_t cls = RateClass(rate);
+    const float* nd = &day.nd[i * kNcClassCount];
+    if (cls < 0 || !AllFinite(nd, kNcClassCount)) continue;
+    auto& sum = row.nd_sum[static_cast<std::size_t>(cls)];
+    for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += static_cast<double>(nd[c]);
+    ++row.nd_intervals[static_cast<std::size_t>(cls)];
+  }
+  return row;
+}
+
+}  // namespace
+
+std::int32_t RateClass(double r) {
+  if (!std::isfinite(r)) return -1;
+  for (std::int32_t c = kRateClassCount - 1; c >= 0; --c) {
+    if (r >= kRateClassBounds[static_cast<std::size_t>(c)]) return c;
+  }
+  return -1;
+}
+
+void FitSums::Add(double x, double y) {
+  ++n;
+  sx += x;
+  sy += y;
+  sxx += x * x;
+  sxy += x * y;
+}
+
+void FitSums::Add(const FitSums& other) {
+  n += other.n;
+  sx += other.sx;
+  sy += other.sy;
+  sxx += other.sxx;
+  sxy += other.sxy;
+}
+
+Relation FitRelation(const FitSums& sums) {
+  if (sums.n < 2) return {kNaN, kNaN};
+  const auto n = static_cast<double>(sums.n);
+  const double denominator = n * sums.sxx - sums.sx * sums.sx;
+  if (!(denominator > 0.0)) return {kNaN, kNaN};
+  const double slope = (n * sums.sxy - sums.sx * sums.sy) / denominator;
+  const double intercept = sums.sy / n - slope * sums.sx / n;
+  return {std::pow(10.0, intercept), slope};
+}
+
+void ZrHistogram::Add(double rate, double dbz) {
+  const std::int32_t x = Bin(std::log10(rate), kLogRateLo, kLogRateStep, kRateBins);
+  const std::int32_t y = Bin(dbz, kDbzLo, kDbzStep, kDbzBins);
+  std::int32_t& cell =
+      counts_[static_cast<std::size_t>(x) * kDbzBins + static_cast<std::size_t>(y)];
+  ++cell;
+  max_count_ = std::max(max_count_, cell);
+  ++total_;
+}
+
+Status Campaign::CheckAgainstFirst(const NcDay& day) const {
+  const std::string& first = days_.front().file;
+  if (day.minutes != minutes_) {
+    return Status::Error(day.file + ": " + LengthText(day.minutes) + " intervals, but " + first +
+                         " has " + LengthText(minutes_) +
+                         " intervals; a campaign takes one averaging length");
+  }
+  if (day.station != station_) {
+    auto shown = [](const std::string& s) { return s.empty() ? std::string("none") : s; };
+    return Status::Error(day.file + ": another station than " + first + " (" + shown(day.station) +
+                         " against " + shown(station_) + ")");
+  }
+  if (day.diameter_center != center_ || day.diameter_lower != lower_ ||
+      day.diameter_upper != upper_) {
+    return Status::Error(day.file + ": other diameter classes than " + first);
+  }
+  return Status::Ok();
+}
+
+Status Campaign::Add(const NcDay& day) {
+  if (days_.empty()) {
+    minutes_ = day.minutes;
+    station_ = day.station;
+    center_ = day.diameter_center;
+    lower_ = day.diameter_lower;
+    upper_ = day.diameter_upper;
+  } else if (Status s = CheckAgainstFirst(day); !s.ok()) {
+    return s;
+  }
+  days_.push_back(RowOf(day, &histogram_));
+  return Status::Ok();
+}
+
+Status Campaign::Finish() {
+  std::stable_sort(days_.begin(), days_.end(),
+                   [](const CampaignDay& a, const CampaignDay& b) { return a.date < b.date; });
+  for (std::size_t i = 1; i < days_.size(); ++i) {
+    if (days_[i].date == days_[i - 1].date) {
+      return Status::Error(days_[i].file + ": the day " + FormatDate(days_[i].date) +
+                           " is given twice (also as " + days_[i - 1].file + ")");
+    }
+  }
+  std::array<std::array<double, kNcClassCount>, kRateClassCount> nd_sum{};
+  for (const CampaignDay& day : days_) {
+    pooled_.Add(day.fit);
+    rain_drops_ += static_cast<double>(day.rain_drops);
+    rain_ombrometer_ += static_cast<double>(day.rain_ombrometer);
+    for (std::size_t s = 0; s < day.minutes.size(); ++s) minutes_by_status_[s] += day.minutes[s];
+    for (std::size_t c = 0; c < nd_sum.size(); ++c) {
+      for (std::size_t i = 0; i < nd_sum[c].size(); ++i) nd_sum[c][i] += day.nd_sum[c][i];
+      nd_intervals_[c] += day.nd_intervals[c];
+    }
+  }
+  for (std::size_t c = 0; c < nd_sum.size(); ++c) {
+    for (std::size_t i = 0; i < nd_sum[c].size(); ++i) {
+      mean_nd_[c][i] =
+          nd_intervals_[c] > 0 ? nd_sum[c][i] / static_cast<double>(nd_intervals_[c]) : kNaN;
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace dsdplot

@@ -1,0 +1,141 @@
+// A campaign: many days of one station, gathered one day at a time.
+//
+// Campaign::Add() takes each day's netCDF contents as it is read and keeps
+// only what the campaign page and table need: a row of figures per day
+// (rain amounts, minutes of each status, the day's own Z-R fit, the sums of
+// the pooled fit and of the mean N(D) of the day's intervals) and one
+// fixed-size Z-R histogram. Memory thus grows by about a kilobyte per day,
+// whatever the days hold. All days must share the averaging length, the
+// station and the diameter classes of the first, and no date may come
+// twice; the failures name both files.
+//
+// Finish() puts the days in time order and sums them in that order, so
+// the figures do not depend on the order in which the days were given.
+//
+// The pooled fit is the least-squares line of log10 Z (= dBZ / 10) on
+// log10 R over all intervals with R >= 1 mm/h and finite R and Z, summed in
+// double precision; a = 10^intercept, b = slope.
+#ifndef DSDEVAL_CAMPAIGN_CAMPAIGN_H_
+#define DSDEVAL_CAMPAIGN_CAMPAIGN_H_
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+#include "dayread/calendar.h"
+#include "dayread/nc_reader.h"
+#include "draw/zr_axes.h"
+
+namespace dsdplot {
+
+// Rain-rate classes of the mean N(D), mm/h: [0.1, 1), [1, 5), [5, 20), >= 20.
+inline constexpr std::int32_t kRateClassCount = 4;
+inline constexpr std::array<double, kRateClassCount + 1> kRateClassBounds{
+    0.1, 1.0, 5.0, 20.0, std::numeric_limits<double>::infinity()};
+
+// The class of rain rate r, or -1 below the first class or not finite.
+std::int32_t RateClass(double r);
+
+// Sums of a least-squares fit of y on x.
+struct FitSums {
+  std::int64_t n = 0;
+  double sx = 0.0;
+  double sy = 0.0;
+  double sxx = 0.0;
+  double sxy = 0.0;
+  void Add(double x, double y);
+  void Add(const FitSums& other);
+};
+
+// Z = a R^b from fit sums of x = log10 R, y = dBZ / 10; NaN a and b when
+// the sums hold fewer than two intervals or no spread in R.
+Relation FitRelation(const FitSums& sums);
+
+struct CampaignDay {
+  std::string file;
+  CalendarDate date;
+  float rain_drops = 0.0f;       // precipitation_amount, mm
+  float rain_ombrometer = 0.0f;  // final ombrometer_amount, mm
+  StatusMinutes minutes{};       // minutes of the day in each status
+  NcPassSummary summary;         // the day's own fit among it
+  FitSums fit;                   // intervals of the pooled fit
+  std::array<std::array<double, kNcClassCount>, kRateClassCount> nd_sum{};
+  std::array<std::int32_t, kRateClassCount> nd_intervals{};
+};
+
+// Counts of intervals over log10 R in [0, 3) (1 to 1000 mm/h) in steps of
+// 0.05 and dBZ in [-10, 90) in steps of 1; values beyond go to the edge bins.
+class ZrHistogram {
+ public:
+  static constexpr std::int32_t kRateBins = 60;
+  static constexpr std::int32_t kDbzBins = 100;
+  static constexpr double kLogRateLo = 0.0;
+  static constexpr double kLogRateStep = 0.05;
+  static constexpr double kDbzLo = -10.0;
+  static constexpr double kDbzStep = 1.0;
+
+  void Add(double rate, double dbz);
+  std::int32_t count(std::int32_t rate_bin, std::int32_t dbz_bin) const {
+    return counts_[static_cast<std::size_t>(rate_bin) * kDbzBins +
+                   static_cast<std::size_t>(dbz_bin)];
+  }
+  std::int32_t max_count() const { return max_count_; }
+  std::int64_t total() const { return total_; }
+
+ private:
+  std::vector<std::int32_t> counts_ =
+      std::vector<std::int32_t>(static_cast<std::size_t>(kRateBins * kDbzBins), 0);
+  std::int32_t max_count_ = 0;
+  std::int64_t total_ = 0;
+};
+
+class Campaign {
+ public:
+  dsdeval::Status Add(const NcDay& day);
+  // After the last Add(): the days in time order, the sums formed.
+  dsdeval::Status Finish();
+
+  const std::vector<CampaignDay>& days() const { return days_; }
+  std::int32_t minutes() const { return minutes_; }
+  const std::string& station() const { return station_; }
+  const std::array<float, kNcClassCount>& diameter_lower() const { return lower_; }
+  const std::array<float, kNcClassCount>& diameter_upper() const { return upper_; }
+  const ZrHistogram& histogram() const { return histogram_; }
+
+  // Formed by Finish().
+  const FitSums& pooled() const { return pooled_; }
+  double rain_drops() const { return rain_drops_; }
+  double rain_ombrometer() const { return rain_ombrometer_; }
+  const StatusMinutes& minutes_by_status() const { return minutes_by_status_; }
+  // Mean N(D) per rate class (NaN in a class without intervals) and the
+  // number of intervals in it.
+  const std::array<std::array<double, kNcClassCount>, kRateClassCount>& mean_nd() const {
+    return mean_nd_;
+  }
+  const std::array<std::int64_t, kRateClassCount>& nd_intervals() const { return nd_intervals_; }
+
+ private:
+  dsdeval::Status CheckAgainstFirst(const NcDay& day) const;
+
+  std::vector<CampaignDay> days_;
+  std::int32_t minutes_ = 0;
+  std::string station_;
+  std::array<float, kNcClassCount> center_{};
+  std::array<float, kNcClassCount> lower_{};
+  std::array<float, kNcClassCount> upper_{};
+  ZrHistogram histogram_;
+
+  FitSums pooled_;
+  double rain_drops_ = 0.0;
+  double rain_ombrometer_ = 0.0;
+  StatusMinutes minutes_by_status_{};
+  std::array<std::array<double, kNcClassCount>, kRateClassCount> mean_nd_{};
+  std::array<std::int64_t, kRateClassCount> nd_intervals_{};
+};
+
+}  // namespace dsdplot
+
+#endif  // DSDEVAL_CAMPAIGN_CAMPAIGN_H_

@@ -1,0 +1,34 @@
+// The figures of a campaign as tab-separated text, for standard output.
+//
+// A header line
+//   date rain_drops_mm rain_ombrometer_mm accepted_minutes missing_minutes intervals a b
+// (tabs between), one row per day in time order and a last row "pooled":
+//   date                YYYY-MM-DD, or "pooled"
+//   rain_drops_mm       the day's precipitation_amount (the campaign's sum), 1 decimal
+//   rain_ombrometer_mm  the day's final ombrometer_amount (sum), 1 decimal
+//   accepted_minutes    minutes accepted (sum)
+//   missing_minutes     minutes without a line (sum)
+//   intervals           intervals of the day's own fit, zr_intervals (of the pooled fit)
+//   a, b                Z = a R^b of the day (pooled): a rounded to an integer
+//                       (halves away from zero), b with 2 decimals; "NaN" when
+//                       the fit has no interval, "NaN", "Inf" or "-Inf" for a
+//                       fit without spread.
+#ifndef DSDEVAL_CAMPAIGN_CAMPAIGN_TABLE_H_
+#define DSDEVAL_CAMPAIGN_CAMPAIGN_TABLE_H_
+
+#include <string>
+
+#include "campaign/campaign.h"
+
+namespace dsdplot {
+
+// After Campaign::Finish().
+std::string CampaignTable(const Campaign& campaign);
+
+// a and b as the table writes them.
+std::string CoefficientField(double a);
+std::string ExponentField(double b);
+
+}  // namespace dsdplot
+
+#endif  // DSDEVAL_CAMPAIGN_CAMPAIGN_TABLE_H_

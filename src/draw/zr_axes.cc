@@ -1,0 +1,29 @@
+#include "draw/zr_axes.h"
+
+#include <cmath>
+
+namespace dsdplot {
+
+double RelationDbz(const Relation& relation, double r) {
+  return 10.0 * std::log10(relation.a) + 10.0 * relation.b * std::log10(r);
+}
+
+ZrAxes ChooseZrAxes(const std::vector<double>& rates, const std::vector<double>& dbz,
+                    const std::vector<Relation>& relations, std::int32_t max_decades) {
+  ZrAxes axes;
+  axes.rate = DecadeRange(rates, max_decades, {1.0, 100.0});
+  std::vector<double> shown = dbz;
+  for (const Relation& relation : relations) {
+    shown.push_back(RelationDbz(relation, axes.rate.lo));
+    shown.push_back(RelationDbz(relation, axes.rate.hi));
+  }
+  axes.dbz = NiceRange(shown, false, {0.0, 60.0});
+  if (axes.dbz.hi - axes.dbz.lo < kMinDbzSpan) {
+    const double centre = (axes.dbz.lo + axes.dbz.hi) / 2.0;
+    axes.dbz =
+        NiceRange({centre - kMinDbzSpan / 2.0, centre + kMinDbzSpan / 2.0}, false, {0.0, 60.0});
+  }
+  return axes;
+}
+
+}  // namespace dsdplot

@@ -1,0 +1,598 @@
+#include "pages/campaign_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "campaign/campaign_table.h"
+#include "draw/colour_map.h"
+#include "draw/page_parts.h"
+#include "draw/scale.h"
+#include "draw/svg_document.h"
+#include "draw/zr_axes.h"
+
+namespace dsdplot {
+
+namespace {
+
+// ----- Page geometry -----
+
+constexpr double kPageWidth = 1200.0;
+constexpr double kPageHeight = 1450.0;
+constexpr Frame kRainFrame{90.0, 110.0, 1000.0, 220.0};
+constexpr Frame kAvailabilityFrame{90.0, 385.0, 1000.0, 200.0};
+constexpr Frame kZrFrame{90.0, 690.0, 520.0, 420.0};
+constexpr Frame kNdFrame{830.0, 690.0, 320.0, 420.0};
+constexpr double kTextTop = 1200.0;
+constexpr double kLineHeight = 19.0;
+// Rough width of a 13 px label character, for laying out legends.
+constexpr double kCharWidth = 7.4;
+
+constexpr std::string_view kDropColour = "#1f5fbf";
+constexpr std::string_view kOmbrometerColour = "#e07b00";
+constexpr std::string_view kFitColour = "#d62728";
+constexpr std::string_view kDayFitColour = "#1f5fbf";
+constexpr std::string_view kReferenceColour = "#333333";
+
+struct StatusStyle {
+  MinuteStatus status;
+  const char* id;
+  const char* label;
+  std::string_view colour;
+};
+
+// Stacked from the bottom: what was used, then why the rest was not.
+constexpr std::array<StatusStyle, kStatusCount> kStatusStyles{{
+    {MinuteStatus::kAccepted, "availability-accepted", "accepted", "#2a8a3a"},
+    {MinuteStatus::kDry, "availability-dry", "dry", "#b9d7ee"},
+    {MinuteStatus::kTooFewDrops, "availability-too-few-drops", "too few drops", "#f2c14e"},
+    {MinuteStatus::kTestSignal, "availability-test-signal", "test signal", "#d62728"},
+    {MinuteStatus::kOmbrometerOnly, "availability-ombrometer-only", "ombrometer only", "#9467bd"},
+    {MinuteStatus::kNoLine, "availability-no-line", "no line", "#6e6e6e"},
+}};
+
+constexpr std::array<std::string_view, kRateClassCount> kRateClassColours{"#4c9be8", "#2a8a3a",
+                                                                          "#e07b00", "#b2182b"};
+constexpr std::array<const char*, kRateClassCount> kRateClassLabels{"0.1-1 mm/h", "1-5 mm/h",
+                                                                    "5-20 mm/h", "over 20 mm/h"};
+
+std::string RelationText(const Relation& fit) {
+  return "Z = " + CoefficientField(fit.a) + " R^" + ExponentField(fit.b);
+}
+
+bool Drawable(const Relation& fit) {
+  return std::isfinite(fit.a) && fit.a > 0.0 && std::isfinite(fit.b);
+}
+
+// ----- Axes, frames and text -----
+
+// Ticks and labels of a horizontal value axis under the frame.
+void DrawBottomAxis(SvgDocument& doc, const Frame& frame, const Scale& scale, std::string_view id) {
+  doc.BeginGroup(Attr("id", id) + R"( stroke="#000000")");
+  for (const Tick& tick : scale.Ticks()) {
+    const double x = scale.Map(tick.value);
+    doc.Line({x, frame.bottom()}, {x, frame.bottom() + (tick.label.empty() ? 3.0 : 6.0)}, "");
+    if (!tick.label.empty()) {
+      doc.Text({x, frame.bottom() + 21.0}, tick.label, R"(stroke="none" text-anchor="middle")");
+    }
+  }
+  doc.EndGroup();
+}
+
+enum class Swatch { kLine, kDashed, kBox };
+
+struct LegendEntry {
+  std::string label;
+  std::string_view colour;
+  Swatch swatch;
+};
+
+void DrawSwatch(SvgDocument& doc, Point at, const LegendEntry& entry) {
+  const std::string colour(entry.colour);
+  if (entry.swatch == Swatch::kBox) {
+    doc.Rect(at.x + 4.0, at.y - 6.0, 14.0, 12.0, Attr("fill", colour));
+    return;
+  }
+  std::string style = Attr("stroke", colour) + R"( stroke-width="2")";
+  if (entry.swatch == Swatch::kDashed) style += R"( stroke-dasharray="6 3")";
+  doc.Line({at.x, at.y}, {at.x + 22.0, at.y}, style);
+}
+
+double EntryWidth(const LegendEntry& entry) {
+  return 30.0 + kCharWidth * static_cast<double>(entry.label.size()) + 16.0;
+}
+
+// One row of entries above the frame, ending at its right edge.
+void DrawLegendRow(SvgDocument& doc, const Frame& frame, const std::vector<LegendEntry>& entries,
+                   std::string_view id) {
+  double width = 0.0;
+  for (const LegendEntry& entry : entries) width += EntryWidth(entry);
+  double x = frame.right() - width;
+  const double y = frame.y - 16.0;
+  doc.BeginGroup(Attr("id", id));
+  for (const LegendEntry& entry : entries) {
+    DrawSwatch(doc, {x, y}, entry);
+    doc.Text({x + 30.0, y}, entry.label, R"(dy="0.35em")");
+    x += EntryWidth(entry);
+  }
+  doc.EndGroup();
+}
+
+// A column of entries on a white box inside the frame, at its top left.
+void DrawLegendBox(SvgDocument& doc, Point at, const std::vector<LegendEntry>& entries,
+                   std::string_view id) {
+  double width = 0.0;
+  for (const LegendEntry& entry : entries) width = std::max(width, EntryWidth(entry));
+  doc.BeginGroup(Attr("id", id));
+  doc.Rect(at.x, at.y, width, 22.0 * static_cast<double>(entries.size()) + 8.0,
+           R"(fill="#ffffff" fill-opacity="0.85" stroke="#bbbbbb")");
+  double y = at.y + 15.0;
+  for (const LegendEntry& entry : entries) {
+    DrawSwatch(doc, {at.x + 6.0, y}, entry);
+    doc.Text({at.x + 36.0, y}, entry.label, R"(dy="0.35em")");
+    y += 22.0;
+  }
+  doc.EndGroup();
+}
+
+// ----- The date axis -----
+
+// Day numbers [first, last + 1) of the campaign across the frame.
+struct DateAxis {
+  std::int32_t first = 0;
+  std::int32_t end = 1;
+  Scale Of(const Frame& frame) const {
+    return Scale::Linear({static_cast<double>(first), static_cast<double>(end)}, frame.x,
+                         frame.right());
+  }
+};
+
+struct DateTick {
+  std::int32_t day = 0;
+  std::string label;
+};
+
+// About four to twelve labelled dates: days, weeks, months or years,
+// whichever fits the span.
+std::vector<DateTick> DateTicks(const DateAxis& axis) {
+  const std::int32_t span = axis.end - axis.first;
+  std::vector<DateTick> ticks;
+  if (span <= 120) {
+    std::int32_t step = 1;
+    for (const std::int32_t s : {1, 2, 7, 14}) {
+      step = s;
+      if (span / s <= 12) break;
+    }
+    for (std::int32_t d = axis.first; d < axis.end; d += step) {
+      ticks.push_back({d, FormatDate(DateOfDayNumber(d)).substr(5)});
+    }
+    return ticks;
+  }
+  const CalendarDate first = DateOfDayNumber(axis.first);
+  const double months = static_cast<double>(span) / 30.44;
+  std::int32_t step = 1;
+  for (const std::int32_t s : {1, 2, 3, 6, 12, 24, 60, 120, 600}) {
+    step = s;
+    if (months / s <= 12.0) break;
+  }
+  CalendarDate tick{first.year, first.month, 1};
+  if (DayNumber(tick) < axis.first) tick.month += 1;
+  for (;;) {
+    while (tick.month > 12) {
+      tick.month -= 12;
+      tick.year += 1;
+    }
+    // Months on multiples of the step within the year (years on January).
+    const std::int32_t index = tick.year * 12 + (tick.month - 1);
+    const std::int32_t day = DayNumber(tick);
+    if (day >= axis.end) break;
+    if (index % step == 0) {
+      const std::string text = FormatDate(tick);
+      ticks.push_back({day, step >= 12 ? text.substr(0, 4) : text.substr(0, 7)});
+    }
+    tick.month += 1;
+  }
+  return ticks;
+}
+
+void DrawDateTicks(SvgDocument& doc, const Frame& frame, const DateAxis& axis) {
+  const Scale x = axis.Of(frame);
+  for (const DateTick& tick : DateTicks(axis)) {
+    const double at = x.Map(static_cast<double>(tick.day));
+    doc.Line({at, frame.y}, {at, frame.bottom()}, Attr("stroke", kGridColour));
+  }
+}
+
+void DrawDateAxis(SvgDocument& doc, const Frame& frame, const DateAxis& axis) {
+  const Scale x = axis.Of(frame);
+  doc.BeginGroup(R"(id="date-axis" stroke="#000000")");
+  for (const DateTick& tick : DateTicks(axis)) {
+    const double at = x.Map(static_cast<double>(tick.day));
+    doc.Line({at, frame.bottom()}, {at, frame.bottom() + 6.0}, "");
+    doc.Text({at, frame.bottom() + 21.0}, tick.label, R"(stroke="none" text-anchor="middle")");
+  }
+  doc.EndGroup();
+}
+
+// ----- Panels -----
+
+void DrawRainPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& axis) {
+  const Frame& frame = kRainFrame;
+  std::vector<double> amounts;
+  amounts.reserve(2 * campaign.days().size());
+  for (const CampaignDay& day : campaign.days()) {
+    amounts.push_back(static_cast<double>(day.rain_drops));
+    amounts.push_back(static_cast<double>(day.rain_ombrometer));
+  }
+  const Scale amount = Scale::Linear(NiceRange(amounts, true, {0.0, 1.0}), frame.bottom(), frame.y);
+  const Scale x = axis.Of(frame);
+  DrawHeading(doc, frame, "Daily rain amounts");
+  DrawLegendRow(
+      doc, frame,
+      {{"drops, total " + Fixed(campaign.rain_drops(), 1) + " mm", kDropColour, Swatch::kBox},
+       {"ombrometer, total " + Fixed(campaign.rain_ombrometer(), 1) + " mm", kOmbrometerColour,
+        Swatch::kBox}},
+      "legend-daily-rain");
+  DrawValueGrid(doc, frame, amount);
+  DrawDateTicks(doc, frame, axis);
+  // Each day's two bars share its slot, drops on the left.
+  const struct {
+    const char* id;
+    std::string_view colour;
+    float CampaignDay::*value;
+    double offset;
+  } series[] = {{"bars-rain-drops", kDropColour, &CampaignDay::rain_drops, 0.1},
+                {"bars-rain-ombrometer", kOmbrometerColour, &CampaignDay::rain_ombrometer, 0.5}};
+  const double slot = x.Map(1.0) - x.Map(0.0);
+  for (const auto& s : series) {
+    doc.BeginGroup(Attr("id", s.id) + " " + Attr("fill", s.colour) +
+                   R"( shape-rendering="crispEdges")");
+    for (const CampaignDay& day : campaign.days()) {
+      const auto value = static_cast<double>(day.*s.value);
+      if (!std::isfinite(value) || !(value > 0.0)) continue;
+      const double left = x.Map(static_cast<double>(DayNumber(day.date))) + s.offset * slot;
+      const double top = amount.Map(std::min(value, amount.data().hi));
+      doc.Rect(left, top, 0.4 * slot, frame.bottom() - top, "");
+    }
+    doc.EndGroup();
+  }
+  DrawBorder(doc, frame, "frame-daily-rain");
+  DrawValueAxis(doc, frame, amount, Side::kLeft, "axis-daily-rain");
+  DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Rain amount (mm)", true);
+}
+
+void DrawAvailabilityPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& axis) {
+  const Frame& frame = kAvailabilityFrame;
+  const Scale share = Scale::Linear({0.0, 100.0}, frame.bottom(), frame.y);
+  const Scale x = axis.Of(frame);
+  DrawHeading(doc, frame, "Data availability");
+  std::vector<LegendEntry> legend;
+  legend.reserve(kStatusStyles.size());
+  for (const StatusStyle& style : kStatusStyles) {
+    legend.push_back({style.label, style.colour, Swatch::kBox});
+  }
+  DrawLegendRow(doc, frame, legend, "legend-availability");
+  const double slot = x.Map(1.0) - x.Map(0.0);
+  // The running bottom of every day's stack, in per cent.
+  std::vector<double> base(campaign.days().size(), 0.0);
+  for (const StatusStyle& style : kStatusStyles) {
+    doc.BeginGroup(Attr("id", style.id) + " " + Attr("fill", style.colour) +
+                   R"( shape-rendering="crispEdges")");
+    for (std::size_t i = 0; i < campaign.days().size(); ++i) {
+      const CampaignDay& day = campaign.days()[i];
+      std::int32_t total = 0;
+      for (const std::int32_t m : day.minutes) total += m;
+      const std::int32_t count = day.minutes[static_cast<std::size_t>(style.status)];
+      if (count <= 0 || total <= 0) continue;
+      const double percent = 100.0 * static_cast<double>(count) / static_cast<double>(total);
+      const double bottom = share.Map(base[i]);
+      const double top = share.Map(base[i] + percent);
+      doc.Rect(x.Map(static_cast<double>(DayNumber(day.date))), top, slot, bottom - top, "");
+      base[i] += percent;
+    }
+    doc.EndGroup();
+  }
+  DrawBorder(doc, frame, "frame-availability");
+  DrawValueAxis(doc, frame, share, Side::kLeft, "axis-availability");
+  DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Minutes of the day (%)", true);
+  DrawDateAxis(doc, frame, axis);
+}
+
+void DrawRelationLine(SvgDocument& doc, const Scale& rate, const Scale& dbz,
+                      const Relation& relation) {
+  const Range r = rate.data();
+  doc.Line({rate.Map(r.lo), dbz.Map(RelationDbz(relation, r.lo))},
+           {rate.Map(r.hi), dbz.Map(RelationDbz(relation, r.hi))}, "");
+}
+
+// The extent of the occupied histogram bins, as rates and dBZ values.
+void OccupiedExtent(const ZrHistogram& h, std::vector<double>* rates, std::vector<double>* dbz) {
+  for (std::int32_t i = 0; i < ZrHistogram::kRateBins; ++i) {
+    for (std::int32_t j = 0; j < ZrHistogram::kDbzBins; ++j) {
+      if (h.count(i, j) == 0) continue;
+      const double log_lo = ZrHistogram::kLogRateLo + ZrHistogram::kLogRateStep * i;
+      rates->push_back(std::pow(10.0, log_lo));
+      rates->push_back(std::pow(10.0, log_lo + ZrHistogram::kLogRateStep));
+      dbz->push_back(ZrHistogram::kDbzLo + ZrHistogram::kDbzStep * j);
+      dbz->push_back(ZrHistogram::kDbzLo + ZrHistogram::kDbzStep * (j + 1));
+    }
+  }
+}
+
+void DrawDensity(SvgDocument& doc, const ZrHistogram& h, const Scale& rate, const Scale& dbz,
+                 const Scale& colour) {
+  doc.BeginGroup(R"(id="zr-density" shape-rendering="crispEdges")");
+  for (std::int32_t i = 0; i < ZrHistogram::kRateBins; ++i) {
+    const double log_lo = ZrHistogram::kLogRateLo + ZrHistogram::kLogRateStep * i;
+    const double x0 = rate.Map(std::pow(10.0, log_lo));
+    const double x1 = rate.Map(std::pow(10.0, log_lo + ZrHistogram::kLogRateStep));
+    for (std::int32_t j = 0; j < ZrHistogram::kDbzBins; ++j) {
+      const std::int32_t count = h.count(i, j);
+      if (count == 0) continue;
+      const double y0 = dbz.Map(ZrHistogram::kDbzLo + ZrHistogram::kDbzStep * (j + 1));
+      const double y1 = dbz.Map(ZrHistogram::kDbzLo + ZrHistogram::kDbzStep * j);
+      doc.Rect(x0, y0, x1 - x0, y1 - y0,
+               Attr("fill", ImageColour(colour.Map(static_cast<double>(count)))));
+    }
+  }
+  doc.EndGroup();
+}
+
+void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
+  const Frame& frame = kZrFrame;
+  const ZrHistogram& h = campaign.histogram();
+  const Relation reference{200.0, 1.6};
+  const Relation pooled = FitRelation(campaign.pooled());
+  std::vector<double> rates;
+  std::vector<double> dbz;
+  OccupiedExtent(h, &rates, &dbz);
+  std::vector<Relation> relations{reference};
+  if (Drawable(pooled)) relations.push_back(pooled);
+  const ZrAxes axes = ChooseZrAxes(rates, dbz, relations, 3);
+  const Scale rate = Scale::Log(axes.rate, frame.x, frame.right());
+  const Scale dbz_scale = Scale::Linear(axes.dbz, frame.bottom(), frame.y);
+  const Scale colour = Scale::Log(
+      DecadeRange({1.0, static_cast<double>(std::max(h.max_count(), 1))}, 8, {1.0, 10.0}), 0.0,
+      1.0);
+
+  DrawHeading(doc, frame, "Pooled Z-R relation (intervals with R \u2265 1 mm/h)");
+  doc.Raw("<defs><clipPath id=\"clip-campaign-zr\"><rect x=\"" + FormatCoordinate(frame.x) +
+          "\" y=\"" + FormatCoordinate(frame.y) + "\" width=\"" + FormatCoordinate(frame.width) +
+          "\" height=\"" + FormatCoordinate(frame.height) + "\"/></clipPath></defs>");
+  DrawValueGrid(doc, frame, dbz_scale);
+  for (const Tick& tick : rate.Ticks()) {
+    if (tick.label.empty()) continue;
+    const double x = rate.Map(tick.value);
+    doc.Line({x, frame.y}, {x, frame.bottom()}, Attr("stroke", kGridColour));
+  }
+  DrawDensity(doc, h, rate, dbz_scale, colour);
+
+  std::int32_t day_fits = 0;
+  doc.BeginGroup(
+      R"(id="zr-day-fits" stroke=")" + std::string(kDayFitColour) +
+      R"attr(" stroke-width="0.8" stroke-opacity="0.35" clip-path="url(#clip-campaign-zr)")attr");
+  for (const CampaignDay& day : campaign.days()) {
+    const Relation fit{static_cast<double>(day.summary.zr_a),
+                       static_cast<double>(day.summary.zr_b)};
+    if (day.summary.zr_intervals < 2 || !Drawable(fit)) continue;
+    DrawRelationLine(doc, rate, dbz_scale, fit);
+    ++day_fits;
+  }
+  doc.EndGroup();
+  doc.BeginGroup(
+      R"(id="zr-reference" stroke=")" + std::string(kReferenceColour) +
+      R"attr(" stroke-width="2" stroke-dasharray="8 4" clip-path="url(#clip-campaign-zr)")attr");
+  DrawRelationLine(doc, rate, dbz_scale, reference);
+  doc.EndGroup();
+  if (Drawable(pooled)) {
+    doc.BeginGroup(R"(id="zr-pooled-fit" stroke=")" + std::string(kFitColour) +
+                   R"attr(" stroke-width="3" clip-path="url(#clip-campaign-zr)")attr");
+    DrawRelationLine(doc, rate, dbz_scale, pooled);
+    doc.EndGroup();
+  }
+  DrawBorder(doc, frame, "frame-zr");
+  DrawBottomAxis(doc, frame, rate, "axis-zr-rate");
+  DrawValueAxis(doc, frame, dbz_scale, Side::kLeft, "axis-zr-dbz");
+  DrawAxisTitle(doc, {frame.centre().x, frame.bottom() + 42.0}, "Rain rate R (mm/h)", false);
+  DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Reflectivity (dBZ)", true);
+  DrawColourBar(
+      doc, frame, colour,
+      {"zr-colour-bar", "frame-zr-colour-bar", "axis-zr-count", "Intervals per cell", 58.0});
+  const std::string n = std::to_string(campaign.pooled().n);
+  DrawLegendBox(
+      doc, {frame.x + 8.0, frame.y + 8.0},
+      {{"pooled fit: " + RelationText(pooled) + (Drawable(pooled) ? "" : " (no fit)") + ", " + n +
+            " intervals",
+        kFitColour, Swatch::kLine},
+       {"fits of the days (" + std::to_string(day_fits) + ")", kDayFitColour, Swatch::kLine},
+       {"Z = 200 R^1.6 for comparison", kReferenceColour, Swatch::kDashed}},
+      "zr-legend");
+  if (h.total() == 0) DrawNote(doc, frame, "no interval with R \u2265 1 mm/h");
+}
+
+void DrawNdPanel(SvgDocument& doc, const Campaign& campaign) {
+  const Frame& frame = kNdFrame;
+  const auto& lower = campaign.diameter_lower();
+  const auto& upper = campaign.diameter_upper();
+  const Scale diameter =
+      Scale::Linear(NiceRange({0.0, static_cast<double>(upper.back())}, true, {0.0, 6.0}), frame.x,
+                    frame.right());
+  std::vector<double> all;
+  for (const auto& mean : campaign.mean_nd()) all.insert(all.end(), mean.begin(), mean.end());
+  const Scale nd = Scale::Log(DecadeRange(all, 7, {1.0, 1.0e4}), frame.bottom(), frame.y);
+
+  DrawHeading(doc, frame, "Mean N(D) by rain rate");
+  DrawValueGrid(doc, frame, nd);
+  doc.BeginGroup(R"(id="nd-class-bounds" stroke="#999999")");
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    for (const double bound : {static_cast<double>(lower[i]), static_cast<double>(upper[i])}) {
+      const double x = diameter.Map(bound);
+      doc.Line({x, frame.bottom()}, {x, frame.bottom() - 5.0}, "");
+    }
+  }
+  doc.EndGroup();
+  std::vector<LegendEntry> legend;
+  bool any = false;
+  for (std::size_t c = 0; c < campaign.mean_nd().size(); ++c) {
+    const auto& mean = campaign.mean_nd()[c];
+    const std::string id = "nd-rate-class-" + std::to_string(c + 1);
+    const std::string style = Attr("stroke", kRateClassColours[c]) + R"( stroke-width="2")";
+    doc.BeginGroup(Attr("id", id));
+    // Each class's mean spans the class from its lower to its upper bound;
+    // a class without a positive mean breaks the steps.
+    std::vector<Point> run;
+    auto flush = [&]() {
+      if (run.size() > 1) doc.Polyline(run, style);
+      run.clear();
+    };
+    for (std::size_t i = 0; i < mean.size(); ++i) {
+      if (!nd.Contains(mean[i])) {
+        flush();
+        continue;
+      }
+      run.push_back({diameter.Map(static_cast<double>(lower[i])), nd.Map(mean[i])});
+      run.push_back({diameter.Map(static_cast<double>(upper[i])), nd.Map(mean[i])});
+      any = true;
+    }
+    flush();
+    doc.EndGroup();
+    legend.push_back(
+        {std::string(kRateClassLabels[c]) + " (" + std::to_string(campaign.nd_intervals()[c]) + ")",
+         kRateClassColours[c], Swatch::kLine});
+  }
+  DrawBorder(doc, frame, "frame-nd");
+  DrawBottomAxis(doc, frame, diameter, "axis-nd-diameter");
+  DrawValueAxis(doc, frame, nd, Side::kLeft, "axis-nd");
+  DrawAxisTitle(doc, {frame.centre().x, frame.bottom() + 42.0}, "Diameter (mm)", false);
+  DrawAxisTitle(doc, {frame.x - 62.0, frame.centre().y}, "N(D) (m\u207b\u00b3 mm\u207b\u00b9)",
+                true);
+  // Bottom left: small drops are many at any rate, so the steps run high there.
+  DrawLegendBox(doc,
+                {frame.x + 8.0, frame.bottom() - 22.0 * static_cast<double>(legend.size()) - 16.0},
+                legend, "nd-legend");
+  if (!any) DrawNote(doc, frame, "no interval with R \u2265 0.1 mm/h");
+}
+
+// ----- Text -----
+
+struct MonthTotals {
+  double drops = 0.0;
+  double ombrometer = 0.0;
+  std::int32_t days = 0;
+};
+
+// Months (or years, for long campaigns) with their totals, as lines.
+std::vector<std::string> PeriodTotals(const Campaign& campaign, std::string* title) {
+  std::map<std::int32_t, MonthTotals> months;
+  for (const CampaignDay& day : campaign.days()) {
+    MonthTotals& m = months[day.date.year * 100 + day.date.month];
+    m.drops += static_cast<double>(day.rain_drops);
+    m.ombrometer += static_cast<double>(day.rain_ombrometer);
+    ++m.days;
+  }
+  constexpr std::size_t kMaxMonths = 36;
+  const bool by_year = months.size() > kMaxMonths;
+  std::map<std::int32_t, MonthTotals> periods;
+  if (by_year) {
+    for (const auto& [key, m] : months) {
+      MonthTotals& y = periods[key / 100];
+      y.drops += m.drops;
+      y.ombrometer += m.ombrometer;
+      y.days += m.days;
+    }
+  } else {
+    periods = months;
+  }
+  *title = by_year ? "Totals per year (more than 36 months)" : "Totals per month";
+  std::vector<std::string> lines;
+  for (const auto& [key, m] : periods) {
+    char label[16];
+    if (by_year) {
+      std::snprintf(label, sizeof label, "%04d", static_cast<int>(key));
+    } else {
+      std::snprintf(label, sizeof label, "%04d-%02d", static_cast<int>(key / 100),
+                    static_cast<int>(key % 100));
+    }
+    lines.push_back(std::string(label) + ": drops " + Fixed(m.drops, 1) + " mm, ombrometer " +
+                    Fixed(m.ombrometer, 1) + " mm (" + std::to_string(m.days) + " days)");
+  }
+  return lines;
+}
+
+void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
+  const std::vector<CampaignDay>& days = campaign.days();
+  const std::int32_t span = DayNumber(days.back().date) - DayNumber(days.front().date) + 1;
+  const StatusMinutes& minutes = campaign.minutes_by_status();
+  std::int64_t total = 0;
+  for (const std::int32_t m : minutes) total += m;
+  auto percent = [&](MinuteStatus s) {
+    const double count = static_cast<double>(minutes[static_cast<std::size_t>(s)]);
+    return Fixed(total > 0 ? 100.0 * count / static_cast<double>(total) : 0.0, 1) + " %";
+  };
+  const Relation pooled = FitRelation(campaign.pooled());
+  const std::vector<std::string> lines{
+      "Days: " + std::to_string(days.size()) + " of the " + std::to_string(span) + " from " +
+          FormatDate(days.front().date) + " to " + FormatDate(days.back().date),
+      "Averaging length: " + std::to_string(campaign.minutes()) + " min",
+      "Intervals with R \u2265 1 mm/h: " + std::to_string(campaign.pooled().n),
+      "Pooled Z-R relation: " + RelationText(pooled) + " (a = " + Fixed(pooled.a, 1) +
+          ", b = " + Fixed(pooled.b, 3) + ")",
+      "Rain from the drops: " + Fixed(campaign.rain_drops(), 1) + " mm",
+      "Rain from the ombrometer: " + Fixed(campaign.rain_ombrometer(), 1) + " mm",
+      "Minutes accepted: " + percent(MinuteStatus::kAccepted) +
+          ", without a line: " + percent(MinuteStatus::kNoLine)};
+  doc.BeginGroup(R"(id="campaign-text")");
+  doc.Text({kRainFrame.x, kTextTop}, "Campaign", R"(font-size="15" font-weight="bold")");
+  double y = kTextTop;
+  for (const std::string& line : lines) {
+    y += kLineHeight;
+    doc.Text({kRainFrame.x, y}, line, "");
+  }
+  std::string title;
+  const std::vector<std::string> periods = PeriodTotals(campaign, &title);
+  const double x0 = 560.0;
+  doc.Text({x0, kTextTop}, title, R"(font-size="15" font-weight="bold")");
+  constexpr std::size_t kRows = 12;
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const std::size_t column = i / kRows;
+    const double x = x0 + 210.0 * static_cast<double>(column);
+    const double row = static_cast<double>(i % kRows) + 1.0;
+    doc.Text({x, kTextTop + row * kLineHeight}, periods[i], R"(font-size="11")");
+  }
+  doc.EndGroup();
+}
+
+void DrawTitle(SvgDocument& doc, const Campaign& campaign) {
+  const std::vector<CampaignDay>& days = campaign.days();
+  doc.Text({kRainFrame.x, 38.0},
+           "Disdrometer campaign " + FormatDate(days.front().date) + " to " +
+               FormatDate(days.back().date) + " \u00b7 " + std::to_string(days.size()) +
+               " days \u00b7 " + std::to_string(campaign.minutes()) + "-minute intervals",
+           R"(id="title" font-size="22" font-weight="bold")");
+  doc.Text({kRainFrame.x, 62.0},
+           campaign.station().empty() ? "station not given" : "Station: " + campaign.station(),
+           R"(fill="#555555")");
+}
+
+}  // namespace
+
+std::string DrawCampaignPage(const Campaign& campaign) {
+  SvgDocument doc(kPageWidth, kPageHeight);
+  doc.Rect(0.0, 0.0, kPageWidth, kPageHeight, R"(fill="#ffffff")");
+  if (campaign.days().empty()) return doc.Finish();
+  const DateAxis axis{DayNumber(campaign.days().front().date),
+                      DayNumber(campaign.days().back().date) + 1};
+  DrawTitle(doc, campaign);
+  DrawRainPanel(doc, campaign, axis);
+  DrawAvailabilityPanel(doc, campaign, axis);
+  DrawZrPanel(doc, campaign);
+  DrawNdPanel(doc, campaign);
+  DrawTextBlock(doc, campaign);
+  return doc.Finish();
+}
+
+}  // namespace dsdplot

@@ -1,0 +1,94 @@
+#include "pages/nc_day_page.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace dsdplot {
+
+namespace {
+
+std::string NonFiniteText(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value > 0.0 ? "Inf" : "-Inf";
+}
+
+// a as the summary shows it: rounded to an integer, halves away from zero.
+std::string CoefficientText(double a) {
+  if (!std::isfinite(a)) return NonFiniteText(a);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", std::round(a));
+  return text;
+}
+
+std::string ExponentText(double b) {
+  if (!std::isfinite(b)) return NonFiniteText(b);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", b);
+  return text;
+}
+
+IntervalRecord RecordOf(const NcDay& day, std::size_t i) {
+  IntervalRecord record;
+  const auto start = static_cast<std::int32_t>(i) * day.minutes;
+  record.stamp_minute = day.minutes == 1 ? start : start + day.minutes;
+  record.rain_rate = static_cast<double>(day.rain_rate[i]);
+  record.reflectivity = static_cast<double>(day.reflectivity[i]);
+  record.water_content = static_cast<double>(day.water_content[i]);
+  record.n0 = static_cast<double>(day.n0[i]);
+  record.d0 = static_cast<double>(day.d0[i]);
+  record.rain_sum = static_cast<double>(day.rain_amount[i]);
+  record.ombrometer_rate = static_cast<double>(day.ombrometer_rate[i]);
+  record.ombrometer_sum = static_cast<double>(day.ombrometer_amount[i]);
+  return record;
+}
+
+}  // namespace
+
+PassResults PassOfNcDay(const NcDay& day) {
+  PassResults pass;
+  pass.interval_file = day.file;
+  pass.date = RecordDate{day.date.year, day.date.month, day.date.day};
+  for (std::size_t c = 0; c < day.diameter_center.size(); ++c) {
+    pass.diameters[c] = static_cast<double>(day.diameter_center[c]);
+  }
+  for (std::size_t i = 0; i < static_cast<std::size_t>(day.intervals); ++i) {
+    if (day.drops[i] <= 0) continue;
+    const IntervalRecord record = RecordOf(day, i);
+    SpectrumRecord spectrum;
+    spectrum.stamp_minute = record.stamp_minute;
+    for (std::size_t c = 0; c < spectrum.nd.size(); ++c) {
+      spectrum.nd[c] = static_cast<double>(day.nd[i * spectrum.nd.size() + c]);
+    }
+    pass.intervals.push_back(record);
+    pass.spectra.push_back(spectrum);
+  }
+  PassSummary& summary = pass.summary;
+  const NcPassSummary& s = day.summary;
+  summary.interval_count = s.precipitation_intervals;
+  summary.minutes = day.minutes;
+  summary.precipitation_sum = static_cast<double>(s.precipitation_amount);
+  summary.max_rain_rate = static_cast<double>(s.max_rain_rate);
+  summary.coefficient = static_cast<double>(s.zr_a);
+  summary.exponent = static_cast<double>(s.zr_b);
+  summary.fit_count = s.zr_intervals;
+  summary.coefficient_text = CoefficientText(static_cast<double>(s.zr_a));
+  summary.exponent_text = ExponentText(static_cast<double>(s.zr_b));
+  return pass;
+}
+
+DayCoverage MissingOfNcDay(const NcDay& day) {
+  DayCoverage coverage;
+  constexpr auto kNoLine = static_cast<std::size_t>(MinuteStatus::kNoLine);
+  for (std::size_t i = 0; i < day.status.size(); ++i) {
+    if (day.status[i][kNoLine] != day.minutes) continue;
+    const auto start = static_cast<std::int32_t>(i) * day.minutes;
+    if (!coverage.missing.empty() && coverage.missing.back().end == start) {
+      coverage.missing.back().end = start + day.minutes;
+    } else {
+      coverage.missing.push_back({start, start + day.minutes});
+    }
+  }
+  return coverage;
+}
+
+}  // namespace dsdplot

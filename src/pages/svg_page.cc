@@ -1,0 +1,494 @@
+#include "pages/svg_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "draw/colour_map.h"
+#include "draw/page_parts.h"
+#include "draw/scale.h"
+#include "draw/svg_document.h"
+#include "draw/zr_axes.h"
+
+namespace dsdplot {
+
+namespace {
+
+// ----- Page geometry -----
+
+constexpr double kPageWidth = 1200.0;
+constexpr double kPageHeight = 1530.0;
+constexpr Frame kRainFrame{90.0, 100.0, 980.0, 230.0};
+constexpr Frame kReflectivityFrame{90.0, 385.0, 980.0, 230.0};
+constexpr Frame kSpectrumFrame{90.0, 670.0, 980.0, 250.0};
+constexpr Frame kZrFrame{90.0, 1040.0, 520.0, 420.0};
+constexpr double kLegendX = 670.0;
+
+constexpr std::string_view kDropColour = "#1f5fbf";
+constexpr std::string_view kOmbrometerColour = "#e07b00";
+constexpr std::string_view kReflectivityColour = "#7b2d8e";
+constexpr std::string_view kD0Colour = "#2a8a3a";
+constexpr std::string_view kFitColour = "#d62728";
+constexpr std::string_view kReferenceColour = "#333333";
+constexpr std::string_view kMissingColour = "#c8c8c8";
+constexpr std::string_view kNoPrecipitation = "no precipitation";
+
+// Rough width of a 13 px label character, for laying out legends.
+constexpr double kCharWidth = 7.4;
+
+double Hours(std::int32_t minute) { return static_cast<double>(minute) / 60.0; }
+
+Scale TimeScale(const Frame& frame) { return Scale::Linear({0.0, 24.0}, frame.x, frame.right()); }
+
+// ----- Axes, frames and text -----
+
+// Vertical grid lines every two hours and hour ticks along a time panel.
+void DrawTimeGrid(SvgDocument& doc, const Frame& frame, const Scale& time) {
+  for (std::int32_t hour = 2; hour < 24; hour += 2) {
+    const double x = time.Map(static_cast<double>(hour));
+    doc.Line({x, frame.y}, {x, frame.bottom()}, Attr("stroke", kGridColour));
+  }
+}
+
+void DrawTimeTicks(SvgDocument& doc, const Frame& frame, const Scale& time) {
+  for (std::int32_t hour = 0; hour <= 24; ++hour) {
+    const double x = time.Map(static_cast<double>(hour));
+    const double length = hour % 2 == 0 ? 6.0 : 3.0;
+    doc.Line({x, frame.bottom()}, {x, frame.bottom() - length}, R"(stroke="#000000")");
+    doc.Line({x, frame.y}, {x, frame.y + length}, R"(stroke="#000000")");
+  }
+}
+
+// The labelled time axis under the lowest time panel.
+void DrawTimeAxis(SvgDocument& doc, const Frame& frame, const Scale& time) {
+  doc.BeginGroup(R"(id="time-axis" stroke="#000000")");
+  for (std::int32_t hour = 0; hour <= 24; hour += 2) {
+    const double x = time.Map(static_cast<double>(hour));
+    doc.Line({x, frame.bottom()}, {x, frame.bottom() + 6.0}, "");
+    doc.Text({x, frame.bottom() + 21.0}, std::to_string(hour),
+             R"(stroke="none" text-anchor="middle")");
+  }
+  doc.EndGroup();
+  DrawAxisTitle(doc, {frame.centre().x, frame.bottom() + 42.0}, "Time of day (h)", false);
+}
+
+// ----- Legends -----
+
+enum class Swatch { kLine, kDashed, kDot };
+
+struct LegendEntry {
+  std::string label;
+  std::string_view colour;
+  Swatch swatch;
+};
+
+void DrawSwatch(SvgDocument& doc, Point at, const LegendEntry& entry) {
+  const std::string colour(entry.colour);
+  if (entry.swatch == Swatch::kDot) {
+    doc.Circle({at.x + 11.0, at.y}, 3.5, Attr("fill", colour));
+    return;
+  }
+  std::string style = Attr("stroke", colour) + R"( stroke-width="2")";
+  if (entry.swatch == Swatch::kDashed) style += R"( stroke-dasharray="6 3")";
+  doc.Line({at.x, at.y}, {at.x + 22.0, at.y}, style);
+}
+
+// One row of entries, ending at the right edge of the frame, above it.
+void DrawLegendRow(SvgDocument& doc, const Frame& frame, const std::vector<LegendEntry>& entries,
+                   std::string_view id) {
+  double width = 0.0;
+  for (const LegendEntry& entry : entries) {
+    width += 30.0 + kCharWidth * static_cast<double>(entry.label.size()) + 18.0;
+  }
+  double x = frame.right() - width;
+  const double y = frame.y - 16.0;
+  doc.BeginGroup(Attr("id", id));
+  for (const LegendEntry& entry : entries) {
+    DrawSwatch(doc, {x, y}, entry);
+    doc.Text({x + 30.0, y}, entry.label, R"(dy="0.35em")");
+    x += 30.0 + kCharWidth * static_cast<double>(entry.label.size()) + 18.0;
+  }
+  doc.EndGroup();
+}
+
+// ----- Time series -----
+
+struct Sample {
+  std::int32_t minute;
+  double value;
+};
+
+// Draws samples joined by lines. A sample the scale cannot show breaks the
+// line; with break_at_gaps, so does a jump of more than one interval in
+// time. A sample with no neighbour to join is drawn as a dot. Returns the
+// number of samples drawn.
+std::int32_t DrawSeries(SvgDocument& doc, const std::vector<Sample>& samples, std::int32_t minutes,
+                        bool break_at_gaps, const Scale& time, const Scale& scale,
+                        std::string_view id, std::string_view colour, bool dashed) {
+  std::string style = Attr("stroke", colour) + R"( stroke-width="1.5")";
+  if (dashed) style += R"( stroke-dasharray="6 3")";
+  doc.BeginGroup(Attr("id", id));
+  std::int32_t drawn = 0;
+  std::vector<Point> run;
+  auto flush = [&]() {
+    if (run.size() == 1) doc.Circle(run.front(), 1.8, Attr("fill", colour));
+    if (run.size() > 1) doc.Polyline(run, style);
+    run.clear();
+  };
+  std::int32_t previous = -1;
+  for (const Sample& sample : samples) {
+    if (!scale.Contains(sample.value)) {
+      flush();
+    } else {
+      if (break_at_gaps && previous >= 0 && sample.minute - previous > minutes) flush();
+      run.push_back({time.Map(Hours(sample.minute)), scale.Map(sample.value)});
+      ++drawn;
+    }
+    previous = sample.minute;
+  }
+  flush();
+  doc.EndGroup();
+  return drawn;
+}
+
+template <typename Field>
+std::vector<Sample> Samples(const PassResults& pass, Field field) {
+  std::vector<Sample> samples;
+  for (const IntervalRecord& record : pass.intervals) {
+    samples.push_back({record.stamp_minute, record.*field});
+  }
+  return samples;
+}
+
+std::vector<double> Values(const std::vector<Sample>& a, const std::vector<Sample>& b) {
+  std::vector<double> values;
+  values.reserve(a.size() + b.size());
+  for (const Sample& s : a) values.push_back(s.value);
+  for (const Sample& s : b) values.push_back(s.value);
+  return values;
+}
+
+// ----- Panels -----
+
+void DrawRainPanel(SvgDocument& doc, const PassResults& pass) {
+  const Frame& frame = kRainFrame;
+  const Scale time = TimeScale(frame);
+  const std::vector<Sample> drops = Samples(pass, &IntervalRecord::rain_rate);
+  const std::vector<Sample> ombrometer = Samples(pass, &IntervalRecord::ombrometer_rate);
+  const std::vector<Sample> drop_sum = Samples(pass, &IntervalRecord::rain_sum);
+  const std::vector<Sample> ombrometer_sum = Samples(pass, &IntervalRecord::ombrometer_sum);
+  const Scale rate =
+      Scale::Log(DecadeRange(Values(drops, ombrometer), 5, {0.1, 100.0}), frame.bottom(), frame.y);
+  const Scale sum = Scale::Linear(NiceRange(Values(drop_sum, ombrometer_sum), true, {0.0, 1.0}),
+                                  frame.bottom(), frame.y);
+  const std::int32_t k = pass.summary.minutes;
+
+  DrawHeading(doc, frame, "Rain rate and running sums");
+  DrawLegendRow(doc, frame,
+                {{"R drops", kDropColour, Swatch::kLine},
+                 {"R ombrometer", kOmbrometerColour, Swatch::kLine},
+                 {"R_sum", kDropColour, Swatch::kDashed},
+                 {"R_s_O", kOmbrometerColour, Swatch::kDashed}},
+                "legend-rain");
+  DrawValueGrid(doc, frame, rate);
+  DrawTimeGrid(doc, frame, time);
+  std::int32_t drawn = 0;
+  drawn += DrawSeries(doc, drop_sum, k, false, time, sum, "series-sum-drops", kDropColour, true);
+  drawn += DrawSeries(doc, ombrometer_sum, k, false, time, sum, "series-sum-ombrometer",
+                      kOmbrometerColour, true);
+  drawn += DrawSeries(doc, ombrometer, k, true, time, rate, "series-rain-ombrometer",
+                      kOmbrometerColour, false);
+  drawn += DrawSeries(doc, drops, k, true, time, rate, "series-rain-drops", kDropColour, false);
+  DrawBorder(doc, frame, "frame-rain");
+  DrawTimeTicks(doc, frame, time);
+  DrawValueAxis(doc, frame, rate, Side::kLeft, "axis-rain-rate");
+  DrawValueAxis(doc, frame, sum, Side::kRight, "axis-rain-sum");
+  DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Rain rate (mm/h)", true);
+  DrawAxisTitle(doc, {frame.right() + 62.0, frame.centre().y}, "Running sum (mm)", true);
+  if (pass.intervals.empty()) {
+    DrawNote(doc, frame, kNoPrecipitation);
+  } else if (drawn == 0) {
+    DrawNote(doc, frame, "no finite positive values to draw");
+  }
+}
+
+void DrawReflectivityPanel(SvgDocument& doc, const PassResults& pass) {
+  const Frame& frame = kReflectivityFrame;
+  const Scale time = TimeScale(frame);
+  const std::vector<Sample> dbz = Samples(pass, &IntervalRecord::reflectivity);
+  const std::vector<Sample> d0 = Samples(pass, &IntervalRecord::d0);
+  const Scale dbz_scale =
+      Scale::Linear(NiceRange(Values(dbz, {}), false, {0.0, 60.0}), frame.bottom(), frame.y);
+  const Scale d0_scale =
+      Scale::Linear(NiceRange(Values(d0, {}), true, {0.0, 3.0}), frame.bottom(), frame.y);
+  const std::int32_t k = pass.summary.minutes;
+
+  DrawHeading(doc, frame, "Reflectivity and D_0");
+  DrawLegendRow(
+      doc, frame,
+      {{"Reflectivity", kReflectivityColour, Swatch::kLine}, {"D_0", kD0Colour, Swatch::kLine}},
+      "legend-reflectivity");
+  DrawValueGrid(doc, frame, dbz_scale);
+  DrawTimeGrid(doc, frame, time);
+  std::int32_t drawn = 0;
+  drawn += DrawSeries(doc, d0, k, true, time, d0_scale, "series-d0", kD0Colour, false);
+  drawn += DrawSeries(doc, dbz, k, true, time, dbz_scale, "series-reflectivity",
+                      kReflectivityColour, false);
+  DrawBorder(doc, frame, "frame-reflectivity");
+  DrawTimeTicks(doc, frame, time);
+  DrawValueAxis(doc, frame, dbz_scale, Side::kLeft, "axis-reflectivity");
+  DrawValueAxis(doc, frame, d0_scale, Side::kRight, "axis-d0");
+  DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Reflectivity (dBZ)", true);
+  DrawAxisTitle(doc, {frame.right() + 62.0, frame.centre().y}, "D_0 (mm)", true);
+  if (pass.intervals.empty()) {
+    DrawNote(doc, frame, kNoPrecipitation);
+  } else if (drawn == 0) {
+    DrawNote(doc, frame, "no finite values to draw");
+  }
+}
+
+// Class boundaries halfway between the mean diameters, the outer ones half
+// a neighbouring step beyond the first and last diameter.
+std::array<double, kClassCount + 1> ClassBoundaries(const std::array<double, kClassCount>& dm) {
+  std::array<double, kClassCount + 1> bounds{};
+  bounds[0] = dm[0] - (dm[1] - dm[0]) / 2.0;
+  for (std::size_t i = 1; i < dm.size(); ++i) bounds[i] = (dm[i - 1] + dm[i]) / 2.0;
+  bounds[kClassCount] = dm[kClassCount - 1] + (dm[kClassCount - 1] - dm[kClassCount - 2]) / 2.0;
+  return bounds;
+}
+
+void DrawSpectrumPanel(SvgDocument& doc, const PassResults& pass) {
+  const Frame& frame = kSpectrumFrame;
+  const Scale time = TimeScale(frame);
+  const std::array<double, kClassCount + 1> bounds = ClassBoundaries(pass.diameters);
+  const Scale diameter = Scale::Linear(NiceRange({bounds.front(), bounds.back()}, true, {0.0, 5.0}),
+                                       frame.bottom(), frame.y);
+  std::vector<double> all;
+  for (const SpectrumRecord& record : pass.spectra) {
+    all.insert(all.end(), record.nd.begin(), record.nd.end());
+  }
+  const Scale colour = Scale::Log(DecadeRange(all, 8, {1.0, 1.0e4}), 0.0, 1.0);
+  const std::int32_t k = pass.summary.minutes;
+
+  DrawHeading(doc, frame, "Drop size distribution N(D)");
+  // A 1-minute record stands for its own minute, a 5-minute record for the
+  // five minutes that end at its stamp.
+  doc.BeginGroup(R"(id="dsd-cells" shape-rendering="crispEdges")");
+  std::int32_t drawn = 0;
+  for (const SpectrumRecord& record : pass.spectra) {
+    const std::int32_t start = k == 1 ? record.stamp_minute : record.stamp_minute - k;
+    const double x0 = time.Map(Hours(start));
+    const double x1 = time.Map(Hours(start + k));
+    for (std::size_t i = 0; i < record.nd.size(); ++i) {
+      const double nd = record.nd[i];
+      if (!std::isfinite(nd) || !(nd > 0.0)) continue;
+      const double top = diameter.Map(bounds[i + 1]);
+      const double bottom = diameter.Map(bounds[i]);
+      doc.Rect(x0, top, x1 - x0, bottom - top, Attr("fill", ImageColour(colour.Map(nd))));
+      ++drawn;
+    }
+  }
+  doc.EndGroup();
+  DrawBorder(doc, frame, "frame-dsd");
+  DrawTimeTicks(doc, frame, time);
+  DrawTimeAxis(doc, frame, time);
+  DrawValueAxis(doc, frame, diameter, Side::kLeft, "axis-diameter");
+  DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Diameter (mm)", true);
+  DrawColourBar(doc, frame, colour,
+                {"colour-bar", "frame-colour-bar", "axis-colour",
+                 "N(D) (m\u207b\u00b3 mm\u207b\u00b9)", 66.0});
+  if (pass.intervals.empty()) {
+    DrawNote(doc, frame, kNoPrecipitation);
+  } else if (drawn == 0) {
+    DrawNote(doc, frame, "no positive N(D) to draw");
+  }
+}
+
+void DrawRelation(SvgDocument& doc, const Scale& rate, const Scale& dbz, const Relation& relation,
+                  std::string_view id, std::string_view colour, bool dashed) {
+  const Range r = rate.data();
+  std::string style = Attr("id", id) + " " + Attr("stroke", colour) +
+                      R"attr( stroke-width="2" clip-path="url(#clip-zr)")attr";
+  if (dashed) style += R"( stroke-dasharray="8 4")";
+  doc.BeginGroup(style);
+  doc.Line({rate.Map(r.lo), dbz.Map(RelationDbz(relation, r.lo))},
+           {rate.Map(r.hi), dbz.Map(RelationDbz(relation, r.hi))}, "");
+  doc.EndGroup();
+}
+
+// A pass without fit intervals writes a = 1 and b = 0 as placeholders.
+bool FitDrawable(const PassSummary& summary) {
+  return summary.fit_count > 0 && std::isfinite(summary.coefficient) && summary.coefficient > 0.0 &&
+         std::isfinite(summary.exponent);
+}
+
+void DrawZrLegend(SvgDocument& doc, const PassResults& pass, std::int32_t points) {
+  const PassSummary& s = pass.summary;
+  const std::string fit = "Z = " + s.coefficient_text + " R^" + s.exponent_text;
+  const std::string fit_label =
+      s.fit_count == 0 ? "no fit in this pass"
+                       : "fit of the pass: " + fit + (FitDrawable(s) ? "" : " (not drawn)");
+  const std::vector<LegendEntry> entries{
+      {"intervals with R \u2265 1 mm/h (" + std::to_string(points) + ")", kDropColour,
+       Swatch::kDot},
+      {fit_label, kFitColour, Swatch::kLine},
+      {"Z = 200 R^1.6 for comparison", kReferenceColour, Swatch::kDashed}};
+  double y = kZrFrame.y + 14.0;
+  doc.BeginGroup(R"(id="zr-legend")");
+  for (const LegendEntry& entry : entries) {
+    DrawSwatch(doc, {kLegendX, y}, entry);
+    doc.Text({kLegendX + 30.0, y}, entry.label, R"(dy="0.35em")");
+    y += 24.0;
+  }
+  doc.EndGroup();
+
+  y += 20.0;
+  doc.Text({kLegendX, y}, "Summary of the pass", R"(font-size="15" font-weight="bold")");
+  const std::vector<std::string> lines{
+      "Intervals with precipitation: " + std::to_string(s.interval_count),
+      "Averaging length: " + std::to_string(s.minutes) + " min",
+      "Precipitation sum: " + Fixed(s.precipitation_sum, 1) + " mm",
+      "Maximum rain rate: " + Fixed(s.max_rain_rate, 1) + " mm/h",
+      "Z-R relation: " + fit + " (" + std::to_string(s.fit_count) + " intervals)"};
+  for (const std::string& line : lines) {
+    y += 22.0;
+    doc.Text({kLegendX, y}, line, "");
+  }
+}
+
+void DrawZrPanel(SvgDocument& doc, const PassResults& pass) {
+  const Frame& frame = kZrFrame;
+  std::vector<double> rates;
+  std::vector<double> dbz;
+  for (const IntervalRecord& record : pass.intervals) {
+    if (record.rain_rate >= 1.0 && std::isfinite(record.rain_rate) &&
+        std::isfinite(record.reflectivity)) {
+      rates.push_back(record.rain_rate);
+      dbz.push_back(record.reflectivity);
+    }
+  }
+  const Relation reference{200.0, 1.6};
+  const Relation fit{pass.summary.coefficient, pass.summary.exponent};
+  std::vector<Relation> relations{reference};
+  if (FitDrawable(pass.summary)) relations.push_back(fit);
+  const ZrAxes axes = ChooseZrAxes(rates, dbz, relations, 4);
+  const Scale rate = Scale::Log(axes.rate, frame.x, frame.right());
+  const Scale dbz_scale = Scale::Linear(axes.dbz, frame.bottom(), frame.y);
+
+  DrawHeading(doc, frame, "Z-R relation");
+  doc.Raw("<defs><clipPath id=\"clip-zr\"><rect x=\"" + FormatCoordinate(frame.x) + "\" y=\"" +
+          FormatCoordinate(frame.y) + "\" width=\"" + FormatCoordinate(frame.width) +
+          "\" height=\"" + FormatCoordinate(frame.height) + "\"/></clipPath></defs>");
+  DrawValueGrid(doc, frame, dbz_scale);
+  for (const Tick& tick : rate.Ticks()) {
+    if (tick.label.empty()) continue;
+    const double x = rate.Map(tick.value);
+    doc.Line({x, frame.y}, {x, frame.bottom()}, Attr("stroke", kGridColour));
+  }
+  DrawRelation(doc, rate, dbz_scale, reference, "zr-reference", kReferenceColour, true);
+  if (FitDrawable(pass.summary)) {
+    DrawRelation(doc, rate, dbz_scale, fit, "zr-fit", kFitColour, false);
+  }
+  doc.BeginGroup(R"(id="zr-points" fill-opacity="0.6")");
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    doc.Circle({rate.Map(rates[i]), dbz_scale.Map(dbz[i])}, 2.6, Attr("fill", kDropColour));
+  }
+  doc.EndGroup();
+  DrawBorder(doc, frame, "frame-zr");
+  // The rate axis runs along the bottom: draw it as a value axis turned on
+  // its side, with the labels under the frame.
+  doc.BeginGroup(R"(id="axis-zr-rate" stroke="#000000")");
+  for (const Tick& tick : rate.Ticks()) {
+    const double x = rate.Map(tick.value);
+    doc.Line({x, frame.bottom()}, {x, frame.bottom() + (tick.label.empty() ? 3.0 : 6.0)}, "");
+    if (!tick.label.empty()) {
+      doc.Text({x, frame.bottom() + 21.0}, tick.label, R"(stroke="none" text-anchor="middle")");
+    }
+  }
+  doc.EndGroup();
+  DrawValueAxis(doc, frame, dbz_scale, Side::kLeft, "axis-zr-dbz");
+  DrawAxisTitle(doc, {frame.centre().x, frame.bottom() + 42.0}, "Rain rate R (mm/h)", false);
+  DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Reflectivity (dBZ)", true);
+  if (pass.intervals.empty()) {
+    DrawNote(doc, frame, kNoPrecipitation);
+  } else if (rates.empty()) {
+    DrawNote(doc, frame, "no interval with R \u2265 1 mm/h");
+  }
+  DrawZrLegend(doc, pass, static_cast<std::int32_t>(rates.size()));
+}
+
+std::string DateText(const PassResults& pass) {
+  if (!pass.date) return "of unknown date (no records)";
+  auto part = [](const std::optional<std::int32_t>& value, int digits) {
+    if (!value) return std::string("??");
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*d", digits, static_cast<int>(*value));
+    return std::string(text);
+  };
+  return part(pass.date->year, 4) + "-" + part(pass.date->month, 2) + "-" + part(pass.date->day, 2);
+}
+
+std::string BaseName(const std::string& file) {
+  return std::filesystem::path(file).filename().string();
+}
+
+void DrawTitle(SvgDocument& doc, const PassResults& pass) {
+  const std::string title = "Disdrometer day " + DateText(pass) + " \u00b7 " +
+                            std::to_string(pass.summary.minutes) + "-minute averages";
+  doc.Text({kRainFrame.x, 38.0}, title, R"(id="title" font-size="22" font-weight="bold")");
+  // A pass read from one netCDF file has no spectrum and summary files.
+  std::string files = BaseName(pass.interval_file);
+  if (!pass.spectrum_file.empty()) {
+    files += ", " + BaseName(pass.spectrum_file) + ", " + BaseName(pass.summary_file);
+  }
+  doc.Text({kRainFrame.x, 62.0}, files, R"(fill="#555555")");
+}
+
+// Grey bands behind the time panels where the station observed nothing,
+// and their legend beside the file names.
+void DrawMissing(SvgDocument& doc, const DayCoverage& coverage) {
+  if (coverage.missing.empty()) return;
+  const struct {
+    const Frame* frame;
+    const char* id;
+  } panels[] = {{&kRainFrame, "missing-rain"},
+                {&kReflectivityFrame, "missing-reflectivity"},
+                {&kSpectrumFrame, "missing-dsd"}};
+  for (const auto& panel : panels) {
+    const Scale time = TimeScale(*panel.frame);
+    doc.BeginGroup(Attr("id", panel.id) + " " + Attr("fill", kMissingColour));
+    for (const MinuteSpan& span : coverage.missing) {
+      const double x0 = time.Map(Hours(span.start));
+      doc.Rect(x0, panel.frame->y, time.Map(Hours(span.end)) - x0, panel.frame->height, "");
+    }
+    doc.EndGroup();
+  }
+  const double y = 62.0;
+  doc.BeginGroup(R"(id="legend-missing")");
+  doc.Rect(kRainFrame.right() - 150.0, y - 9.0, 22.0, 12.0, Attr("fill", kMissingColour));
+  doc.Text({kRainFrame.right() - 120.0, y}, "no data (no line)", "");
+  doc.EndGroup();
+}
+
+}  // namespace
+
+std::string DrawPassPage(const PassResults& pass) { return DrawPassPage(pass, DayCoverage{}); }
+
+std::string DrawPassPage(const PassResults& pass, const DayCoverage& coverage) {
+  SvgDocument doc(kPageWidth, kPageHeight);
+  doc.Rect(0.0, 0.0, kPageWidth, kPageHeight, R"(fill="#ffffff")");
+  DrawTitle(doc, pass);
+  DrawMissing(doc, coverage);
+  DrawRainPanel(doc, pass);
+  DrawReflectivityPanel(doc, pass);
+  DrawSpectrumPanel(doc, pass);
+  DrawZrPanel(doc, pass);
+  return doc.Finish();
+}
+
+}  // namespace dsdplot

@@ -1,0 +1,560 @@
+// The campaign command: three hand-made days whose figures the tests work
+// out themselves from the values they give the days, the printed table and
+// the drawn page checked against them, and the errors of a campaign.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dayread/nc_day_stream.h"
+#include "nc_days.h"
+#include "plot/plot_command.h"
+#include "plot_run.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/programs.h"
+#include "svg_probe.h"
+
+namespace {
+
+using dsdtest::DayFixture;
+using dsdtest::FixtureInterval;
+using dsdtest::StatusRun;
+using dsdtest::TempDir;
+
+constexpr double kTolerance = 0.02;
+const std::vector<std::string> kStatusNames{
+    "accepted", "dry", "too_few_drops", "test_signal", "ombrometer_only", "no_line"};
+
+FixtureInterval Interval(std::int32_t index, float rate, float dbz, std::int32_t drops,
+                         float ombrometer, std::map<std::int32_t, float> nd = {}) {
+  FixtureInterval iv;
+  iv.index = index;
+  iv.rate = rate;
+  iv.dbz = dbz;
+  iv.drops = drops;
+  iv.ombrometer = ombrometer;
+  for (const auto& [cls, value] : nd) iv.nd[static_cast<std::size_t>(cls - 1)] = value;
+  return iv;
+}
+
+// Three days of one station, made to be given out of time order: a day of
+// showers with a logger gap and every kind of rejected minute, a day of
+// heavier rain, and a day without a drop whose rain only the ombrometer saw.
+std::vector<DayFixture> ThreeDays(const std::filesystem::path& dir, std::int32_t k = 1) {
+  DayFixture a;
+  a.path = (dir / "a_c.01.nc").string();
+  a.date = "2024-06-02";
+  a.intervals = {Interval(360, 6.0f, 31.0f, 150, 6.0f, {{3, 100.0f}, {5, 10.0f}}),
+                 Interval(361, 12.0f, 36.5f, 400, 12.0f, {{3, 1000.0f}, {10, 2.0f}}),
+                 Interval(362, 0.5f, 16.0f, 30, 0.5f, {{2, 50.0f}}),
+                 Interval(363, 25.0f, 44.0f, 600, 20.0f, {{12, 5.0f}})};
+  a.status = {{0, 120, "no_line"},
+              {360, 364, "accepted"},
+              {500, 510, "too_few_drops"},
+              {600, 601, "test_signal"},
+              {700, 720, "ombrometer_only"}};
+  a.zr_a = 281.4f;
+  a.zr_b = 1.333f;
+  a.zr_intervals = 3;
+
+  DayFixture b;
+  b.path = (dir / "b_c.01.nc").string();
+  b.date = "2024-06-01";
+  b.intervals = {Interval(600, 2.0f, 27.0f, 80, 1.5f, {{3, 300.0f}}),
+                 Interval(601, 40.0f, 48.5f, 900, 36.0f, {{14, 3.0f}}),
+                 Interval(602, 3.5f, 29.0f, 120, 4.0f, {{4, 40.0f}}),
+                 Interval(603, 8.0f, 33.5f, 200, 9.0f, {{3, 200.0f}})};
+  b.status = {{600, 604, "accepted"}, {1400, 1440, "no_line"}};
+  b.zr_a = 190.6f;
+  b.zr_b = 1.6049f;
+  b.zr_intervals = 4;
+
+  DayFixture c;
+  c.path = (dir / "c_c.01.nc").string();
+  c.date = "2024-06-03";
+  c.ombrometer = {{800, 3.0f}};
+  c.status = {{800, 801, "ombrometer_only"}, {1000, 1440, "no_line"}};
+
+  std::vector<DayFixture> days{a, b, c};
+  for (DayFixture& day : days) {
+    day.station = dsdtest::FixtureStation{"Hilltop", 50.5};
+    if (k == 5) {
+      // The same minutes as 5-minute intervals: the first interval of each
+      // stretch of drops carries it.
+      day.k = 5;
+      day.path.replace(day.path.size() - 5, 2, "05");
+      for (FixtureInterval& iv : day.intervals) iv.index /= 5;
+      std::vector<FixtureInterval> merged;
+      for (const FixtureInterval& iv : day.intervals) {
+        if (merged.empty() || merged.back().index != iv.index) merged.push_back(iv);
+      }
+      day.intervals = merged;
+      for (auto& [index, rate] : day.ombrometer) index /= 5;
+    }
+  }
+  return days;
+}
+
+// ----- The figures, worked out from the days -----
+
+// The running amounts as the evaluation forms them, in single precision.
+double RainAmount(const DayFixture& day) {
+  float sum = 0.0f;
+  for (const FixtureInterval& iv : day.intervals) {
+    if (iv.drops > 0) sum = sum + ((iv.rate * 60.0f) * static_cast<float>(day.k)) / 3600.0f;
+  }
+  return static_cast<double>(sum);
+}
+
+double OmbrometerAmount(const DayFixture& day) {
+  std::vector<std::pair<std::int32_t, float>> rates = day.ombrometer;
+  for (const FixtureInterval& iv : day.intervals) rates.push_back({iv.index, iv.ombrometer});
+  std::sort(rates.begin(), rates.end());
+  float sum = 0.0f;
+  for (const auto& [index, rate] : rates) sum = sum + (rate / 60.0f) * static_cast<float>(day.k);
+  return static_cast<double>(sum);
+}
+
+std::int32_t Minutes(const DayFixture& day, const std::string& status) {
+  std::vector<std::string> minute(1440, "dry");
+  for (const StatusRun& run : day.status) {
+    for (std::int32_t m = run.first; m < run.end; ++m)
+      minute[static_cast<std::size_t>(m)] = run.status;
+  }
+  return static_cast<std::int32_t>(std::count(minute.begin(), minute.end(), status));
+}
+
+struct PooledFit {
+  std::int32_t n = 0;
+  double a = 0.0;
+  double b = 0.0;
+};
+
+// Least squares through the means: b = S_xy / S_xx, log10 a = y_mean - b x_mean,
+// with x = log10 R and y = dBZ / 10 over the intervals with R >= 1 mm/h.
+PooledFit Pool(const std::vector<DayFixture>& days) {
+  std::vector<std::pair<double, double>> points;
+  for (const DayFixture& day : days) {
+    for (const FixtureInterval& iv : day.intervals) {
+      if (iv.drops > 0 && iv.rate >= 1.0f) {
+        points.push_back(
+            {std::log10(static_cast<double>(iv.rate)), static_cast<double>(iv.dbz) / 10.0});
+      }
+    }
+  }
+  double mx = 0.0, my = 0.0;
+  for (const auto& [x, y] : points) mx += x, my += y;
+  mx /= static_cast<double>(points.size());
+  my /= static_cast<double>(points.size());
+  double sxx = 0.0, sxy = 0.0;
+  for (const auto& [x, y] : points) sxx += (x - mx) * (x - mx), sxy += (x - mx) * (y - my);
+  const double b = sxy / sxx;
+  return {static_cast<std::int32_t>(points.size()), std::pow(10.0, my - b * mx), b};
+}
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string ExpectedTable(std::vector<DayFixture> days) {
+  std::sort(days.begin(), days.end(),
+            [](const DayFixture& x, const DayFixture& y) { return x.date < y.date; });
+  std::string table =
+      "date\train_drops_mm\train_ombrometer_mm\taccepted_minutes\tmissing_minutes\tintervals\ta\tb"
+      "\n";
+  double drops = 0.0, ombrometer = 0.0;
+  std::int32_t accepted = 0, missing = 0;
+  for (const DayFixture& day : days) {
+    const bool fit = day.zr_intervals > 0;
+    table += day.date + "\t" + Format("%.1f", RainAmount(day)) + "\t" +
+             Format("%.1f", OmbrometerAmount(day)) + "\t" +
+             std::to_string(Minutes(day, "accepted")) + "\t" +
+             std::to_string(Minutes(day, "no_line")) + "\t" + std::to_string(day.zr_intervals) +
+             "\t" + (fit ? Format("%.0f", std::round(static_cast<double>(day.zr_a))) : "NaN") +
+             "\t" + (fit ? Format("%.2f", static_cast<double>(day.zr_b)) : "NaN") + "\n";
+    drops += static_cast<double>(RainAmount(day));
+    ombrometer += static_cast<double>(OmbrometerAmount(day));
+    accepted += Minutes(day, "accepted");
+    missing += Minutes(day, "no_line");
+  }
+  const PooledFit pooled = Pool(days);
+  table += "pooled\t" + Format("%.1f", drops) + "\t" + Format("%.1f", ombrometer) + "\t" +
+           std::to_string(accepted) + "\t" + std::to_string(missing) + "\t" +
+           std::to_string(pooled.n) + "\t" + Format("%.0f", std::round(pooled.a)) + "\t" +
+           Format("%.2f", pooled.b) + "\n";
+  return table;
+}
+
+// ----- Running the command -----
+
+using dsdplot_test::Outcome;
+
+Outcome Dsdplot(const std::vector<std::string>& args) { return dsdplot_test::RunDsdplot(args); }
+
+std::vector<std::string> CampaignArgs(const std::string& page,
+                                      const std::vector<DayFixture>& days) {
+  std::vector<std::string> args{"--campaign", page};
+  for (const DayFixture& day : days) args.push_back(day.path);
+  return args;
+}
+
+class CampaignTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    days_ = ThreeDays(dir_.path());
+    dsdtest::MakeDays(dir_.path(), days_);
+    page_ = (dir_.path() / "campaign.svg").string();
+  }
+  std::string Page() const { return dsdtest::ReadFile(page_); }
+
+  TempDir dir_;
+  std::vector<DayFixture> days_;
+  std::string page_;
+};
+
+TEST_F(CampaignTest, TablePrintsEachDayInTimeOrderAndThePooledFigures) {
+  const Outcome run = Dsdplot(CampaignArgs(page_, days_));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  EXPECT_EQ(run.out, ExpectedTable(days_));
+  // The empty day is in the table but not in the fit: 3 + 4 intervals.
+  EXPECT_NE(run.out.find("2024-06-03\t0.0\t0.1\t0\t440\t0\tNaN\tNaN\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(Pool(days_).n, 7);
+}
+
+// The sums run in time order whatever the order of the files, so the table
+// and the page come out byte for byte the same.
+TEST_F(CampaignTest, OrderOfTheFilesChangesNothing) {
+  const Outcome first = Dsdplot(CampaignArgs(page_, days_));
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string page = Page();
+  std::vector<DayFixture> reversed(days_.rbegin(), days_.rend());
+  const Outcome second = Dsdplot(CampaignArgs(page_, reversed));
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(Page(), page);
+}
+
+TEST_F(CampaignTest, PageIsWellFormed) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  if (dsdtest::Shell("command -v xmllint >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs xmllint (libxml2-utils)";
+  }
+  EXPECT_EQ(dsdtest::Shell("xmllint --noout " + dsdtest::Quoted(page_)), 0);
+}
+
+// The pooled fit's line lies on Z = a R^b with the test's own a and b, at
+// the places the tick labels of both axes give.
+TEST_F(CampaignTest, PooledFitLineSitsWhereTheAxesPutIt) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  const std::string svg = Page();
+  const PooledFit pooled = Pool(days_);
+  const dsdplot_test::AxisProbe rate(svg, "axis-zr-rate", false, true);
+  const dsdplot_test::AxisProbe dbz(svg, "axis-zr-dbz", true, false);
+  ASSERT_TRUE(rate.valid());
+  ASSERT_TRUE(dbz.valid());
+  const std::vector<dsdplot_test::Segment> lines =
+      dsdplot_test::Lines(dsdplot_test::Group(svg, "zr-pooled-fit"));
+  ASSERT_EQ(lines.size(), 1u);
+  const dsdplot_test::Box frame = dsdplot_test::Frame(svg, "frame-zr");
+  EXPECT_NEAR(lines[0].from.x, frame.x, kTolerance);
+  EXPECT_NEAR(lines[0].to.x, frame.x + frame.width, kTolerance);
+  for (const dsdplot_test::XY& end : {lines[0].from, lines[0].to}) {
+    const double r =
+        std::pow(10.0, (end.x - rate.Position(1.0)) / (rate.Position(10.0) - rate.Position(1.0)));
+    const double expected = 10.0 * std::log10(pooled.a) + 10.0 * pooled.b * std::log10(r);
+    EXPECT_NEAR(end.y, dbz.Position(expected), 0.05);
+  }
+  // The axes follow the data: 2 to 40 mm/h fit into 1-100 mm/h.
+  const std::vector<dsdplot_test::Label> ticks =
+      dsdplot_test::Labels(dsdplot_test::Group(svg, "axis-zr-rate"));
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_EQ(ticks.front().text, "1");
+  EXPECT_EQ(ticks.back().text, "100");
+  // Two days with a fit drawn thin; the empty day has none.
+  EXPECT_EQ(dsdplot_test::Lines(dsdplot_test::Group(svg, "zr-day-fits")).size(), 2u);
+  const std::string legend = dsdplot_test::Group(svg, "zr-legend");
+  EXPECT_NE(legend.find("Z = " + Format("%.0f", std::round(pooled.a)) + " R^" +
+                        Format("%.2f", pooled.b) + ", 7 intervals"),
+            std::string::npos)
+      << legend;
+  // Seven intervals in the density, each in a cell of its own.
+  EXPECT_EQ(dsdplot_test::Rects(dsdplot_test::Group(svg, "zr-density")).size(), 7u);
+}
+
+// Each day's bar is stacked from its status shares: minutes / 1440 of the
+// frame's height, in the order of the legend, filling the day's slot.
+TEST_F(CampaignTest, AvailabilityBarsStackTheSharesOfEachStatus) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  const std::string svg = Page();
+  const dsdplot_test::AxisProbe share(svg, "axis-availability", true, false);
+  ASSERT_TRUE(share.valid());
+  const dsdplot_test::Box frame = dsdplot_test::Frame(svg, "frame-availability");
+  std::vector<DayFixture> sorted = days_;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const DayFixture& x, const DayFixture& y) { return x.date < y.date; });
+  const double slot = frame.width / static_cast<double>(sorted.size());
+  std::vector<double> base(sorted.size(), 0.0);
+  for (const std::string& status : kStatusNames) {
+    SCOPED_TRACE(status);
+    std::string id = "availability-" + status;
+    std::replace(id.begin(), id.end(), '_', '-');
+    const std::vector<dsdplot_test::Box> bars = dsdplot_test::Rects(dsdplot_test::Group(svg, id));
+    std::size_t next = 0;
+    for (std::size_t d = 0; d < sorted.size(); ++d) {
+      const double percent = 100.0 * Minutes(sorted[d], status) / 1440.0;
+      if (percent == 0.0) continue;
+      ASSERT_LT(next, bars.size()) << sorted[d].date;
+      const dsdplot_test::Box& bar = bars[next++];
+      EXPECT_NEAR(bar.x, frame.x + slot * static_cast<double>(d), kTolerance) << sorted[d].date;
+      EXPECT_NEAR(bar.width, slot, kTolerance);
+      EXPECT_NEAR(bar.y + bar.height, share.Position(base[d]), kTolerance) << sorted[d].date;
+      EXPECT_NEAR(bar.y, share.Position(base[d] + percent), kTolerance) << sorted[d].date;
+      base[d] += percent;
+    }
+    EXPECT_EQ(next, bars.size());
+  }
+  for (const double top : base) EXPECT_NEAR(top, 100.0, 1e-9);
+}
+
+TEST_F(CampaignTest, DailyRainBarsAndTotals) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  const std::string svg = Page();
+  const dsdplot_test::AxisProbe amount(svg, "axis-daily-rain", true, false);
+  ASSERT_TRUE(amount.valid());
+  std::vector<DayFixture> sorted = days_;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const DayFixture& x, const DayFixture& y) { return x.date < y.date; });
+  // Drops fall on the first two days only; the ombrometer saw all three.
+  const std::vector<dsdplot_test::Box> drops =
+      dsdplot_test::Rects(dsdplot_test::Group(svg, "bars-rain-drops"));
+  const std::vector<dsdplot_test::Box> ombrometer =
+      dsdplot_test::Rects(dsdplot_test::Group(svg, "bars-rain-ombrometer"));
+  ASSERT_EQ(drops.size(), 2u);
+  ASSERT_EQ(ombrometer.size(), 3u);
+  double total_drops = 0.0, total_ombrometer = 0.0;
+  for (std::size_t d = 0; d < sorted.size(); ++d) {
+    const double ombro = OmbrometerAmount(sorted[d]);
+    EXPECT_NEAR(ombrometer[d].y, amount.Position(ombro), kTolerance) << sorted[d].date;
+    EXPECT_NEAR(ombrometer[d].y + ombrometer[d].height, amount.Position(0.0), kTolerance);
+    if (d < 2) {
+      EXPECT_NEAR(drops[d].y, amount.Position(RainAmount(sorted[d])), kTolerance);
+    }
+    total_drops += static_cast<double>(RainAmount(sorted[d]));
+    total_ombrometer += ombro;
+  }
+  const std::string legend = dsdplot_test::Group(svg, "legend-daily-rain");
+  EXPECT_NE(legend.find("drops, total " + Format("%.1f", total_drops) + " mm"), std::string::npos)
+      << legend;
+  EXPECT_NE(legend.find("ombrometer, total " + Format("%.1f", total_ombrometer) + " mm"),
+            std::string::npos)
+      << legend;
+}
+
+// The mean N(D) of the intervals of 5 to 20 mm/h (6, 12 and 8 mm/h) in
+// class 3 is (100 + 1000 + 200) / 3, drawn across the class's bounds.
+TEST_F(CampaignTest, MeanSpectrumOfARateClassSpansItsDiameterClasses) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  const std::string svg = Page();
+  const dsdplot_test::AxisProbe diameter(svg, "axis-nd-diameter", false, false);
+  const dsdplot_test::AxisProbe nd(svg, "axis-nd", true, true);
+  ASSERT_TRUE(diameter.valid());
+  ASSERT_TRUE(nd.valid());
+  const std::vector<dsdplot_test::XY> steps =
+      dsdplot_test::Points(dsdplot_test::Group(svg, "nd-rate-class-3"));
+  // Classes 3 and 5 and 10 hold values: 3 alone, 5 alone, 10 alone.
+  const double lower = 0.72 * 0.84, upper = 0.8 * 0.84;
+  const double mean = (100.0 + 1000.0 + 200.0) / 3.0;
+  const auto at = std::find_if(steps.begin(), steps.end(), [&](const dsdplot_test::XY& p) {
+    return std::fabs(p.x - diameter.Position(lower)) < kTolerance;
+  });
+  ASSERT_NE(at, steps.end());
+  ASSERT_NE(at + 1, steps.end());
+  EXPECT_NEAR(at->y, nd.Position(mean), kTolerance);
+  EXPECT_NEAR((at + 1)->x, diameter.Position(upper), kTolerance);
+  EXPECT_NEAR((at + 1)->y, nd.Position(mean), kTolerance);
+  EXPECT_NE(dsdplot_test::Group(svg, "nd-legend").find("5-20 mm/h (3)"), std::string::npos);
+}
+
+// 5-minute files give the minutes of each status per interval.
+TEST(CampaignFiveMinuteTest, CountsTheMinutesOfEachStatus) {
+  TempDir dir;
+  const std::vector<DayFixture> days = ThreeDays(dir.path(), 5);
+  dsdtest::MakeDays(dir.path(), days);
+  const std::string page = (dir.path() / "campaign.svg").string();
+  const Outcome run = Dsdplot(CampaignArgs(page, days));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);  // header
+  std::vector<DayFixture> sorted = days;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const DayFixture& x, const DayFixture& y) { return x.date < y.date; });
+  for (const DayFixture& day : sorted) {
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line.rfind(day.date + "\t" + Format("%.1f", RainAmount(day)) + "\t" +
+                             Format("%.1f", OmbrometerAmount(day)) + "\t" +
+                             std::to_string(Minutes(day, "accepted")) + "\t" +
+                             std::to_string(Minutes(day, "no_line")) + "\t",
+                         0),
+              0u)
+        << line;
+  }
+}
+
+// ----- Many days -----
+
+// Enough days that several processes read them: the table is still the one
+// the days give, in time order, and a file that cannot be read is the error,
+// named as when one process reads all of them.
+TEST(CampaignManyDaysTest, DaysReadInSeveralProcessesGiveTheSameTable) {
+  TempDir dir;
+  std::vector<DayFixture> days;
+  for (int i = 0; i < 48; ++i) {
+    const std::vector<DayFixture> three = ThreeDays(dir.path());
+    DayFixture day = three[static_cast<std::size_t>(i % 3)];
+    char date[16];
+    std::snprintf(date, sizeof date, "2024-%02d-%02d", 3 + i / 28, 1 + i % 28);
+    day.date = date;
+    day.path = (dir.path() / ("day" + std::to_string(i) + "_c.01.nc")).string();
+    for (FixtureInterval& iv : day.intervals) iv.rate *= 1.0f + 0.01f * static_cast<float>(i);
+    days.push_back(day);
+  }
+  dsdtest::MakeDays(dir.path(), days);
+  ASSERT_GT(dsdplot::NcReadWorkers(days.size()), 1) << "the days would be read by one process";
+  const std::string page = (dir.path() / "campaign.svg").string();
+  std::vector<DayFixture> reversed(days.rbegin(), days.rend());
+  const Outcome run = Dsdplot(CampaignArgs(page, reversed));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, ExpectedTable(days));
+
+  dsdtest::WriteFile(days[30].path, "not a netCDF file\n");
+  std::filesystem::remove(page);
+  const Outcome broken = Dsdplot(CampaignArgs(page, days));
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.err.rfind("dsdplot: error: " + days[30].path + ": cannot open as netCDF", 0), 0u)
+      << broken.err;
+  EXPECT_FALSE(std::filesystem::exists(page));
+}
+
+// ----- Errors -----
+
+struct Failure {
+  const char* name;
+  // Changes the days (or the arguments) and returns the file that the
+  // message must start with.
+  std::function<std::string(std::vector<DayFixture>&, std::vector<std::string>&,
+                            const std::filesystem::path&)>
+      spoil;
+  std::vector<std::string> also_named;  // other files the message names, by date
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+class CampaignFailureTest : public testing::TestWithParam<Failure> {};
+
+TEST_P(CampaignFailureTest, NamesTheFilesAndWritesNothing) {
+  TempDir dir;
+  std::vector<DayFixture> days = ThreeDays(dir.path());
+  std::vector<std::string> extra;
+  const std::string named = GetParam().spoil(days, extra, dir.path());
+  dsdtest::MakeDays(dir.path(), days);
+  const std::string page = (dir.path() / "campaign.svg").string();
+  std::vector<std::string> args = CampaignArgs(page, days);
+  args.insert(args.end(), extra.begin(), extra.end());
+  const Outcome run = Dsdplot(args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  EXPECT_EQ(run.err.rfind("dsdplot: error: " + named + ":", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  for (const std::string& date : GetParam().also_named) {
+    const auto other =
+        std::find_if(days.begin(), days.end(), [&](const DayFixture& d) { return d.date == date; });
+    ASSERT_NE(other, days.end());
+    EXPECT_NE(run.err.find(other->path), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(page));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << "temporary left: " << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CampaignFailureTest,
+    testing::Values(Failure{"day_given_twice",
+                            [](std::vector<DayFixture>& days, std::vector<std::string>&,
+                               const std::filesystem::path& dir) {
+                              DayFixture again = days[1];
+                              again.path = (dir / "b_again_c.01.nc").string();
+                              days.push_back(again);
+                              return again.path;
+                            },
+                            {"2024-06-01"}},
+                    Failure{"other_station",
+                            [](std::vector<DayFixture>& days, std::vector<std::string>&,
+                               const std::filesystem::path&) {
+                              days[2].station->lat = 50.25;
+                              return days[2].path;
+                            },
+                            {"2024-06-02"}},
+                    Failure{"station_missing",
+                            [](std::vector<DayFixture>& days, std::vector<std::string>&,
+                               const std::filesystem::path&) {
+                              days[1].station.reset();
+                              return days[1].path;
+                            },
+                            {"2024-06-02"}},
+                    Failure{"mixed_averaging_lengths",
+                            [](std::vector<DayFixture>& days, std::vector<std::string>&,
+                               const std::filesystem::path& dir) {
+                              const std::vector<DayFixture> five = ThreeDays(dir, 5);
+                              days.push_back(five[2]);
+                              days.back().date = "2024-06-04";
+                              return days.back().path;
+                            },
+                            {"2024-06-02"}},
+                    Failure{"missing_file",
+                            [](std::vector<DayFixture>&, std::vector<std::string>& extra,
+                               const std::filesystem::path& dir) {
+                              extra.push_back((dir / "nowhere_c.01.nc").string());
+                              return extra.back();
+                            },
+                            {}},
+                    Failure{"not_netcdf",
+                            [](std::vector<DayFixture>&, std::vector<std::string>& extra,
+                               const std::filesystem::path& dir) {
+                              extra.push_back((dir / "text_c.01.nc").string());
+                              dsdtest::WriteFile(extra.back(), "not a netCDF file\n");
+                              return extra.back();
+                            },
+                            {}}),
+    [](const testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
+
+// A page name that is not an SVG's is refused before anything is read, so
+// a slip of the arguments cannot overwrite a day file.
+TEST(CampaignArgumentsTest, PageMustBeAnSvgAndDaysMustBeGiven) {
+  TempDir dir;
+  const std::vector<DayFixture> days = ThreeDays(dir.path());
+  dsdtest::MakeDays(dir.path(), days);
+  const std::string before = dsdtest::ReadFile(days[0].path);
+  const Outcome run = Dsdplot({"--campaign", days[0].path, days[1].path});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("dsdplot: error: " + days[0].path + ": ", 0), 0u) << run.err;
+  EXPECT_EQ(dsdtest::ReadFile(days[0].path), before);
+  const Outcome none = Dsdplot({"--campaign", (dir.path() / "campaign.svg").string()});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("at least one day file"), std::string::npos) << none.err;
+  EXPECT_TRUE(none.out.empty());
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "draw/scale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace dsdplot {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct DecadeCase {
+  std::vector<double> values;
+  std::int32_t max_decades;
+  double lo;
+  double hi;
+};
+
+TEST(ScaleTest, DecadeRangeCoversThePositiveFiniteValues) {
+  const std::vector<DecadeCase> cases{
+      {{0.5, 20.0}, 5, 0.1, 100.0},
+      {{10.0}, 5, 10.0, 100.0},                      // one value on a decade: one decade above it
+      {{0.0, -3.0, 2.0, kNaN, kInf}, 5, 1.0, 10.0},  // zero, negatives, NaN, Inf ignored
+      {{1.0e-6, 50.0}, 5, 1.0e-3, 100.0},            // cut from the bottom at five decades
+      {{0.0, kNaN}, 5, 0.1, 100.0},                  // nothing to show: the fallback
+  };
+  for (const DecadeCase& c : cases) {
+    const Range range = DecadeRange(c.values, c.max_decades, {0.1, 100.0});
+    EXPECT_DOUBLE_EQ(range.lo, c.lo) << c.values.front();
+    EXPECT_DOUBLE_EQ(range.hi, c.hi) << c.values.front();
+  }
+}
+
+TEST(ScaleTest, NiceRangeEndsOnWholeSteps) {
+  Range r = NiceRange({23.0, 40.0, kNaN, -kInf}, false, {0.0, 1.0});
+  EXPECT_DOUBLE_EQ(r.lo, 22.0);  // step 2
+  EXPECT_DOUBLE_EQ(r.hi, 40.0);
+  r = NiceRange({0.8, 2.0}, true, {0.0, 1.0});
+  EXPECT_DOUBLE_EQ(r.lo, 0.0);
+  EXPECT_DOUBLE_EQ(r.hi, 2.0);
+  r = NiceRange({5.0}, false, {0.0, 1.0});  // a single value gets room around it
+  EXPECT_LT(r.lo, 5.0);
+  EXPECT_GT(r.hi, 5.0);
+  r = NiceRange({kNaN}, true, {0.0, 3.0});
+  EXPECT_DOUBLE_EQ(r.hi, 3.0);
+}
+
+TEST(ScaleTest, LogScaleLabelsDecadesAndLeavesOutWhatItCannotShow) {
+  const Scale scale = Scale::Log({0.01, 100.0}, 200.0, 0.0);
+  std::vector<std::string> labels;
+  std::int32_t minor = 0;
+  for (const Tick& tick : scale.Ticks()) {
+    if (tick.label.empty()) {
+      ++minor;
+    } else {
+      labels.push_back(tick.label);
+    }
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"0.01", "0.1", "1", "10", "100"}));
+  EXPECT_EQ(minor, 4 * 8);
+  EXPECT_DOUBLE_EQ(scale.Map(1.0), 100.0);
+  EXPECT_DOUBLE_EQ(scale.Map(100.0), 0.0);
+  for (const double v : {0.0, -1.0, kNaN, kInf}) EXPECT_TRUE(std::isnan(scale.Map(v))) << v;
+  EXPECT_FALSE(scale.Contains(0.001));
+}
+
+TEST(ScaleTest, LinearTicksCarryTheDecimalsOfTheirStep) {
+  std::vector<std::string> labels;
+  for (const Tick& tick : Scale::Linear({0.0, 2.0}, 0.0, 1.0).Ticks()) labels.push_back(tick.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"0.0", "0.5", "1.0", "1.5", "2.0"}));
+  labels.clear();
+  for (const Tick& tick : Scale::Linear({-10.0, 60.0}, 0.0, 1.0).Ticks()) {
+    labels.push_back(tick.label);
+  }
+  EXPECT_EQ(labels.front(), "-10");
+  EXPECT_EQ(labels.back(), "60");
+  EXPECT_TRUE(std::isnan(Scale::Linear({0.0, 1.0}, 0.0, 1.0).Map(kNaN)));
+}
+
+}  // namespace
+}  // namespace dsdplot
