@@ -27,6 +27,7 @@ LAYERS = {
     "campaign": {"base", "dayread", "draw"},
     "pages": {"base", "resultread", "dayread", "draw", "campaign"},
     "plot": {"base", "io", "resultread", "dayread", "draw", "campaign", "pages"},
+    "physics": {"base"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
