@@ -108,8 +108,9 @@ std::string TemporaryName(std::string_view final_name) {
   return name;
 }
 
-// Holds back the signals that remove temporaries while a new temporary is
-// created and registered, so that none is left between the two.
+// Holds back the signals that remove temporaries for the life of the object:
+// while a new temporary is created and registered, so that none is left
+// between the two, and while a set's temporaries take their final names.
 class CleanupSignalsBlocked {
  public:
   CleanupSignalsBlocked() {
@@ -238,17 +239,26 @@ Status OutputFileSet::Commit() {
   for (const std::unique_ptr<OutputFile>& file : files_) {
     if (result.ok()) result = CheckFinalName(file->name_, nullptr);
   }
+  if (result.ok()) result = RenameAll();
+  DiscardAll();
+  return result;
+}
+
+Status OutputFileSet::RenameAll() {
+  // A signal that would end the process between two renames waits until the
+  // last one is done: the final names then hold all earlier files or all new
+  // ones, never a mix. The signal takes effect when the mask is restored;
+  // every temporary is renamed and unregistered by then, so its cleanup
+  // removes nothing.
+  const CleanupSignalsBlocked blocked;
   for (const std::unique_ptr<OutputFile>& file : files_) {
-    if (!result.ok()) break;
     if (::rename(file->temporary_.c_str(), file->name_.c_str()) != 0) {
-      result = Failure("create", file->name_, errno);
-      break;
+      return Failure("create", file->name_, errno);
     }
     file->renamed_ = true;
     UnregisterTemporary(std::exchange(file->slot_, -1));
   }
-  DiscardAll();
-  return result;
+  return Status::Ok();
 }
 
 void OutputFileSet::DiscardAll() {

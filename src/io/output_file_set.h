@@ -13,10 +13,13 @@
 // A set destroyed without a successful Commit() removes its temporaries; so
 // does a signal that ends the process once InstallInterruptCleanup() has run
 // (io/interrupt_cleanup.h), which also turns a file beyond the size limit into
-// a write error. Only SIGKILL, or a machine going down, can leave a temporary
-// behind. Files are not synced to disk (fsync would cost more than the whole
-// rest of a run): the promises hold against the program failing or being
-// ended, not against the machine losing power.
+// a write error. Those signals are held while Commit() renames: one arriving
+// then ends the process once every file has its final name, so the final
+// names hold all earlier files or all new ones. Only SIGKILL, or a machine
+// going down, can leave a temporary behind, or, during the renames, some
+// final names with new files and the others with earlier ones. Files are not synced to disk (fsync
+// would cost more than the whole rest of a run): the promises hold against the program failing or
+// being ended, not against the machine losing power.
 //
 // Errors name the final name, its bytes made printable (base/printable.h):
 // "cannot create 'day_c.01t': Permission denied",
@@ -99,6 +102,9 @@ class OutputFileSet {
   Status Commit();
 
  private:
+  // Renames every temporary over its final name, the cleanup signals held
+  // meanwhile; stops at the first failure.
+  Status RenameAll();
   void DiscardAll();
 
   std::vector<std::unique_ptr<OutputFile>> files_;

@@ -3,6 +3,7 @@
 // error line and exit status 1, and it leaves every file it was not asked to
 // replace as it was.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -23,6 +24,7 @@
 #include "support/programs.h"
 #include "support/result_texts.h"
 #include "support/sanitizers.h"
+#include "support/signal_injection.h"
 
 namespace dsdeval {
 namespace {
@@ -396,40 +398,98 @@ std::set<std::string> Temporaries(const fs::path& dir) {
   return names;
 }
 
-// A run ended by SIGTERM, in its input phase or while its result files are
-// being written, ends by that signal and leaves the earlier results as they
-// were and no temporary.
-TEST(FaultTest, SignalDuringTheRunLeavesTheEarlierResults) {
-  // The input phase of a long file.
-  {
-    const TempDir dir;
-    std::string day = kHeader;
-    std::string block;
-    for (int i = 0; i < 1000; ++i) block += MinuteLine(10, 15) + "\n";
-    const std::size_t blocks = kSanitized ? 200 : 2000;  // about 6 or 60 MB
-    for (std::size_t i = 0; i < blocks; ++i) day += block;
-    WriteFile(dir.path() / "day.dsd", day);
-    OldResults(dir.path());
-    dsdtest::RunningProcess run = StartDsdeval(dir.path(), "day\n");
-    ASSERT_GT(run.pid(), 0);
-    ::usleep(50000);
-    ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
-    const ProcessResult ended = dsdtest::Wait(run);
-    ASSERT_NE(ended.signal, 0) << "the run ended before the signal; make the file longer";
-    EXPECT_EQ(ended.signal, SIGTERM);
-    for (const std::string& name : ResultNames("day")) {
-      EXPECT_EQ(ReadFile(dir.path() / name), "results of before\n") << name;
+// What the result names of `dir` hold after a run on its raw file: "old"
+// when every one holds the earlier results, "new" when every one holds what
+// the same run wrote into `reference`, otherwise which hold what.
+std::string ResultSetHeld(const fs::path& dir, const fs::path& reference) {
+  std::string old_names;
+  std::string new_names;
+  std::string other_names;
+  for (const std::string& name : ResultNames("day")) {
+    const std::string text = fs::exists(dir / name) ? ReadFile(dir / name) : "(missing)";
+    if (text == "results of before\n") {
+      old_names += " " + name;
+    } else if (text == ReadFile(reference / name)) {
+      new_names += " " + name;
+    } else {
+      other_names += " " + name;
     }
+  }
+  if (other_names.empty() && new_names.empty()) return "old";
+  if (other_names.empty() && old_names.empty()) return "new";
+  return "mixed: old" + old_names + "; new" + new_names + "; other" + other_names;
+}
+
+// A day of rain followed by enough comment lines that reading the file takes
+// dozens of reads.
+std::string RainyHourReadSlowly() {
+  std::string day = RainyHour();
+  for (int i = 0; i < 50000; ++i) day += "  ; a comment line of no fields at all, to be skipped\n";
+  return day;
+}
+
+// A signal at a chosen step of the run ends it by that signal and leaves no
+// temporary: before the files are complete the earlier results stay as they
+// were; once the renames have begun they are finished first, so no mix of
+// earlier and new results is ever left.
+TEST(FaultTest, SignalAtEachStepLeavesAllEarlierOrAllNewResults) {
+  if (!dsdtest::HaveClientTool(dsdtest::kStrace)) {
+    if (dsdtest::ClientToolsRequired()) FAIL() << "strace is missing";
+    GTEST_SKIP() << "strace is missing";
+  }
+  const TempDir reference;
+  WriteFile(reference.path() / "day.dsd", RainyHourReadSlowly());
+  ASSERT_EQ(dsdtest::RunDsdevalIn(reference.path(), "day\n").exit_status, 0);
+  struct Case {
+    std::string_view calls;
+    int nth;
+    int signal_number;
+    std::string held;
+  };
+  std::vector<Case> cases = {
+      {dsdtest::kReadCalls, 1, SIGTERM, "old"},   // at the prompt
+      {dsdtest::kReadCalls, 10, SIGTERM, "old"},  // while the raw file is read
+      {dsdtest::kReadCalls, 20, SIGHUP, "old"},
+  };
+  // Every rename of the six, and every cleanup signal at one of them.
+  for (int nth = 1; nth <= 6; ++nth) cases.push_back({dsdtest::kRenameCalls, nth, SIGTERM, "new"});
+  for (const int signal_number : {SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
+    cases.push_back({dsdtest::kRenameCalls, 3, signal_number, "new"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.calls) + " " + std::to_string(c.nth) + ", signal " +
+                 std::to_string(c.signal_number));
+    const TempDir dir;
+    WriteFile(dir.path() / "day.dsd", RainyHourReadSlowly());
+    OldResults(dir.path());
+    dsdtest::Command command;
+    command.program = dsdtest::DsdevalPath();
+    command.dir = dir.path();
+    command.input = "day\n";
+    command.limits = {{RLIMIT_CORE, 0}};  // SIGQUIT would dump a core
+    const ProcessResult ended =
+        dsdtest::RunProcess(dsdtest::WithSignalAtCall(command, c.calls, c.signal_number, c.nth));
+    EXPECT_EQ(ended.signal, c.signal_number) << "exit " << ended.exit_status << ": " << ended.err;
+    EXPECT_EQ(ResultSetHeld(dir.path(), reference.path()), c.held);
     EXPECT_EQ(Temporaries(dir.path()), std::set<std::string>{});
   }
-  // The output phase: the signal follows the first temporary's creation,
-  // seen through inotify. A run may still finish first; it is tried again.
+}
+
+// SIGTERM at a moment of the output phase that no step decides (just after
+// the first temporary appears, seen through inotify) leaves all earlier or
+// all new results and no temporary; a run that finishes before the signal
+// leaves the new ones. Whichever it is, never a mix.
+TEST(FaultTest, SignalWhileTheFilesAreWrittenLeavesAllEarlierOrAllNewResults) {
+  const TempDir reference;
+  WriteFile(reference.path() / "day.dsd", RainyHour());
+  ASSERT_EQ(dsdtest::RunDsdevalIn(reference.path(), "day\n").exit_status, 0);
   std::int32_t caught = 0;
   for (int attempt = 0; attempt < 50 && caught < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
     const TempDir dir;
     WriteFile(dir.path() / "day.dsd", RainyHour());
     OldResults(dir.path());
-    const int watch = ::inotify_init1(IN_CLOEXEC);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
     dsdtest::RunningProcess run = StartDsdeval(dir.path(), "day\n");
@@ -437,7 +497,11 @@ TEST(FaultTest, SignalDuringTheRunLeavesTheEarlierResults) {
     alignas(struct inotify_event) char events[4096];
     bool seen = false;
     while (!seen) {
+      // A run that never creates a temporary fails here instead of hanging.
+      pollfd ready{watch, POLLIN, 0};
+      ASSERT_EQ(::poll(&ready, 1, 20000), 1) << "no temporary appeared";
       const ssize_t n = ::read(watch, events, sizeof events);
+      if (n < 0 && errno == EAGAIN) continue;
       ASSERT_GT(n, 0);
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
@@ -450,11 +514,14 @@ TEST(FaultTest, SignalDuringTheRunLeavesTheEarlierResults) {
     static_cast<void>(::kill(run.pid(), SIGTERM));
     ::close(watch);
     const ProcessResult ended = dsdtest::Wait(run);
-    if (ended.signal == 0) continue;  // it had finished
-    ++caught;
-    EXPECT_EQ(ended.signal, SIGTERM);
-    for (const std::string& name : ResultNames("day")) {
-      EXPECT_EQ(ReadFile(dir.path() / name), "results of before\n") << name;
+    if (ended.signal == 0) {
+      EXPECT_EQ(ended.exit_status, 0);
+      EXPECT_EQ(ResultSetHeld(dir.path(), reference.path()), "new");
+    } else {
+      ++caught;
+      EXPECT_EQ(ended.signal, SIGTERM);
+      const std::string held = ResultSetHeld(dir.path(), reference.path());
+      EXPECT_TRUE(held == "old" || held == "new") << held;
     }
     EXPECT_EQ(Temporaries(dir.path()), std::set<std::string>{});
   }

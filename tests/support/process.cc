@@ -296,6 +296,14 @@ RunningProcess StartProcess(const Command& command) {
       }
     }
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) fail(kChdir);
+    // A test started as a shell's background job ignores SIGINT and
+    // SIGQUIT; the program gets the default actions whatever the test got.
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+      if (signal_number != SIGKILL && signal_number != SIGSTOP) ::signal(signal_number, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (std::size_t i = 0; i < limits.size(); ++i) {
       if (::setrlimit(command.limits[i].resource, &limits[i]) != 0) fail(kLimit);
       if (command.limits[i].resource == RLIMIT_FSIZE) ::signal(SIGXFSZ, SIG_IGN);

@@ -4,9 +4,9 @@
 //
 // The child gets exactly the argument vector given, standard input from
 // bytes (or a descriptor, or closed), a working directory, the environment
-// of the test with some variables added or replaced, resource limits, and
-// an alarm: a child that runs longer is killed and the hang is reported as
-// a test failure, so it never stalls the suite.
+// of the test with some variables added or replaced, every signal at its
+// default action and none blocked, resource limits, and an alarm: a child that runs longer is
+// killed and the hang is reported as a test failure, so it never stalls the suite.
 #ifndef DSDEVAL_TESTS_SUPPORT_PROCESS_H_
 #define DSDEVAL_TESTS_SUPPORT_PROCESS_H_
 
