@@ -1,8 +1,8 @@
 #include "campaign/campaign_table.h"
 
-#include <cmath>
-#include <cstdio>
 #include <limits>
+
+#include "draw/formatters.h"
 
 namespace dsdplot {
 
@@ -11,18 +11,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr auto kAccepted = static_cast<std::size_t>(MinuteStatus::kAccepted);
 constexpr auto kNoLine = static_cast<std::size_t>(MinuteStatus::kNoLine);
-
-std::string NonFinite(double value) {
-  if (std::isnan(value)) return "NaN";
-  return value > 0.0 ? "Inf" : "-Inf";
-}
-
-std::string Fixed(double value, int decimals) {
-  if (!std::isfinite(value)) return NonFinite(value);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 std::string Row(const std::string& date, double drops, double ombrometer, std::int64_t accepted,
                 std::int64_t missing, std::int64_t intervals, const Relation& fit) {
@@ -34,10 +22,7 @@ std::string Row(const std::string& date, double drops, double ombrometer, std::i
 
 }  // namespace
 
-std::string CoefficientField(double a) {
-  if (!std::isfinite(a)) return NonFinite(a);
-  return Fixed(std::round(a), 0);
-}
+std::string CoefficientField(double a) { return Rounded(a); }
 
 std::string ExponentField(double b) { return Fixed(b, 2); }
 

@@ -1,8 +1,5 @@
 #include "draw/page_parts.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "draw/colour_map.h"
 
 namespace dsdplot {
@@ -11,11 +8,9 @@ std::string Attr(std::string_view name, std::string_view value) {
   return std::string(name) + "=\"" + std::string(value) + "\"";
 }
 
-std::string Fixed(double value, std::int32_t decimals) {
-  if (!std::isfinite(value)) return "n/a";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), value);
-  return text;
+void DrawPageTitle(SvgDocument& doc, double x, std::string_view title, std::string_view subtitle) {
+  doc.Text({x, 38.0}, title, R"(id="title" font-size="22" font-weight="bold")");
+  doc.Text({x, 62.0}, subtitle, Attr("fill", kSubtitleColour));
 }
 
 void DrawHeading(SvgDocument& doc, const Frame& frame, std::string_view text) {
@@ -48,6 +43,26 @@ void DrawValueGrid(SvgDocument& doc, const Frame& frame, const Scale& scale) {
     const double y = scale.Map(tick.value);
     doc.Line({frame.x, y}, {frame.right(), y}, Attr("stroke", kGridColour));
   }
+}
+
+void DrawBottomGrid(SvgDocument& doc, const Frame& frame, const Scale& scale) {
+  for (const Tick& tick : scale.Ticks()) {
+    if (tick.label.empty()) continue;
+    const double x = scale.Map(tick.value);
+    doc.Line({x, frame.y}, {x, frame.bottom()}, Attr("stroke", kGridColour));
+  }
+}
+
+void DrawBottomAxis(SvgDocument& doc, const Frame& frame, const Scale& scale, std::string_view id) {
+  doc.BeginGroup(Attr("id", id) + R"( stroke="#000000")");
+  for (const Tick& tick : scale.Ticks()) {
+    const double x = scale.Map(tick.value);
+    doc.Line({x, frame.bottom()}, {x, frame.bottom() + (tick.label.empty() ? 3.0 : 6.0)}, "");
+    if (!tick.label.empty()) {
+      doc.Text({x, frame.bottom() + 21.0}, tick.label, R"(stroke="none" text-anchor="middle")");
+    }
+  }
+  doc.EndGroup();
 }
 
 void DrawValueAxis(SvgDocument& doc, const Frame& frame, const Scale& scale, Side side,

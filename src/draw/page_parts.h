@@ -1,6 +1,8 @@
-// The parts that dsdplot's pages share: panel frames, attributes, fixed-point
-// labels, headings, axis titles, borders, notes and the value axes with their
-// grid lines. Each draws into an SvgDocument at the coordinates it is given.
+// The parts that dsdplot's pages share: panel frames, attributes, headings,
+// axis titles, borders, notes, the value axes with their grid lines and the
+// colour bar. Each draws into an SvgDocument at the coordinates it is given.
+// Axes are drawn outside the frame (ticks and labels point away from the
+// data); grid lines run only at labelled ticks.
 #ifndef DSDEVAL_DRAW_PAGE_PARTS_H_
 #define DSDEVAL_DRAW_PAGE_PARTS_H_
 
@@ -8,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "draw/palette.h"
 #include "draw/scale.h"
 #include "draw/svg_document.h"
 
@@ -24,15 +27,13 @@ struct Frame {
   Point centre() const { return {x + width / 2.0, y + height / 2.0}; }
 };
 
-inline constexpr std::string_view kGridColour = "#e4e4e4";
-
 enum class Side { kLeft, kRight };
 
 // name="value".
 std::string Attr(std::string_view name, std::string_view value);
 
-// `value` with `decimals` decimals, or "n/a" when it is not finite.
-std::string Fixed(double value, std::int32_t decimals);
+// The page's title and the grey line under it, from the left edge `x`.
+void DrawPageTitle(SvgDocument& doc, double x, std::string_view title, std::string_view subtitle);
 
 // The panel's heading, above its top left corner.
 void DrawHeading(SvgDocument& doc, const Frame& frame, std::string_view text);
@@ -47,6 +48,13 @@ void DrawNote(SvgDocument& doc, const Frame& frame, std::string_view text);
 
 // Horizontal grid lines at the labelled ticks of a value scale.
 void DrawValueGrid(SvgDocument& doc, const Frame& frame, const Scale& scale);
+
+// Vertical grid lines at the labelled ticks of a scale across the frame.
+void DrawBottomGrid(SvgDocument& doc, const Frame& frame, const Scale& scale);
+
+// Ticks and labels of a horizontal value axis under the frame: long ticks
+// at the labels, short ones between.
+void DrawBottomAxis(SvgDocument& doc, const Frame& frame, const Scale& scale, std::string_view id);
 
 // Ticks and labels of a vertical value axis on one side of the frame:
 // long ticks at the labels, short ones between.

@@ -10,10 +10,14 @@
 
 #include "campaign/campaign_table.h"
 #include "draw/colour_map.h"
+#include "draw/formatters.h"
+#include "draw/legend.h"
 #include "draw/page_parts.h"
+#include "draw/palette.h"
 #include "draw/scale.h"
 #include "draw/svg_document.h"
 #include "draw/zr_axes.h"
+#include "draw/zr_panel.h"
 
 namespace dsdplot {
 
@@ -29,34 +33,27 @@ constexpr Frame kZrFrame{90.0, 690.0, 520.0, 420.0};
 constexpr Frame kNdFrame{830.0, 690.0, 320.0, 420.0};
 constexpr double kTextTop = 1200.0;
 constexpr double kLineHeight = 19.0;
-// Rough width of a 13 px label character, for laying out legends.
-constexpr double kCharWidth = 7.4;
-
-constexpr std::string_view kDropColour = "#1f5fbf";
-constexpr std::string_view kOmbrometerColour = "#e07b00";
-constexpr std::string_view kFitColour = "#d62728";
-constexpr std::string_view kDayFitColour = "#1f5fbf";
-constexpr std::string_view kReferenceColour = "#333333";
-
 struct StatusStyle {
   MinuteStatus status;
   const char* id;
   const char* label;
-  std::string_view colour;
 };
 
 // Stacked from the bottom: what was used, then why the rest was not.
 constexpr std::array<StatusStyle, kStatusCount> kStatusStyles{{
-    {MinuteStatus::kAccepted, "availability-accepted", "accepted", "#2a8a3a"},
-    {MinuteStatus::kDry, "availability-dry", "dry", "#b9d7ee"},
-    {MinuteStatus::kTooFewDrops, "availability-too-few-drops", "too few drops", "#f2c14e"},
-    {MinuteStatus::kTestSignal, "availability-test-signal", "test signal", "#d62728"},
-    {MinuteStatus::kOmbrometerOnly, "availability-ombrometer-only", "ombrometer only", "#9467bd"},
-    {MinuteStatus::kNoLine, "availability-no-line", "no line", "#6e6e6e"},
+    {MinuteStatus::kAccepted, "availability-accepted", "accepted"},
+    {MinuteStatus::kDry, "availability-dry", "dry"},
+    {MinuteStatus::kTooFewDrops, "availability-too-few-drops", "too few drops"},
+    {MinuteStatus::kTestSignal, "availability-test-signal", "test signal"},
+    {MinuteStatus::kOmbrometerOnly, "availability-ombrometer-only", "ombrometer only"},
+    {MinuteStatus::kNoLine, "availability-no-line", "no line"},
 }};
+static_assert(kStatusColours.size() == kStatusCount);
+static_assert(kRateClassColours.size() == kRateClassCount);
 
-constexpr std::array<std::string_view, kRateClassCount> kRateClassColours{"#4c9be8", "#2a8a3a",
-                                                                          "#e07b00", "#b2182b"};
+std::string_view StatusColour(MinuteStatus status) {
+  return kStatusColours[static_cast<std::size_t>(status)];
+}
 constexpr std::array<const char*, kRateClassCount> kRateClassLabels{"0.1-1 mm/h", "1-5 mm/h",
                                                                     "5-20 mm/h", "over 20 mm/h"};
 
@@ -66,77 +63,6 @@ std::string RelationText(const Relation& fit) {
 
 bool Drawable(const Relation& fit) {
   return std::isfinite(fit.a) && fit.a > 0.0 && std::isfinite(fit.b);
-}
-
-// ----- Axes, frames and text -----
-
-// Ticks and labels of a horizontal value axis under the frame.
-void DrawBottomAxis(SvgDocument& doc, const Frame& frame, const Scale& scale, std::string_view id) {
-  doc.BeginGroup(Attr("id", id) + R"( stroke="#000000")");
-  for (const Tick& tick : scale.Ticks()) {
-    const double x = scale.Map(tick.value);
-    doc.Line({x, frame.bottom()}, {x, frame.bottom() + (tick.label.empty() ? 3.0 : 6.0)}, "");
-    if (!tick.label.empty()) {
-      doc.Text({x, frame.bottom() + 21.0}, tick.label, R"(stroke="none" text-anchor="middle")");
-    }
-  }
-  doc.EndGroup();
-}
-
-enum class Swatch { kLine, kDashed, kBox };
-
-struct LegendEntry {
-  std::string label;
-  std::string_view colour;
-  Swatch swatch;
-};
-
-void DrawSwatch(SvgDocument& doc, Point at, const LegendEntry& entry) {
-  const std::string colour(entry.colour);
-  if (entry.swatch == Swatch::kBox) {
-    doc.Rect(at.x + 4.0, at.y - 6.0, 14.0, 12.0, Attr("fill", colour));
-    return;
-  }
-  std::string style = Attr("stroke", colour) + R"( stroke-width="2")";
-  if (entry.swatch == Swatch::kDashed) style += R"( stroke-dasharray="6 3")";
-  doc.Line({at.x, at.y}, {at.x + 22.0, at.y}, style);
-}
-
-double EntryWidth(const LegendEntry& entry) {
-  return 30.0 + kCharWidth * static_cast<double>(entry.label.size()) + 16.0;
-}
-
-// One row of entries above the frame, ending at its right edge.
-void DrawLegendRow(SvgDocument& doc, const Frame& frame, const std::vector<LegendEntry>& entries,
-                   std::string_view id) {
-  double width = 0.0;
-  for (const LegendEntry& entry : entries) width += EntryWidth(entry);
-  double x = frame.right() - width;
-  const double y = frame.y - 16.0;
-  doc.BeginGroup(Attr("id", id));
-  for (const LegendEntry& entry : entries) {
-    DrawSwatch(doc, {x, y}, entry);
-    doc.Text({x + 30.0, y}, entry.label, R"(dy="0.35em")");
-    x += EntryWidth(entry);
-  }
-  doc.EndGroup();
-}
-
-// A column of entries on a white box inside the frame, at its top left.
-void DrawLegendBox(SvgDocument& doc, Point at, const std::vector<LegendEntry>& entries,
-                   std::string_view id) {
-  double width = 0.0;
-  for (const LegendEntry& entry : entries) width = std::max(width, EntryWidth(entry));
-  doc.BeginGroup(Attr("id", id));
-  doc.Rect(at.x, at.y, width, 22.0 * static_cast<double>(entries.size()) + 8.0,
-           R"(fill="#ffffff" fill-opacity="0.85" stroke="#bbbbbb")");
-  double y = at.y + 15.0;
-  for (const LegendEntry& entry : entries) {
-    DrawSwatch(doc, {at.x + 6.0, y}, entry);
-    doc.Text({at.x + 36.0, y}, entry.label, R"(dy="0.35em")");
-    y += 22.0;
-  }
-  doc.EndGroup();
 }
 
 // ----- The date axis -----
@@ -273,14 +199,14 @@ void DrawAvailabilityPanel(SvgDocument& doc, const Campaign& campaign, const Dat
   std::vector<LegendEntry> legend;
   legend.reserve(kStatusStyles.size());
   for (const StatusStyle& style : kStatusStyles) {
-    legend.push_back({style.label, style.colour, Swatch::kBox});
+    legend.push_back({style.label, StatusColour(style.status), Swatch::kBox});
   }
   DrawLegendRow(doc, frame, legend, "legend-availability");
   const double slot = x.Map(1.0) - x.Map(0.0);
   // The running bottom of every day's stack, in per cent.
   std::vector<double> base(campaign.days().size(), 0.0);
   for (const StatusStyle& style : kStatusStyles) {
-    doc.BeginGroup(Attr("id", style.id) + " " + Attr("fill", style.colour) +
+    doc.BeginGroup(Attr("id", style.id) + " " + Attr("fill", StatusColour(style.status)) +
                    R"( shape-rendering="crispEdges")");
     for (std::size_t i = 0; i < campaign.days().size(); ++i) {
       const CampaignDay& day = campaign.days()[i];
@@ -300,13 +226,6 @@ void DrawAvailabilityPanel(SvgDocument& doc, const Campaign& campaign, const Dat
   DrawValueAxis(doc, frame, share, Side::kLeft, "axis-availability");
   DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Minutes of the day (%)", true);
   DrawDateAxis(doc, frame, axis);
-}
-
-void DrawRelationLine(SvgDocument& doc, const Scale& rate, const Scale& dbz,
-                      const Relation& relation) {
-  const Range r = rate.data();
-  doc.Line({rate.Map(r.lo), dbz.Map(RelationDbz(relation, r.lo))},
-           {rate.Map(r.hi), dbz.Map(RelationDbz(relation, r.hi))}, "");
 }
 
 // The extent of the occupied histogram bins, as rates and dBZ values.
@@ -352,65 +271,50 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
   OccupiedExtent(h, &rates, &dbz);
   std::vector<Relation> relations{reference};
   if (Drawable(pooled)) relations.push_back(pooled);
-  const ZrAxes axes = ChooseZrAxes(rates, dbz, relations, 3);
-  const Scale rate = Scale::Log(axes.rate, frame.x, frame.right());
-  const Scale dbz_scale = Scale::Linear(axes.dbz, frame.bottom(), frame.y);
+  const ZrScales scales = ZrPanelScales(frame, ChooseZrAxes(rates, dbz, relations, 3));
   const Scale colour = Scale::Log(
       DecadeRange({1.0, static_cast<double>(std::max(h.max_count(), 1))}, 8, {1.0, 10.0}), 0.0,
       1.0);
 
   DrawHeading(doc, frame, "Pooled Z-R relation (intervals with R \u2265 1 mm/h)");
-  doc.Raw("<defs><clipPath id=\"clip-campaign-zr\"><rect x=\"" + FormatCoordinate(frame.x) +
-          "\" y=\"" + FormatCoordinate(frame.y) + "\" width=\"" + FormatCoordinate(frame.width) +
-          "\" height=\"" + FormatCoordinate(frame.height) + "\"/></clipPath></defs>");
-  DrawValueGrid(doc, frame, dbz_scale);
-  for (const Tick& tick : rate.Ticks()) {
-    if (tick.label.empty()) continue;
-    const double x = rate.Map(tick.value);
-    doc.Line({x, frame.y}, {x, frame.bottom()}, Attr("stroke", kGridColour));
-  }
-  DrawDensity(doc, h, rate, dbz_scale, colour);
+  DrawZrGrid(doc, frame, scales);
+  DrawDensity(doc, h, scales.rate, scales.dbz, colour);
 
+  // Thin, the fits of the days with at least two fit intervals; the legend
+  // counts those of which some part lies in the panel.
   std::int32_t day_fits = 0;
-  doc.BeginGroup(
-      R"(id="zr-day-fits" stroke=")" + std::string(kDayFitColour) +
-      R"attr(" stroke-width="0.8" stroke-opacity="0.35" clip-path="url(#clip-campaign-zr)")attr");
+  doc.BeginGroup(R"(id="zr-day-fits" stroke=")" + std::string(kDayFitColour) +
+                 R"(" stroke-width="0.8" stroke-opacity="0.35")");
   for (const CampaignDay& day : campaign.days()) {
     const Relation fit{static_cast<double>(day.summary.zr_a),
                        static_cast<double>(day.summary.zr_b)};
     if (day.summary.zr_intervals < 2 || !Drawable(fit)) continue;
-    DrawRelationLine(doc, rate, dbz_scale, fit);
-    ++day_fits;
+    if (DrawRelationLine(doc, frame, scales, fit, "")) ++day_fits;
   }
   doc.EndGroup();
-  doc.BeginGroup(
-      R"(id="zr-reference" stroke=")" + std::string(kReferenceColour) +
-      R"attr(" stroke-width="2" stroke-dasharray="8 4" clip-path="url(#clip-campaign-zr)")attr");
-  DrawRelationLine(doc, rate, dbz_scale, reference);
+  doc.BeginGroup(R"(id="zr-reference" stroke=")" + std::string(kReferenceColour) +
+                 R"(" stroke-width="2" stroke-dasharray="8 4")");
+  DrawRelationLine(doc, frame, scales, reference, "");
   doc.EndGroup();
   if (Drawable(pooled)) {
     doc.BeginGroup(R"(id="zr-pooled-fit" stroke=")" + std::string(kFitColour) +
-                   R"attr(" stroke-width="3" clip-path="url(#clip-campaign-zr)")attr");
-    DrawRelationLine(doc, rate, dbz_scale, pooled);
+                   R"(" stroke-width="3")");
+    DrawRelationLine(doc, frame, scales, pooled, "");
     doc.EndGroup();
   }
-  DrawBorder(doc, frame, "frame-zr");
-  DrawBottomAxis(doc, frame, rate, "axis-zr-rate");
-  DrawValueAxis(doc, frame, dbz_scale, Side::kLeft, "axis-zr-dbz");
-  DrawAxisTitle(doc, {frame.centre().x, frame.bottom() + 42.0}, "Rain rate R (mm/h)", false);
-  DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Reflectivity (dBZ)", true);
+  DrawZrAxes(doc, frame, scales);
   DrawColourBar(
       doc, frame, colour,
       {"zr-colour-bar", "frame-zr-colour-bar", "axis-zr-count", "Intervals per cell", 58.0});
   const std::string n = std::to_string(campaign.pooled().n);
-  DrawLegendBox(
+  DrawLegendColumn(
       doc, {frame.x + 8.0, frame.y + 8.0},
       {{"pooled fit: " + RelationText(pooled) + (Drawable(pooled) ? "" : " (no fit)") + ", " + n +
             " intervals",
         kFitColour, Swatch::kLine},
        {"fits of the days (" + std::to_string(day_fits) + ")", kDayFitColour, Swatch::kLine},
        {"Z = 200 R^1.6 for comparison", kReferenceColour, Swatch::kDashed}},
-      "zr-legend");
+      true, "zr-legend");
   if (h.total() == 0) DrawNote(doc, frame, "no interval with R \u2265 1 mm/h");
 }
 
@@ -471,9 +375,8 @@ void DrawNdPanel(SvgDocument& doc, const Campaign& campaign) {
   DrawAxisTitle(doc, {frame.x - 62.0, frame.centre().y}, "N(D) (m\u207b\u00b3 mm\u207b\u00b9)",
                 true);
   // Bottom left: small drops are many at any rate, so the steps run high there.
-  DrawLegendBox(doc,
-                {frame.x + 8.0, frame.bottom() - 22.0 * static_cast<double>(legend.size()) - 16.0},
-                legend, "nd-legend");
+  DrawLegendColumn(doc, {frame.x + 8.0, frame.bottom() - LegendBoxHeight(legend.size()) - 8.0},
+                   legend, true, "nd-legend");
   if (!any) DrawNote(doc, frame, "no interval with R \u2265 0.1 mm/h");
 }
 
@@ -568,14 +471,12 @@ void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
 
 void DrawTitle(SvgDocument& doc, const Campaign& campaign) {
   const std::vector<CampaignDay>& days = campaign.days();
-  doc.Text({kRainFrame.x, 38.0},
-           "Disdrometer campaign " + FormatDate(days.front().date) + " to " +
-               FormatDate(days.back().date) + " \u00b7 " + std::to_string(days.size()) +
-               " days \u00b7 " + std::to_string(campaign.minutes()) + "-minute intervals",
-           R"(id="title" font-size="22" font-weight="bold")");
-  doc.Text({kRainFrame.x, 62.0},
-           campaign.station().empty() ? "station not given" : "Station: " + campaign.station(),
-           R"(fill="#555555")");
+  DrawPageTitle(
+      doc, kRainFrame.x,
+      "Disdrometer campaign " + FormatDate(days.front().date) + " to " +
+          FormatDate(days.back().date) + " \u00b7 " + std::to_string(days.size()) +
+          " days \u00b7 " + std::to_string(campaign.minutes()) + "-minute intervals",
+      campaign.station().empty() ? "station not given" : "Station: " + campaign.station());
 }
 
 }  // namespace

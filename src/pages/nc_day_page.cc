@@ -1,31 +1,10 @@
 #include "pages/nc_day_page.h"
 
-#include <cmath>
-#include <cstdio>
+#include "draw/formatters.h"
 
 namespace dsdplot {
 
 namespace {
-
-std::string NonFiniteText(double value) {
-  if (std::isnan(value)) return "NaN";
-  return value > 0.0 ? "Inf" : "-Inf";
-}
-
-// a as the summary shows it: rounded to an integer, halves away from zero.
-std::string CoefficientText(double a) {
-  if (!std::isfinite(a)) return NonFiniteText(a);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0f", std::round(a));
-  return text;
-}
-
-std::string ExponentText(double b) {
-  if (!std::isfinite(b)) return NonFiniteText(b);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", b);
-  return text;
-}
 
 IntervalRecord RecordOf(const NcDay& day, std::size_t i) {
   IntervalRecord record;
@@ -71,8 +50,9 @@ PassResults PassOfNcDay(const NcDay& day) {
   summary.coefficient = static_cast<double>(s.zr_a);
   summary.exponent = static_cast<double>(s.zr_b);
   summary.fit_count = s.zr_intervals;
-  summary.coefficient_text = CoefficientText(static_cast<double>(s.zr_a));
-  summary.exponent_text = ExponentText(static_cast<double>(s.zr_b));
+  // a and b as the summary file shows them: a rounded, b with one decimal.
+  summary.coefficient_text = Rounded(static_cast<double>(s.zr_a));
+  summary.exponent_text = Fixed(static_cast<double>(s.zr_b), 1);
   return pass;
 }
 

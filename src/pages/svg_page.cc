@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "draw/colour_map.h"
+#include "draw/formatters.h"
+#include "draw/legend.h"
 #include "draw/page_parts.h"
+#include "draw/palette.h"
 #include "draw/scale.h"
 #include "draw/svg_document.h"
 #include "draw/zr_axes.h"
+#include "draw/zr_panel.h"
 
 namespace dsdplot {
 
@@ -29,17 +33,7 @@ constexpr Frame kSpectrumFrame{90.0, 670.0, 980.0, 250.0};
 constexpr Frame kZrFrame{90.0, 1040.0, 520.0, 420.0};
 constexpr double kLegendX = 670.0;
 
-constexpr std::string_view kDropColour = "#1f5fbf";
-constexpr std::string_view kOmbrometerColour = "#e07b00";
-constexpr std::string_view kReflectivityColour = "#7b2d8e";
-constexpr std::string_view kD0Colour = "#2a8a3a";
-constexpr std::string_view kFitColour = "#d62728";
-constexpr std::string_view kReferenceColour = "#333333";
-constexpr std::string_view kMissingColour = "#c8c8c8";
 constexpr std::string_view kNoPrecipitation = "no precipitation";
-
-// Rough width of a 13 px label character, for laying out legends.
-constexpr double kCharWidth = 7.4;
 
 double Hours(std::int32_t minute) { return static_cast<double>(minute) / 60.0; }
 
@@ -75,45 +69,6 @@ void DrawTimeAxis(SvgDocument& doc, const Frame& frame, const Scale& time) {
   }
   doc.EndGroup();
   DrawAxisTitle(doc, {frame.centre().x, frame.bottom() + 42.0}, "Time of day (h)", false);
-}
-
-// ----- Legends -----
-
-enum class Swatch { kLine, kDashed, kDot };
-
-struct LegendEntry {
-  std::string label;
-  std::string_view colour;
-  Swatch swatch;
-};
-
-void DrawSwatch(SvgDocument& doc, Point at, const LegendEntry& entry) {
-  const std::string colour(entry.colour);
-  if (entry.swatch == Swatch::kDot) {
-    doc.Circle({at.x + 11.0, at.y}, 3.5, Attr("fill", colour));
-    return;
-  }
-  std::string style = Attr("stroke", colour) + R"( stroke-width="2")";
-  if (entry.swatch == Swatch::kDashed) style += R"( stroke-dasharray="6 3")";
-  doc.Line({at.x, at.y}, {at.x + 22.0, at.y}, style);
-}
-
-// One row of entries, ending at the right edge of the frame, above it.
-void DrawLegendRow(SvgDocument& doc, const Frame& frame, const std::vector<LegendEntry>& entries,
-                   std::string_view id) {
-  double width = 0.0;
-  for (const LegendEntry& entry : entries) {
-    width += 30.0 + kCharWidth * static_cast<double>(entry.label.size()) + 18.0;
-  }
-  double x = frame.right() - width;
-  const double y = frame.y - 16.0;
-  doc.BeginGroup(Attr("id", id));
-  for (const LegendEntry& entry : entries) {
-    DrawSwatch(doc, {x, y}, entry);
-    doc.Text({x + 30.0, y}, entry.label, R"(dy="0.35em")");
-    x += 30.0 + kCharWidth * static_cast<double>(entry.label.size()) + 18.0;
-  }
-  doc.EndGroup();
 }
 
 // ----- Time series -----
@@ -309,15 +264,12 @@ void DrawSpectrumPanel(SvgDocument& doc, const PassResults& pass) {
   }
 }
 
-void DrawRelation(SvgDocument& doc, const Scale& rate, const Scale& dbz, const Relation& relation,
+void DrawRelation(SvgDocument& doc, const ZrScales& scales, const Relation& relation,
                   std::string_view id, std::string_view colour, bool dashed) {
-  const Range r = rate.data();
-  std::string style = Attr("id", id) + " " + Attr("stroke", colour) +
-                      R"attr( stroke-width="2" clip-path="url(#clip-zr)")attr";
+  std::string style = Attr("id", id) + " " + Attr("stroke", colour) + R"( stroke-width="2")";
   if (dashed) style += R"( stroke-dasharray="8 4")";
   doc.BeginGroup(style);
-  doc.Line({rate.Map(r.lo), dbz.Map(RelationDbz(relation, r.lo))},
-           {rate.Map(r.hi), dbz.Map(RelationDbz(relation, r.hi))}, "");
+  DrawRelationLine(doc, kZrFrame, scales, relation, "");
   doc.EndGroup();
 }
 
@@ -338,16 +290,10 @@ void DrawZrLegend(SvgDocument& doc, const PassResults& pass, std::int32_t points
        Swatch::kDot},
       {fit_label, kFitColour, Swatch::kLine},
       {"Z = 200 R^1.6 for comparison", kReferenceColour, Swatch::kDashed}};
-  double y = kZrFrame.y + 14.0;
-  doc.BeginGroup(R"(id="zr-legend")");
-  for (const LegendEntry& entry : entries) {
-    DrawSwatch(doc, {kLegendX, y}, entry);
-    doc.Text({kLegendX + 30.0, y}, entry.label, R"(dy="0.35em")");
-    y += 24.0;
-  }
-  doc.EndGroup();
+  const double top = kZrFrame.y + 14.0;
+  DrawLegendColumn(doc, {kLegendX, top}, entries, false, "zr-legend");
 
-  y += 20.0;
+  double y = top + LegendBoxHeight(entries.size()) + 12.0;
   doc.Text({kLegendX, y}, "Summary of the pass", R"(font-size="15" font-weight="bold")");
   const std::vector<std::string> lines{
       "Intervals with precipitation: " + std::to_string(s.interval_count),
@@ -376,44 +322,18 @@ void DrawZrPanel(SvgDocument& doc, const PassResults& pass) {
   const Relation fit{pass.summary.coefficient, pass.summary.exponent};
   std::vector<Relation> relations{reference};
   if (FitDrawable(pass.summary)) relations.push_back(fit);
-  const ZrAxes axes = ChooseZrAxes(rates, dbz, relations, 4);
-  const Scale rate = Scale::Log(axes.rate, frame.x, frame.right());
-  const Scale dbz_scale = Scale::Linear(axes.dbz, frame.bottom(), frame.y);
+  const ZrScales scales = ZrPanelScales(frame, ChooseZrAxes(rates, dbz, relations, 4));
 
   DrawHeading(doc, frame, "Z-R relation");
-  doc.Raw("<defs><clipPath id=\"clip-zr\"><rect x=\"" + FormatCoordinate(frame.x) + "\" y=\"" +
-          FormatCoordinate(frame.y) + "\" width=\"" + FormatCoordinate(frame.width) +
-          "\" height=\"" + FormatCoordinate(frame.height) + "\"/></clipPath></defs>");
-  DrawValueGrid(doc, frame, dbz_scale);
-  for (const Tick& tick : rate.Ticks()) {
-    if (tick.label.empty()) continue;
-    const double x = rate.Map(tick.value);
-    doc.Line({x, frame.y}, {x, frame.bottom()}, Attr("stroke", kGridColour));
-  }
-  DrawRelation(doc, rate, dbz_scale, reference, "zr-reference", kReferenceColour, true);
-  if (FitDrawable(pass.summary)) {
-    DrawRelation(doc, rate, dbz_scale, fit, "zr-fit", kFitColour, false);
-  }
+  DrawZrGrid(doc, frame, scales);
+  DrawRelation(doc, scales, reference, "zr-reference", kReferenceColour, true);
+  if (FitDrawable(pass.summary)) DrawRelation(doc, scales, fit, "zr-fit", kFitColour, false);
   doc.BeginGroup(R"(id="zr-points" fill-opacity="0.6")");
   for (std::size_t i = 0; i < rates.size(); ++i) {
-    doc.Circle({rate.Map(rates[i]), dbz_scale.Map(dbz[i])}, 2.6, Attr("fill", kDropColour));
+    doc.Circle({scales.rate.Map(rates[i]), scales.dbz.Map(dbz[i])}, 2.6, Attr("fill", kDropColour));
   }
   doc.EndGroup();
-  DrawBorder(doc, frame, "frame-zr");
-  // The rate axis runs along the bottom: draw it as a value axis turned on
-  // its side, with the labels under the frame.
-  doc.BeginGroup(R"(id="axis-zr-rate" stroke="#000000")");
-  for (const Tick& tick : rate.Ticks()) {
-    const double x = rate.Map(tick.value);
-    doc.Line({x, frame.bottom()}, {x, frame.bottom() + (tick.label.empty() ? 3.0 : 6.0)}, "");
-    if (!tick.label.empty()) {
-      doc.Text({x, frame.bottom() + 21.0}, tick.label, R"(stroke="none" text-anchor="middle")");
-    }
-  }
-  doc.EndGroup();
-  DrawValueAxis(doc, frame, dbz_scale, Side::kLeft, "axis-zr-dbz");
-  DrawAxisTitle(doc, {frame.centre().x, frame.bottom() + 42.0}, "Rain rate R (mm/h)", false);
-  DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Reflectivity (dBZ)", true);
+  DrawZrAxes(doc, frame, scales);
   if (pass.intervals.empty()) {
     DrawNote(doc, frame, kNoPrecipitation);
   } else if (rates.empty()) {
@@ -440,13 +360,12 @@ std::string BaseName(const std::string& file) {
 void DrawTitle(SvgDocument& doc, const PassResults& pass) {
   const std::string title = "Disdrometer day " + DateText(pass) + " \u00b7 " +
                             std::to_string(pass.summary.minutes) + "-minute averages";
-  doc.Text({kRainFrame.x, 38.0}, title, R"(id="title" font-size="22" font-weight="bold")");
   // A pass read from one netCDF file has no spectrum and summary files.
   std::string files = BaseName(pass.interval_file);
   if (!pass.spectrum_file.empty()) {
     files += ", " + BaseName(pass.spectrum_file) + ", " + BaseName(pass.summary_file);
   }
-  doc.Text({kRainFrame.x, 62.0}, files, R"(fill="#555555")");
+  DrawPageTitle(doc, kRainFrame.x, title, files);
 }
 
 // Grey bands behind the time panels where the station observed nothing,

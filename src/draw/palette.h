@@ -1,0 +1,36 @@
+// The colours of dsdplot's pages, one per thing shown, so that a quantity
+// looks the same on the day page, the netCDF day page and the campaign page.
+#ifndef DSDEVAL_DRAW_PALETTE_H_
+#define DSDEVAL_DRAW_PALETTE_H_
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace dsdplot {
+
+inline constexpr std::string_view kDropColour = "#1f5fbf";        // rain from the drops
+inline constexpr std::string_view kOmbrometerColour = "#e07b00";  // rain from the ombrometer
+inline constexpr std::string_view kReflectivityColour = "#7b2d8e";
+inline constexpr std::string_view kD0Colour = "#2a8a3a";
+inline constexpr std::string_view kFitColour = "#d62728";        // the fitted Z-R relation
+inline constexpr std::string_view kDayFitColour = kDropColour;   // fits of single days
+inline constexpr std::string_view kReferenceColour = "#333333";  // Z = 200 R^1.6
+inline constexpr std::string_view kMissingColour = "#c8c8c8";    // minutes without a line
+inline constexpr std::string_view kGridColour = "#e4e4e4";
+inline constexpr std::string_view kAxisColour = "#000000";
+inline constexpr std::string_view kSubtitleColour = "#555555";
+
+// The minute status of the availability bars, in the order of the status
+// enumeration: accepted, dry, too few drops, test signal, ombrometer only,
+// no line.
+inline constexpr std::array<std::string_view, 6> kStatusColours{"#2a8a3a", "#b9d7ee", "#f2c14e",
+                                                                "#d62728", "#9467bd", "#6e6e6e"};
+
+// The rain rate classes, light to heavy.
+inline constexpr std::array<std::string_view, 4> kRateClassColours{"#4c9be8", "#2a8a3a", "#e07b00",
+                                                                   "#b2182b"};
+
+}  // namespace dsdplot
+
+#endif  // DSDEVAL_DRAW_PALETTE_H_
