@@ -2,6 +2,7 @@
 
 #include <netcdf.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,15 +12,28 @@
 namespace dsdplot {
 
 using dsdeval::Status;
+using dsdeval::dayfile::Dimension;
+using dsdeval::dayfile::Quantity;
+using dsdeval::dayfile::Schema;
 
 namespace {
 
 constexpr std::int32_t kDayMinutes = 1440;
 
-// The per-interval status counts of a 5-minute file, in MinuteStatus order.
-constexpr std::array<const char*, kStatusCount> kStatusVariables{
-    "minutes_no_line",       "minutes_ombrometer_only", "minutes_dry",
-    "minutes_too_few_drops", "minutes_test_signal",     "minutes_accepted"};
+// The name of a variable or dimension, as the netCDF calls want it.
+std::string NameOf(const Schema& schema, Quantity quantity) {
+  return std::string(schema.Name(quantity));
+}
+std::string NameOf(const Schema& schema, Dimension dimension) {
+  return std::string(schema.DimensionName(dimension));
+}
+
+// A stored fill value is a value nobody knows.
+void DecodeFill(float* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (values[i] == dsdeval::dayfile::kFillFloat) values[i] = std::nanf("");
+  }
+}
 
 // One open netCDF file; every failure names it.
 class NcFile {
@@ -89,7 +103,9 @@ class NcFile {
   Status Floats(const char* name, std::size_t count, float* out) const {
     int varid = 0;
     if (Status s = Variable(name, count, &varid); !s.ok()) return s;
-    return Check(nc_get_var_float(ncid_, varid, out), name);
+    if (Status s = Check(nc_get_var_float(ncid_, varid, out), name); !s.ok()) return s;
+    DecodeFill(out, count);
+    return Status::Ok();
   }
 
   // The last of count values.
@@ -98,7 +114,11 @@ class NcFile {
     if (Status s = Variable(name, count, &varid); !s.ok()) return s;
     const std::size_t start = count - 1;
     const std::size_t one = 1;
-    return Check(nc_get_vara_float(ncid_, varid, &start, &one, out), name);
+    if (Status s = Check(nc_get_vara_float(ncid_, varid, &start, &one, out), name); !s.ok()) {
+      return s;
+    }
+    DecodeFill(out, 1);
+    return Status::Ok();
   }
 
   Status Ints(const char* name, std::size_t count, std::int32_t* out) const {
@@ -246,11 +266,16 @@ bool ParseTimeUnits(std::string_view units, CalendarDate* date) {
   return IsValidDate(*date);
 }
 
-Status ReadTimeAxis(const NcFile& nc, NcDay* day) {
+Status ReadTimeAxis(const NcFile& nc, const Schema& schema, NcDay* day) {
   std::size_t length = 0;
-  if (Status s = nc.DimensionLength("time", &length); !s.ok()) return s;
+  const std::string time_name = NameOf(schema, Quantity::kTime);
+  if (Status s = nc.DimensionLength(NameOf(schema, Dimension::kTime).c_str(), &length); !s.ok()) {
+    return s;
+  }
   std::int32_t k = 0;
-  if (Status s = nc.Ints("averaging_length", 1, &k); !s.ok()) return s;
+  if (Status s = nc.Ints(NameOf(schema, Quantity::kAveragingLength).c_str(), 1, &k); !s.ok()) {
+    return s;
+  }
   if (k != 1 && k != 5) {
     return nc.Fail("averaging_length is " + std::to_string(k) + ", expected 1 or 5");
   }
@@ -261,13 +286,13 @@ Status ReadTimeAxis(const NcFile& nc, NcDay* day) {
   day->minutes = k;
   day->intervals = kDayMinutes / k;
   int varid = 0;
-  if (Status s = nc.Variable("time", length, &varid); !s.ok()) return s;
+  if (Status s = nc.Variable(time_name.c_str(), length, &varid); !s.ok()) return s;
   std::string units;
   if (!nc.TextAttribute(varid, "units", &units) || !ParseTimeUnits(units, &day->date)) {
     return nc.Fail("time units \"" + units + "\" are not \"minutes since YYYY-MM-DD 00:00:00\"");
   }
   std::vector<std::int32_t> time;
-  if (Status s = nc.Ints("time", &time, length); !s.ok()) return s;
+  if (Status s = nc.Ints(time_name.c_str(), &time, length); !s.ok()) return s;
   for (std::size_t i = 0; i < time.size(); ++i) {
     if (time[i] != static_cast<std::int32_t>(i) * k) {
       return nc.Fail("time[" + std::to_string(i) + "] is " + std::to_string(time[i]) +
@@ -277,45 +302,52 @@ Status ReadTimeAxis(const NcFile& nc, NcDay* day) {
   return Status::Ok();
 }
 
-Status ReadIntervals(const NcFile& nc, NcContent content, NcDay* day) {
+Status ReadIntervals(const NcFile& nc, const Schema& schema, NcContent content, NcDay* day) {
   const auto n = static_cast<std::size_t>(day->intervals);
   const bool whole = content == NcContent::kWholeDay;
   const struct {
-    const char* name;
+    Quantity quantity;
     std::vector<float>* values;
     bool read;
-  } series[] = {{"R", &day->rain_rate, true},
-                {"Z", &day->reflectivity, true},
-                {"W", &day->water_content, whole},
-                {"N0", &day->n0, whole},
-                {"D0", &day->d0, whole},
-                {"rain_amount", &day->rain_amount, whole},
-                {"ombrometer_rate", &day->ombrometer_rate, whole}};
+  } series[] = {{Quantity::kRainRate, &day->rain_rate, true},
+                {Quantity::kReflectivity, &day->reflectivity, true},
+                {Quantity::kWaterContent, &day->water_content, whole},
+                {Quantity::kN0, &day->n0, whole},
+                {Quantity::kD0, &day->d0, whole},
+                {Quantity::kRainAmount, &day->rain_amount, whole},
+                {Quantity::kOmbrometerRate, &day->ombrometer_rate, whole}};
   for (const auto& s : series) {
     if (!s.read) {
       s.values->clear();
       continue;
     }
-    if (Status status = nc.Floats(s.name, s.values, n); !status.ok()) return status;
+    const std::string name = NameOf(schema, s.quantity);
+    if (Status status = nc.Floats(name.c_str(), s.values, n); !status.ok()) return status;
   }
+  const std::string amount = NameOf(schema, Quantity::kOmbrometerAmount);
   if (whole) {
-    if (Status s = nc.Floats("ombrometer_amount", &day->ombrometer_amount, n); !s.ok()) return s;
+    if (Status s = nc.Floats(amount.c_str(), &day->ombrometer_amount, n); !s.ok()) return s;
   } else {
     day->ombrometer_amount.resize(1);
-    if (Status s = nc.LastFloat("ombrometer_amount", n, day->ombrometer_amount.data()); !s.ok()) {
+    if (Status s = nc.LastFloat(amount.c_str(), n, day->ombrometer_amount.data()); !s.ok()) {
       return s;
     }
   }
-  if (Status s = nc.Ints("number_of_drops", &day->drops, n); !s.ok()) return s;
-  return nc.Floats("drop_number_concentration", &day->nd, n * kNcClassCount);
+  if (Status s = nc.Ints(NameOf(schema, Quantity::kDrops).c_str(), &day->drops, n); !s.ok()) {
+    return s;
+  }
+  return nc.Floats(NameOf(schema, Quantity::kNumberConcentration).c_str(), &day->nd,
+                   n * kNcClassCount);
 }
 
-Status ReadStatus(const NcFile& nc, NcDay* day) {
+Status ReadStatus(const NcFile& nc, const Schema& schema, NcDay* day) {
   const auto n = static_cast<std::size_t>(day->intervals);
   day->status.assign(n, StatusMinutes{});
   std::vector<std::int32_t> values;
   if (day->minutes == 1) {
-    if (Status s = nc.Ints("minute_status", &values, n); !s.ok()) return s;
+    if (Status s = nc.Ints(NameOf(schema, Quantity::kMinuteStatus).c_str(), &values, n); !s.ok()) {
+      return s;
+    }
     for (std::size_t i = 0; i < n; ++i) {
       if (values[i] < 0 || values[i] >= kStatusCount) {
         return nc.Fail("minute_status[" + std::to_string(i) + "] is " + std::to_string(values[i]) +
@@ -325,13 +357,13 @@ Status ReadStatus(const NcFile& nc, NcDay* day) {
     }
     return Status::Ok();
   }
-  for (std::size_t s = 0; s < kStatusVariables.size(); ++s) {
-    if (Status status = nc.Ints(kStatusVariables[s], &values, n); !status.ok()) return status;
+  for (std::size_t s = 0; s < static_cast<std::size_t>(kStatusCount); ++s) {
+    const std::string name = NameOf(schema, dsdeval::dayfile::MinutesOf(static_cast<int>(s)));
+    if (Status status = nc.Ints(name.c_str(), &values, n); !status.ok()) return status;
     for (std::size_t i = 0; i < n; ++i) {
       if (values[i] < 0 || values[i] > day->minutes) {
-        return nc.Fail(std::string(kStatusVariables[s]) + "[" + std::to_string(i) + "] is " +
-                       std::to_string(values[i]) + ", not one of 0.." +
-                       std::to_string(day->minutes));
+        return nc.Fail(name + "[" + std::to_string(i) + "] is " + std::to_string(values[i]) +
+                       ", not one of 0.." + std::to_string(day->minutes));
       }
       day->status[i][s] = values[i];
     }
@@ -347,54 +379,65 @@ Status ReadStatus(const NcFile& nc, NcDay* day) {
   return Status::Ok();
 }
 
-Status ReadSummary(const NcFile& nc, NcDay* day) {
+Status ReadSummary(const NcFile& nc, const Schema& schema, NcDay* day) {
   NcPassSummary& s = day->summary;
   const struct {
-    const char* name;
+    Quantity quantity;
     float* value;
-  } reals[] = {{"zr_a", &s.zr_a},
-               {"zr_b", &s.zr_b},
-               {"precipitation_amount", &s.precipitation_amount},
-               {"max_rain_rate", &s.max_rain_rate}};
+  } reals[] = {{Quantity::kZrA, &s.zr_a},
+               {Quantity::kZrB, &s.zr_b},
+               {Quantity::kPrecipitationAmount, &s.precipitation_amount},
+               {Quantity::kMaxRainRate, &s.max_rain_rate}};
   for (const auto& r : reals) {
-    if (Status status = nc.Floats(r.name, 1, r.value); !status.ok()) return status;
+    if (Status status = nc.Floats(NameOf(schema, r.quantity).c_str(), 1, r.value); !status.ok()) {
+      return status;
+    }
   }
-  if (Status status = nc.Ints("zr_intervals", 1, &s.zr_intervals); !status.ok()) return status;
-  return nc.Ints("precipitation_intervals", 1, &s.precipitation_intervals);
+  if (Status status = nc.Ints(NameOf(schema, Quantity::kZrIntervals).c_str(), 1, &s.zr_intervals);
+      !status.ok()) {
+    return status;
+  }
+  return nc.Ints(NameOf(schema, Quantity::kPrecipitationIntervals).c_str(), 1,
+                 &s.precipitation_intervals);
 }
 
-Status ReadClasses(const NcFile& nc, NcDay* day) {
+Status ReadClasses(const NcFile& nc, const Schema& schema, NcDay* day) {
   std::size_t length = 0;
-  if (Status s = nc.DimensionLength("diameter_bin_center", &length); !s.ok()) return s;
+  const std::string dimension = NameOf(schema, Dimension::kDiameter);
+  if (Status s = nc.DimensionLength(dimension.c_str(), &length); !s.ok()) return s;
   if (length != static_cast<std::size_t>(kNcClassCount)) {
-    return nc.Fail("diameter_bin_center has " + std::to_string(length) + " classes, expected 20");
+    return nc.Fail(dimension + " has " + std::to_string(length) + " classes, expected 20");
   }
   const struct {
-    const char* name;
+    Quantity quantity;
     float* values;
-  } tables[] = {{"diameter_bin_center", day->diameter_center.data()},
-                {"diameter_bin_lower", day->diameter_lower.data()},
-                {"diameter_bin_upper", day->diameter_upper.data()}};
+  } tables[] = {{Quantity::kDiameterCenter, day->diameter_center.data()},
+                {Quantity::kDiameterLower, day->diameter_lower.data()},
+                {Quantity::kDiameterUpper, day->diameter_upper.data()}};
   for (const auto& t : tables) {
-    if (Status s = nc.Floats(t.name, kNcClassCount, t.values); !s.ok()) return s;
+    if (Status s = nc.Floats(NameOf(schema, t.quantity).c_str(), kNcClassCount, t.values);
+        !s.ok()) {
+      return s;
+    }
   }
   return Status::Ok();
 }
 
-void ReadStation(const NcFile& nc, NcDay* day) {
+void ReadStation(const NcFile& nc, const Schema& schema, NcDay* day) {
   const struct {
-    const char* variable;
+    Quantity variable;
     const char* attribute;
-  } parts[] = {{"station_name", "station_name"},
-               {"lat", "latitude"},
-               {"lon", "longitude"},
-               {"alt", "altitude"}};
+  } parts[] = {{Quantity::kStationName, "station_name"},
+               {Quantity::kLatitude, "latitude"},
+               {Quantity::kLongitude, "longitude"},
+               {Quantity::kAltitude, "altitude"}};
   day->station.clear();
   for (const auto& part : parts) {
     std::string value;
-    if (!nc.StationValue(part.variable, part.attribute, &value)) continue;
+    const std::string variable = NameOf(schema, part.variable);
+    if (!nc.StationValue(variable.c_str(), part.attribute, &value)) continue;
     if (!day->station.empty()) day->station += ", ";
-    if (part.variable != parts[0].variable) day->station += std::string(part.variable) + " ";
+    if (part.variable != parts[0].variable) day->station += variable + " ";
     day->station += value;
   }
 }
@@ -403,16 +446,16 @@ void ReadStation(const NcFile& nc, NcDay* day) {
 
 bool NcInputBuiltIn() { return true; }
 
-Status ReadNcDay(const std::string& file, NcDay* day, NcContent content) {
+Status ReadNcDay(const std::string& file, NcDay* day, NcContent content, const Schema& schema) {
   day->file = file;
   NcFile nc(day->file);
   if (Status s = nc.Open(); !s.ok()) return s;
-  if (Status s = ReadTimeAxis(nc, day); !s.ok()) return s;
-  if (Status s = ReadClasses(nc, day); !s.ok()) return s;
-  if (Status s = ReadIntervals(nc, content, day); !s.ok()) return s;
-  if (Status s = ReadStatus(nc, day); !s.ok()) return s;
-  if (Status s = ReadSummary(nc, day); !s.ok()) return s;
-  ReadStation(nc, day);
+  if (Status s = ReadTimeAxis(nc, schema, day); !s.ok()) return s;
+  if (Status s = ReadClasses(nc, schema, day); !s.ok()) return s;
+  if (Status s = ReadIntervals(nc, schema, content, day); !s.ok()) return s;
+  if (Status s = ReadStatus(nc, schema, day); !s.ok()) return s;
+  if (Status s = ReadSummary(nc, schema, day); !s.ok()) return s;
+  ReadStation(nc, schema, day);
   return Status::Ok();
 }
 

@@ -19,21 +19,16 @@
 #include <vector>
 
 #include "base/status.h"
+#include "dayfile/day_file_schema.h"
+#include "dayfile/minute_status.h"
 #include "dayread/calendar.h"
 
 namespace dsdplot {
 
 // The fate of a minute, as minute_status numbers it.
-enum class MinuteStatus : std::int32_t {
-  kNoLine = 0,
-  kOmbrometerOnly = 1,
-  kDry = 2,
-  kTooFewDrops = 3,
-  kTestSignal = 4,
-  kAccepted = 5,
-};
-inline constexpr std::int32_t kStatusCount = 6;
-inline constexpr std::int32_t kNcClassCount = 20;
+using dsdeval::MinuteStatus;
+inline constexpr std::int32_t kStatusCount = dsdeval::kMinuteStatuses;
+inline constexpr std::int32_t kNcClassCount = dsdeval::dayfile::kDiameterClasses;
 
 // Minutes of each status, indexed by MinuteStatus.
 using StatusMinutes = std::array<std::int32_t, kStatusCount>;
@@ -60,10 +55,10 @@ struct NcDay {
   std::array<float, kNcClassCount> diameter_upper{};
   // One entry per interval, in time order.
   std::vector<float> rain_rate;          // R, mm/h
-  std::vector<float> reflectivity;       // Z, dBZ (fill value without drops)
+  std::vector<float> reflectivity;       // Z, dBZ (NaN without drops)
   std::vector<float> water_content;      // W, mg/m^3
-  std::vector<float> n0;                 // N0 (fill value without drops)
-  std::vector<float> d0;                 // D0, mm (fill value without drops)
+  std::vector<float> n0;                 // N0 (NaN without drops)
+  std::vector<float> d0;                 // D0, mm (NaN without drops)
   std::vector<std::int32_t> drops;       // number_of_drops, raw
   std::vector<float> rain_amount;        // running, mm
   std::vector<float> ombrometer_rate;    // mm/h
@@ -83,9 +78,12 @@ bool NcInputBuiltIn();
 // days reads the fewest.
 enum class NcContent { kWholeDay, kCampaign };
 
-// Reads file into *day (reusing its storage). On failure *day is unspecified.
-dsdeval::Status ReadNcDay(const std::string& file, NcDay* day,
-                          NcContent content = NcContent::kWholeDay);
+// Reads file into *day (reusing its storage), finding its variables by the
+// names of `schema`. Fill values of real quantities are read as NaN, those
+// of counts as negative values. On failure *day is unspecified.
+dsdeval::Status ReadNcDay(
+    const std::string& file, NcDay* day, NcContent content = NcContent::kWholeDay,
+    const dsdeval::dayfile::Schema& schema = dsdeval::dayfile::DayFileSchema());
 
 }  // namespace dsdplot
 

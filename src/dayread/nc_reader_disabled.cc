@@ -5,7 +5,8 @@ namespace dsdplot {
 
 bool NcInputBuiltIn() { return false; }
 
-dsdeval::Status ReadNcDay(const std::string& file, NcDay* day, NcContent) {
+dsdeval::Status ReadNcDay(const std::string& file, NcDay* day, NcContent,
+                          const dsdeval::dayfile::Schema&) {
   day->file = file;
   return dsdeval::Status::Error(file +
                                 ": netCDF input is not built into this dsdplot "

@@ -21,27 +21,13 @@
 #include <string>
 #include <string_view>
 
+#include "dayfile/minute_status.h"
 #include "grid/day_grid.h"
 #include "input/day_date.h"
 #include "input/input_report.h"
 #include "tables/class_tables.h"
 
 namespace dsdeval {
-
-// The fate of a minute, in the numbering of the files' flag values.
-enum class MinuteStatus : std::int8_t {
-  kNoLine = 0,          // no line reached the correction
-  kOmbrometerOnly = 1,  // fewer than 7 full-form fields: only the ombrometer value
-  kDry = 2,             // counts whose total is 0
-  kTooFewDrops = 3,     // a total below 10 but not 0
-  kTestSignal = 4,      // rejected as the instrument's test signal
-  kAccepted = 5,
-};
-inline constexpr int kMinuteStatuses = 6;
-
-// The status names in the order of their values, as the flag meanings.
-inline constexpr std::array<std::string_view, kMinuteStatuses> kMinuteStatusNames = {
-    "no_line", "ombrometer_only", "dry", "too_few_drops", "test_signal", "accepted"};
 
 struct MinuteFacts {
   MinuteStatus status = MinuteStatus::kNoLine;

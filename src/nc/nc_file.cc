@@ -8,15 +8,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <initializer_list>
 #include <memory>
+#include <type_traits>
+#include <variant>
 
+#include "dayfile/day_file_schema.h"
 #include "grid/day_grid.h"
-#include "nc/calendar_date.h"
 
 namespace dsdeval {
 
-static_assert(kUndefinedFloat == NC_FILL_FLOAT);
+static_assert(dayfile::kFillFloat == NC_FILL_FLOAT);
+static_assert(dayfile::kFillInt == NC_FILL_INT);
+static_assert(dayfile::kFillByte == NC_FILL_BYTE);
 
 namespace {
 
@@ -31,11 +34,6 @@ constexpr std::size_t kImageStep = std::size_t{1} << 16;
 // Each chunk is written once, whole: a small chunk cache is enough.
 constexpr std::size_t kChunkCacheBytes = std::size_t{1} << 18;
 constexpr std::size_t kChunkCacheSlots = 101;
-
-constexpr std::array<std::string_view, 14> kOwnGlobalAttributes = {
-    "Conventions",   "title",         "source",    "input_file",  "header_line_1",
-    "header_line_2", "header_line_4", "history",   "featureType", "averaging_minutes",
-    "station_name",  "latitude",      "longitude", "altitude"};
 
 // The length of the file in a memory image, which may be longer: the end
 // of file address that the HDF5 superblock records (after the base address
@@ -99,11 +97,11 @@ class NcBuilder {
     return id;
   }
 
-  int Variable(const char* name, nc_type type, std::initializer_list<int> dimensions) {
+  int Variable(const char* name, nc_type type, const std::vector<int>& dimensions) {
     int id = -1;
     if (!status_.ok()) return id;
     Check(
-        nc_def_var(ncid_, name, type, static_cast<int>(dimensions.size()), dimensions.begin(), &id),
+        nc_def_var(ncid_, name, type, static_cast<int>(dimensions.size()), dimensions.data(), &id),
         name);
     // Every value is written, so none needs to be filled in first (a
     // string's fill cannot be turned off).
@@ -113,17 +111,21 @@ class NcBuilder {
     return id;
   }
 
-  // Stores `var` (of `rows` by `columns` values of `size` bytes) in one
+  // Stores `var` (of the lengths `shape`, values of `size` bytes) in one
   // chunk, shuffled and deflated, when it is large enough for that to pay:
   // the chunk's index takes about 2 KB of the file.
-  void Compress(int var, std::size_t rows, std::size_t columns, std::size_t size) {
-    if (!status_.ok() || rows * columns * size < kCompressFrom) return;
-    const std::array<std::size_t, 2> chunk = {rows, columns};
-    Check(nc_def_var_chunking(ncid_, var, NC_CHUNKED, chunk.data()), "chunking");
+  void Compress(int var, const std::vector<std::size_t>& shape, std::size_t size) {
+    std::size_t bytes = size;
+    for (const std::size_t length : shape) bytes *= length;
+    if (!status_.ok() || bytes < kCompressFrom) return;
+    Check(nc_def_var_chunking(ncid_, var, NC_CHUNKED, shape.data()), "chunking");
     if (status_.ok()) Check(nc_def_var_deflate(ncid_, var, 1, 1, kDeflateLevel), "deflate");
   }
 
   void FillValue(int var, float value) {
+    if (status_.ok()) Check(nc_def_var_fill(ncid_, var, 0, &value), "_FillValue");
+  }
+  void FillValue(int var, signed char value) {
     if (status_.ok()) Check(nc_def_var_fill(ncid_, var, 0, &value), "_FillValue");
   }
   void FillValue(int var, std::int32_t value) {
@@ -191,94 +193,149 @@ class NcBuilder {
   Status status_;
 };
 
-// The attributes every variable carries.
-void Describe(NcBuilder& nc, int var, std::string_view long_name, std::string_view units) {
-  nc.Text(var, "long_name", long_name);
-  nc.Text(var, "units", units);
+using dayfile::Dimension;
+using dayfile::Quantity;
+using dayfile::Schema;
+using dayfile::ValueType;
+using dayfile::Variable;
+
+nc_type TypeOf(ValueType type) {
+  switch (type) {
+    case ValueType::kByte:
+      return NC_BYTE;
+    case ValueType::kInt:
+      return NC_INT;
+    case ValueType::kFloat:
+      return NC_FLOAT;
+    case ValueType::kString:
+      return NC_STRING;
+  }
+  return NC_NAT;
 }
 
-struct Dimensions {
-  int time = -1;
-  int nv = -1;
-  int diameter = -1;
-};
+// The values of one variable, of the type its schema entry gives.
+using Column = std::variant<std::vector<signed char>, std::vector<std::int32_t>, std::vector<float>,
+                            std::string>;
 
-// The scalar station coordinates given, and the coordinates attribute that
-// names them.
-struct StationVariables {
-  int name = -1;
-  int latitude = -1;
-  int longitude = -1;
-  int altitude = -1;
-  std::string coordinates;
-};
+bool Holds(const Column& column, ValueType type) {
+  switch (type) {
+    case ValueType::kByte:
+      return std::holds_alternative<std::vector<signed char>>(column);
+    case ValueType::kInt:
+      return std::holds_alternative<std::vector<std::int32_t>>(column);
+    case ValueType::kFloat:
+      return std::holds_alternative<std::vector<float>>(column);
+    case ValueType::kString:
+      return std::holds_alternative<std::string>(column);
+  }
+  return false;
+}
 
-// The variables of the file and the values they get.
+// The variables of the file, as the schema lists them, and their values.
 class PassFile {
  public:
-  PassFile(NcBuilder& nc, const ClassTables& tables, const DayRecord& day, const PassRecord& pass,
-           const FileDescription& description)
-      : nc_(nc), tables_(tables), day_(day), pass_(pass), description_(description) {}
+  PassFile(NcBuilder& nc, const Schema& schema, const ClassTables& tables, const DayRecord& day,
+           const PassRecord& pass, const FileDescription& description)
+      : nc_(nc),
+        schema_(schema),
+        tables_(tables),
+        day_(day),
+        pass_(pass),
+        description_(description) {}
 
-  void Build() {
+  Status Build() {
     DefineGlobalAttributes();
     DefineDimensions();
-    DefineAxes();
-    DefineStation();
-    DefineIntervals();
-    DefineSummary();
-    if (pass_.k == 1) {
-      DefineMinutes();
-    } else {
-      DefineStatusCounts();
+    for (const Variable& v : schema_.variables) {
+      if (!Schema::InPass(v, pass_.k) || !Present(v)) continue;
+      if (!StationName(v).empty()) {
+        if (!coordinates_.empty()) coordinates_ += ' ';
+        coordinates_ += v.name;
+      }
+    }
+    for (const Variable& v : schema_.variables) {
+      if (!Schema::InPass(v, pass_.k) || !Present(v)) continue;
+      Column values = ValuesOf(v.quantity);
+      if (!Holds(values, v.type)) {
+        return Status::Error("dsdnc: internal error: the values of '" + std::string(v.name) +
+                             "' are not of its type");
+      }
+      MarkUnknown(v, values);
+      Define(v, std::move(values));
     }
     nc_.EndDefinitions();
     for (const auto& put : puts_) put();
+    return Status::Ok();
   }
 
  private:
-  // Values to write once the definitions end: owned, or the pass's own.
-  template <typename T>
-  void Later(int var, std::vector<T> values) {
-    puts_.emplace_back([this, var, values = std::move(values)] { nc_.Put(var, values.data()); });
-  }
-  template <typename T>
-  void LaterFrom(int var, const std::vector<T>& values) {
-    puts_.emplace_back([this, var, data = values.data()] { nc_.Put(var, data); });
+  std::size_t Intervals() const { return static_cast<std::size_t>(pass_.intervals); }
+  std::size_t Length(Dimension d) const {
+    switch (d) {
+      case Dimension::kTime:
+        return Intervals();
+      case Dimension::kBounds:
+        return 2;
+      case Dimension::kDiameter:
+        return kClasses;
+    }
+    return 0;
   }
 
-  std::size_t Intervals() const { return static_cast<std::size_t>(pass_.intervals); }
+  // The station variables name themselves in the coordinates of the data.
+  static std::string_view StationName(const Variable& v) {
+    switch (v.quantity) {
+      case Quantity::kLatitude:
+      case Quantity::kLongitude:
+      case Quantity::kAltitude:
+      case Quantity::kStationName:
+        return v.name;
+      default:
+        return {};
+    }
+  }
+
+  bool Present(const Variable& v) const {
+    if (v.presence == dayfile::Presence::kAlways) return true;
+    const Station& s = description_.station;
+    switch (v.quantity) {
+      case Quantity::kLatitude:
+        return s.latitude.has_value();
+      case Quantity::kLongitude:
+        return s.longitude.has_value();
+      case Quantity::kAltitude:
+        return s.altitude.has_value();
+      case Quantity::kStationName:
+        return s.name.has_value();
+      default:
+        return true;
+    }
+  }
 
   void DefineGlobalAttributes();
   void DefineDimensions();
-  void DefineAxes();
-  void DefineStation();
-  void DefineIntervals();
-  void DefineSummary();
-  void DefineMinutes();
-  void DefineStatusCounts();
-  // A variable over the time axis, with the station coordinates.
-  int TimeVariable(const char* name, nc_type type, std::string_view long_name,
-                   std::string_view units);
-  int ClassTable(const char* name, std::string_view long_name, std::string_view units,
-                 std::vector<float> values);
+  bool UnknownInterval(dayfile::Unknown rule, std::size_t interval) const;
+  void MarkUnknown(const Variable& v, Column& values) const;
+  void Define(const Variable& v, Column values);
+  Column ValuesOf(Quantity q) const;
+  Column ClassTable(const float* table) const;
+  std::vector<std::int32_t> StatusCounts(int status) const;
 
   NcBuilder& nc_;
+  const Schema& schema_;
   const ClassTables& tables_;
   const DayRecord& day_;
   const PassRecord& pass_;
   const FileDescription& description_;
-  Dimensions dims_;
-  StationVariables station_;
+  std::array<int, dayfile::kDimensions> dims_{};
+  std::string coordinates_;  // the station variables present
   std::vector<std::function<void()>> puts_;
 };
 
 void PassFile::DefineGlobalAttributes() {
   const FileDescription& d = description_;
-  const std::string k = std::to_string(pass_.k);
-  nc_.Text(NC_GLOBAL, "Conventions", "CF-1.10");
-  nc_.Text(NC_GLOBAL, "title",
-           "Drop size distributions and rain parameters of one day, " + k + "-minute intervals");
+  nc_.Text(NC_GLOBAL, "Conventions", dayfile::kConventions);
+  nc_.Text(NC_GLOBAL, "title", dayfile::Title(pass_.k));
   nc_.Text(NC_GLOBAL, "source", "dsdnc " + d.version);
   nc_.Text(NC_GLOBAL, "input_file", d.input_file);
   for (const int line : {1, 2, 4}) {
@@ -289,7 +346,7 @@ void PassFile::DefineGlobalAttributes() {
     nc_.Text(NC_GLOBAL, name.c_str(), text);
   }
   nc_.Text(NC_GLOBAL, "history", "dsdnc: evaluated " + d.input_file);
-  nc_.Text(NC_GLOBAL, "featureType", "timeSeries");
+  nc_.Text(NC_GLOBAL, "featureType", dayfile::kFeatureType);
   nc_.Int(NC_GLOBAL, "averaging_minutes", pass_.k);
   if (d.station.name) nc_.Text(NC_GLOBAL, "station_name", *d.station.name);
   if (d.station.latitude) nc_.Float(NC_GLOBAL, "latitude", *d.station.latitude);
@@ -299,294 +356,283 @@ void PassFile::DefineGlobalAttributes() {
 }
 
 void PassFile::DefineDimensions() {
-  dims_.time = nc_.Dimension("time", Intervals());
-  dims_.nv = nc_.Dimension("nv", 2);
-  dims_.diameter = nc_.Dimension("diameter_bin_center", kClasses);
-}
-
-void PassFile::DefineAxes() {
-  const std::string units = "minutes since " + IsoDate(description_.date) + " 00:00:00";
-  const int time = nc_.Variable("time", NC_INT, {dims_.time});
-  nc_.Text(time, "standard_name", "time");
-  Describe(nc_, time, "start of the averaging interval", units);
-  nc_.Text(time, "calendar", "standard");
-  nc_.Text(time, "axis", "T");
-  nc_.Text(time, "bounds", "time_bnds");
-  nc_.Compress(time, Intervals(), 1, 4);
-  const int bounds = nc_.Variable("time_bnds", NC_INT, {dims_.time, dims_.nv});
-  nc_.Compress(bounds, Intervals(), 2, 4);
-  Describe(nc_, bounds, "start and end of the averaging interval", units);
-  nc_.Text(bounds, "calendar", "standard");
-  std::vector<std::int32_t> starts(Intervals());
-  std::vector<std::int32_t> ends(2 * Intervals());
-  for (std::size_t i = 0; i < Intervals(); ++i) {
-    starts[i] = static_cast<std::int32_t>(i) * pass_.k;
-    ends[2 * i] = starts[i];
-    ends[2 * i + 1] = starts[i] + pass_.k;
-  }
-  Later(time, std::move(starts));
-  Later(bounds, std::move(ends));
-
-  std::vector<float> center(kClasses);
-  std::vector<float> lower(kClasses);
-  std::vector<float> upper(kClasses);
-  std::vector<float> width(kClasses);
-  std::vector<float> speed(kClasses);
-  for (std::size_t c = 0; c < kClasses; ++c) {
-    center[c] = tables_.dm[c + 1];
-    lower[c] = tables_.dg[c + 1];
-    upper[c] = tables_.dg[c + 2];
-    width[c] = tables_.dwidth[c + 1];
-    speed[c] = tables_.vel[c + 1];
-  }
-  const int dm =
-      ClassTable("diameter_bin_center", "mean drop diameter of the size class (16% below nominal)",
-                 "mm", std::move(center));
-  nc_.Text(dm, "comment",
-           "All drop diameters are used 16% smaller than the nominal class boundaries.");
-  ClassTable("diameter_bin_lower", "lower boundary of the size class (16% below nominal)", "mm",
-             std::move(lower));
-  ClassTable("diameter_bin_upper",
-             "upper boundary of the size class (16% below nominal, the last one nominal)", "mm",
-             std::move(upper));
-  ClassTable("diameter_bin_width", "width of the size class", "mm", std::move(width));
-  ClassTable("fall_velocity", "fall speed of a drop of the mean diameter", "m s-1",
-             std::move(speed));
-
-  const int area = nc_.Variable("sampling_area", NC_FLOAT, {});
-  Describe(nc_, area, "sampling area of the sensor", "m2");
-  Later(area, std::vector<float>{tables_.area});
-  const int interval = nc_.Variable("sampling_interval", NC_FLOAT, {});
-  Describe(nc_, interval, "duration of one minute record", "s");
-  Later(interval, std::vector<float>{tables_.tint});
-  const int length = nc_.Variable("averaging_length", NC_INT, {});
-  Describe(nc_, length, "length of the averaging interval", "min");
-  Later(length, std::vector<std::int32_t>{pass_.k});
-}
-
-int PassFile::ClassTable(const char* name, std::string_view long_name, std::string_view units,
-                         std::vector<float> values) {
-  const int var = nc_.Variable(name, NC_FLOAT, {dims_.diameter});
-  Describe(nc_, var, long_name, units);
-  Later(var, std::move(values));
-  return var;
-}
-
-void PassFile::DefineStation() {
-  const Station& s = description_.station;
-  auto name = [this](const char* var) {
-    if (!station_.coordinates.empty()) station_.coordinates += ' ';
-    station_.coordinates += var;
-  };
-  // A scalar coordinate of the station: its variable, described and with
-  // its value written when the data are.
-  auto coordinate = [this, &name](const char* var, const char* standard_name, const char* long_name,
-                                  const char* units, float value) {
-    const int id = nc_.Variable(var, NC_FLOAT, {});
-    nc_.Text(id, "standard_name", standard_name);
-    Describe(nc_, id, long_name, units);
-    Later(id, std::vector<float>{value});
-    name(var);
-    return id;
-  };
-  if (s.latitude) {
-    station_.latitude =
-        coordinate("lat", "latitude", "latitude of the station", "degrees_north", *s.latitude);
-  }
-  if (s.longitude) {
-    station_.longitude =
-        coordinate("lon", "longitude", "longitude of the station", "degrees_east", *s.longitude);
-  }
-  if (s.altitude) {
-    station_.altitude = coordinate("alt", "altitude", "altitude of the station", "m", *s.altitude);
-    nc_.Text(station_.altitude, "positive", "up");
-  }
-  if (s.name) {
-    station_.name = nc_.Variable("station_name", NC_STRING, {});
-    nc_.Text(station_.name, "cf_role", "timeseries_id");
-    Describe(nc_, station_.name, "name of the station", "1");
-    puts_.emplace_back([this, text = *s.name] { nc_.Put(station_.name, text); });
-    name("station_name");
+  for (int d = 0; d < dayfile::kDimensions; ++d) {
+    const auto dim = static_cast<Dimension>(d);
+    const std::string name(schema_.DimensionName(dim));
+    dims_[static_cast<std::size_t>(d)] = nc_.Dimension(name.c_str(), Length(dim));
   }
 }
 
-int PassFile::TimeVariable(const char* name, nc_type type, std::string_view long_name,
-                           std::string_view units) {
-  const int var = nc_.Variable(name, type, {dims_.time});
-  nc_.Compress(var, Intervals(), 1, type == NC_BYTE ? 1 : 4);
-  Describe(nc_, var, long_name, units);
-  if (!station_.coordinates.empty()) nc_.Text(var, "coordinates", station_.coordinates);
-  return var;
-}
-
-void PassFile::DefineIntervals() {
-  const PassRecord& p = pass_;
-  const int nd = nc_.Variable("drop_number_concentration", NC_FLOAT, {dims_.time, dims_.diameter});
-  Describe(nc_, nd, "mean drop size distribution N(D) of the interval", "m-3 mm-1");
-  if (!station_.coordinates.empty()) nc_.Text(nd, "coordinates", station_.coordinates);
-  nc_.Compress(nd, Intervals(), kClasses, 4);
-  LaterFrom(nd, p.nd);
-
-  const int r = TimeVariable("R", NC_FLOAT, "rain rate from the drops", "mm h-1");
-  nc_.Text(r, "standard_name", "lwe_precipitation_rate");
-  LaterFrom(r, p.rain_rate);
-  const int z = TimeVariable("Z", NC_FLOAT, "radar reflectivity factor from the drops", "dBZ");
-  nc_.Text(z, "standard_name", "equivalent_reflectivity_factor");
-  nc_.FillValue(z, kUndefinedFloat);
-  LaterFrom(z, p.reflectivity);
-  const int w = TimeVariable("W", NC_FLOAT, "liquid water content", "mg m-3");
-  nc_.Text(w, "standard_name", "mass_concentration_of_liquid_water_in_air");
-  LaterFrom(w, p.water_content);
-  const int n0 =
-      TimeVariable("N0", NC_FLOAT,
-                   "N_0 of the exponential distribution with the interval's W and Z", "m-3 mm-1");
-  nc_.FillValue(n0, kUndefinedFloat);
-  LaterFrom(n0, p.n0);
-  const int d0 = TimeVariable(
-      "D0", NC_FLOAT, "D_0 of the exponential distribution with the interval's W and Z", "mm");
-  nc_.FillValue(d0, kUndefinedFloat);
-  LaterFrom(d0, p.d0);
-  const int drops = TimeVariable("number_of_drops", NC_INT, "raw drop total of the interval", "1");
-  LaterFrom(drops, p.drops);
-  const int corrected = TimeVariable(
-      "number_of_drops_corrected", NC_INT,
-      "dead-time corrected drop total of the interval (classes with two or more drops)", "1");
-  LaterFrom(corrected, p.corrected_drops);
-  const int amount =
-      TimeVariable("rain_amount", NC_FLOAT, "running rain amount of the day from the drops", "mm");
-  LaterFrom(amount, p.rain_amount);
-  const int omb_rate =
-      TimeVariable("ombrometer_rate", NC_FLOAT, "mean ombrometer value of the interval", "mm h-1");
-  LaterFrom(omb_rate, p.ombrometer_rate);
-  const int omb_amount =
-      TimeVariable("ombrometer_amount", NC_FLOAT, "running ombrometer amount of the day", "mm");
-  LaterFrom(omb_amount, p.ombrometer_amount);
-}
-
-void PassFile::DefineSummary() {
-  static constexpr std::string_view kFit =
-      "Z = a R^b with Z in mm6 m-3 and R in mm h-1, fitted by least squares of log10 Z on "
-      "log10 R over the intervals with R >= 1 mm h-1, in single precision; a = 10^intercept, "
-      "b = slope";
-  const PassTotals& t = pass_.totals;
-  const int a = nc_.Variable("zr_a", NC_FLOAT, {});
-  Describe(nc_, a, "coefficient a of the fitted Z-R relation", "1");
-  nc_.Text(a, "comment", kFit);
-  Later(a, std::vector<float>{pass_.zr_coefficient});
-  const int b = nc_.Variable("zr_b", NC_FLOAT, {});
-  Describe(nc_, b, "exponent b of the fitted Z-R relation", "1");
-  nc_.Text(b, "comment", kFit);
-  Later(b, std::vector<float>{t.regb});
-  const int n = nc_.Variable("zr_intervals", NC_INT, {});
-  Describe(nc_, n, "number of intervals in the Z-R fit", "1");
-  Later(n, std::vector<std::int32_t>{t.nreg});
-  const int wet = nc_.Variable("precipitation_intervals", NC_INT, {});
-  Describe(nc_, wet, "number of intervals with drops", "1");
-  Later(wet, std::vector<std::int32_t>{t.nregen});
-  const int amount = nc_.Variable("precipitation_amount", NC_FLOAT, {});
-  Describe(nc_, amount, "rain amount of the day from the drops", "mm");
-  nc_.Text(amount, "standard_name", "lwe_thickness_of_precipitation_amount");
-  Later(amount, std::vector<float>{t.reratag});
-  const int peak = nc_.Variable("max_rain_rate", NC_FLOAT, {});
-  Describe(nc_, peak, "largest rain rate of an interval", "mm h-1");
-  Later(peak, std::vector<float>{t.reramax});
-}
-
-void PassFile::DefineMinutes() {
-  const std::size_t n = kMinutesPerDay;
-  std::vector<signed char> status(n);
-  std::vector<std::int32_t> counts(n * kClasses);
-  std::vector<float> activity(n);
-  std::vector<std::int32_t> reading(n);
-  std::vector<float> value(n);
-  std::vector<std::int32_t> wind(n);
-  std::vector<std::int32_t> temperature(n);
-  for (std::size_t m = 0; m < n; ++m) {
-    const MinuteFacts& f = day_.minutes[m];
-    status[m] = static_cast<signed char>(f.status);
-    const bool line = f.status != MinuteStatus::kNoLine;
-    for (std::size_t c = 0; c < kClasses; ++c) counts[m * kClasses + c] = line ? f.counts[c] : 0;
-    activity[m] = line ? f.activity : kUndefinedFloat;
-    reading[m] = line ? f.ombrometer_reading : NC_FILL_INT;
-    value[m] = line ? f.ombrometer_value : kUndefinedFloat;
-    wind[m] = line ? f.wind : NC_FILL_INT;
-    temperature[m] = line ? f.temperature : NC_FILL_INT;
+void PassFile::Define(const Variable& v, Column values) {
+  const std::string name(v.name);
+  std::vector<int> dims;
+  std::vector<std::size_t> shape;
+  for (const Dimension d : v.dimensions) {
+    dims.push_back(dims_[static_cast<std::size_t>(d)]);
+    shape.push_back(Length(d));
   }
-
-  const int s = TimeVariable("minute_status", NC_BYTE, "what became of the minute's records", "1");
-  std::array<signed char, kMinuteStatuses> flags{};
-  std::string meanings;
-  for (std::size_t i = 0; i < flags.size(); ++i) {
-    flags[i] = static_cast<signed char>(i);
-    if (i > 0) meanings += ' ';
-    meanings += kMinuteStatusNames[i];
+  const nc_type type = TypeOf(v.type);
+  const int var = nc_.Variable(name.c_str(), type, dims);
+  if (!shape.empty()) nc_.Compress(var, shape, v.type == ValueType::kByte ? 1 : 4);
+  if (v.fill) {
+    switch (v.type) {
+      case ValueType::kByte:
+        nc_.FillValue(var, static_cast<signed char>(dayfile::kFillByte));
+        break;
+      case ValueType::kInt:
+        nc_.FillValue(var, dayfile::kFillInt);
+        break;
+      case ValueType::kFloat:
+        nc_.FillValue(var, dayfile::kFillFloat);
+        break;
+      case ValueType::kString:
+        break;
+    }
   }
-  nc_.Bytes(s, "flag_values", flags.data(), flags.size());
-  nc_.Text(s, "flag_meanings", meanings);
-  nc_.Text(s, "comment",
-           "no_line: no line for the minute; ombrometer_only: fewer than 7 full-form fields; "
-           "dry: a drop total of 0; too_few_drops: a total below 10; test_signal: more than 70% "
-           "of the drops in classes 6 to 8; accepted: counts corrected and evaluated. Of several "
-           "lines for one minute, an accepted one stands, otherwise the last one counts.");
-  Later(s, std::move(status));
-
-  const int c = nc_.Variable("raw_counts", NC_INT, {dims_.time, dims_.diameter});
-  Describe(nc_, c, "drop counts of the minute as the correction saw them", "1");
-  nc_.Text(c, "comment",
-           "Counts of the line whose status the minute shows, after the short forms and with the "
-           "fields the line does not give kept from earlier lines; 0 without a line.");
-  if (!station_.coordinates.empty()) nc_.Text(c, "coordinates", station_.coordinates);
-  nc_.Compress(c, n, kClasses, 4);
-  Later(c, std::move(counts));
-
-  const int a = TimeVariable("activity_factor", NC_FLOAT,
-                             "N(D) factor of the activity field (-field/100)", "1");
-  nc_.FillValue(a, kUndefinedFloat);
-  Later(a, std::move(activity));
-  const int r =
-      TimeVariable("ombrometer_reading", NC_INT,
-                   "ombrometer reading as logged, in tenths, of the minute's last line", "1");
-  nc_.FillValue(r, std::int32_t{NC_FILL_INT});
-  Later(r, std::move(reading));
-  const int v = TimeVariable("ombrometer_value", NC_FLOAT,
-                             "ombrometer value of the minute as the evaluation uses it", "mm h-1");
-  nc_.FillValue(v, kUndefinedFloat);
-  Later(v, std::move(value));
-  const int w = TimeVariable("wind", NC_INT, "wind field as logged, in tenths", "1");
-  nc_.FillValue(w, std::int32_t{NC_FILL_INT});
-  Later(w, std::move(wind));
-  const int t = TimeVariable("temperature", NC_INT, "temperature field as logged, in tenths", "1");
-  nc_.FillValue(t, std::int32_t{NC_FILL_INT});
-  Later(t, std::move(temperature));
+  if (!v.standard_name.empty()) nc_.Text(var, "standard_name", v.standard_name);
+  if (!v.long_name.empty()) nc_.Text(var, "long_name", v.long_name);
+  if (v.dated_units) {
+    const DayDate& date = description_.date;
+    nc_.Text(var, "units", dayfile::TimeUnits(date.jahr, date.monat, date.itag));
+  } else if (v.units) {
+    nc_.Text(var, "units", *v.units);
+  }
+  if (v.scale_factor) nc_.Float(var, "scale_factor", *v.scale_factor);
+  for (const auto& [key, text] : v.attributes) nc_.Text(var, std::string(key).c_str(), text);
+  if (v.bounds) nc_.Text(var, "bounds", schema_.Name(*v.bounds));
+  if (v.status_flags) {
+    std::array<signed char, kMinuteStatuses> flags{};
+    std::string meanings;
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+      flags[i] = static_cast<signed char>(i);
+      if (i > 0) meanings += ' ';
+      meanings += kMinuteStatusNames[i];
+    }
+    nc_.Bytes(var, "flag_values", flags.data(), flags.size());
+    nc_.Text(var, "flag_meanings", meanings);
+  }
+  if (!v.cell_methods.empty()) nc_.Text(var, "cell_methods", v.cell_methods);
+  if (!v.ancillary_variables.empty()) {
+    std::string names;
+    for (const Quantity q : v.ancillary_variables) {
+      if (!names.empty()) names += ' ';
+      names += schema_.Name(q);
+    }
+    nc_.Text(var, "ancillary_variables", names);
+  }
+  if (!v.comment.empty()) nc_.Text(var, "comment", v.comment);
+  if (v.role == dayfile::Role::kData && !v.dimensions.empty() &&
+      v.dimensions[0] == Dimension::kTime && !coordinates_.empty()) {
+    nc_.Text(var, "coordinates", coordinates_);
+  }
+  puts_.emplace_back([this, var, values = std::move(values)] {
+    std::visit(
+        [this, var](const auto& data) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(data)>, std::string>) {
+            nc_.Put(var, data);
+          } else {
+            nc_.Put(var, data.data());
+          }
+        },
+        values);
+  });
 }
 
-void PassFile::DefineStatusCounts() {
-  std::array<std::vector<std::int32_t>, kMinuteStatuses> minutes;
-  for (auto& m : minutes) m.assign(Intervals(), 0);
+// An interval is unknown when every one of its minutes is.
+bool PassFile::UnknownInterval(dayfile::Unknown rule, std::size_t interval) const {
+  const auto k = static_cast<std::size_t>(pass_.k);
+  for (std::size_t m = interval * k; m < (interval + 1) * k; ++m) {
+    const MinuteStatus status = day_.minutes[m].status;
+    switch (rule) {
+      case dayfile::Unknown::kNever:
+        return false;
+      case dayfile::Unknown::kWithoutLine:
+        if (Logged(status)) return false;
+        break;
+      case dayfile::Unknown::kWithoutDrops:
+        if (Observed(status)) return false;
+        break;
+      case dayfile::Unknown::kWithoutCounts:
+        if (Logged(status) && status != MinuteStatus::kOmbrometerOnly) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+// Puts the fill value into every row of the time axis that the variable's
+// rule makes unknown.
+void PassFile::MarkUnknown(const Variable& v, Column& values) const {
+  if (v.unknown == dayfile::Unknown::kNever || v.dimensions.empty() ||
+      v.dimensions[0] != Dimension::kTime) {
+    return;
+  }
+  std::size_t row = 1;
+  for (std::size_t d = 1; d < v.dimensions.size(); ++d) row *= Length(v.dimensions[d]);
+  std::visit(
+      [&](auto& data) {
+        using T = std::decay_t<decltype(data)>;
+        if constexpr (!std::is_same_v<T, std::string>) {
+          using Value = typename T::value_type;
+          Value fill{};
+          if constexpr (std::is_same_v<Value, float>) {
+            fill = dayfile::kFillFloat;
+          } else if constexpr (std::is_same_v<Value, std::int32_t>) {
+            fill = dayfile::kFillInt;
+          } else {
+            fill = static_cast<signed char>(dayfile::kFillByte);
+          }
+          for (std::size_t i = 0; i < Intervals() && (i + 1) * row <= data.size(); ++i) {
+            if (!UnknownInterval(v.unknown, i)) continue;
+            std::fill(data.begin() + static_cast<std::ptrdiff_t>(i * row),
+                      data.begin() + static_cast<std::ptrdiff_t>((i + 1) * row), fill);
+          }
+        }
+      },
+      values);
+}
+
+Column PassFile::ClassTable(const float* table) const {
+  // The tables count classes from 1.
+  return std::vector<float>(table + 1, table + 1 + kClasses);
+}
+
+std::vector<std::int32_t> PassFile::StatusCounts(int status) const {
+  std::vector<std::int32_t> minutes(Intervals(), 0);
   for (std::size_t m = 0; m < kMinutesPerDay; ++m) {
-    const auto status = static_cast<std::size_t>(day_.minutes[m].status);
-    ++minutes[status][m / static_cast<std::size_t>(pass_.k)];
+    if (static_cast<int>(day_.minutes[m].status) == status) {
+      ++minutes[m / static_cast<std::size_t>(pass_.k)];
+    }
   }
-  for (std::size_t s = 0; s < minutes.size(); ++s) {
-    const std::string name = "minutes_" + std::string(kMinuteStatusNames[s]);
-    const int var = TimeVariable(
-        name.c_str(), NC_INT,
-        "minutes of the interval with the status " + std::string(kMinuteStatusNames[s]), "min");
-    Later(var, std::move(minutes[s]));
+  return minutes;
+}
+
+Column PassFile::ValuesOf(Quantity q) const {
+  const PassRecord& p = pass_;
+  const PassTotals& t = p.totals;
+  const Station& s = description_.station;
+  // A value per minute of the day from its facts.
+  auto per_minute = [this](auto value) {
+    using T = decltype(value(day_.minutes[0]));
+    std::vector<T> out(kMinutesPerDay);
+    for (std::size_t m = 0; m < kMinutesPerDay; ++m) out[m] = value(day_.minutes[m]);
+    return out;
+  };
+  switch (q) {
+    case Quantity::kTime:
+    case Quantity::kTimeBounds: {
+      const bool bounds = q == Quantity::kTimeBounds;
+      std::vector<std::int32_t> out;
+      out.reserve(bounds ? 2 * Intervals() : Intervals());
+      for (std::size_t i = 0; i < Intervals(); ++i) {
+        const std::int32_t start = static_cast<std::int32_t>(i) * p.k;
+        out.push_back(start);
+        if (bounds) out.push_back(start + p.k);
+      }
+      return out;
+    }
+    case Quantity::kAveragingLength:
+      return std::vector<std::int32_t>{p.k};
+    case Quantity::kDiameterCenter:
+      return ClassTable(tables_.dm.data());
+    case Quantity::kDiameterLower:
+      return ClassTable(tables_.dg.data());
+    case Quantity::kDiameterUpper:
+      return ClassTable(tables_.dg.data() + 1);
+    case Quantity::kDiameterWidth:
+      return ClassTable(tables_.dwidth.data());
+    case Quantity::kFallVelocity:
+      return ClassTable(tables_.vel.data());
+    case Quantity::kSamplingArea:
+      return std::vector<float>{tables_.area};
+    case Quantity::kSamplingInterval:
+      return std::vector<float>{tables_.tint};
+    case Quantity::kLatitude:
+      return std::vector<float>{s.latitude.value_or(kUndefinedFloat)};
+    case Quantity::kLongitude:
+      return std::vector<float>{s.longitude.value_or(kUndefinedFloat)};
+    case Quantity::kAltitude:
+      return std::vector<float>{s.altitude.value_or(kUndefinedFloat)};
+    case Quantity::kStationName:
+      return s.name.value_or(std::string());
+    case Quantity::kNumberConcentration:
+      return p.nd;
+    case Quantity::kRainRate:
+      return p.rain_rate;
+    case Quantity::kReflectivity:
+      return p.reflectivity;
+    case Quantity::kWaterContent:
+      return p.water_content;
+    case Quantity::kN0:
+      return p.n0;
+    case Quantity::kD0:
+      return p.d0;
+    case Quantity::kDrops:
+      return p.drops;
+    case Quantity::kDropsCorrected:
+      return p.corrected_drops;
+    case Quantity::kRainAmount:
+      return p.rain_amount;
+    case Quantity::kOmbrometerRate:
+      return p.ombrometer_rate;
+    case Quantity::kOmbrometerAmount:
+      return p.ombrometer_amount;
+    case Quantity::kZrA:
+      return std::vector<float>{p.zr_coefficient};
+    case Quantity::kZrB:
+      return std::vector<float>{t.regb};
+    case Quantity::kZrIntervals:
+      return std::vector<std::int32_t>{t.nreg};
+    case Quantity::kPrecipitationIntervals:
+      return std::vector<std::int32_t>{t.nregen};
+    case Quantity::kPrecipitationAmount:
+      return std::vector<float>{t.reratag};
+    case Quantity::kMaxRainRate:
+      return std::vector<float>{t.reramax};
+    case Quantity::kMinuteStatus:
+      return per_minute([](const MinuteFacts& f) { return static_cast<signed char>(f.status); });
+    case Quantity::kRawCounts: {
+      std::vector<std::int32_t> out(kMinutesPerDay * kClasses);
+      for (std::size_t m = 0; m < kMinutesPerDay; ++m) {
+        const MinuteFacts& f = day_.minutes[m];
+        const bool line = Logged(f.status);
+        for (std::size_t c = 0; c < kClasses; ++c) out[m * kClasses + c] = line ? f.counts[c] : 0;
+      }
+      return out;
+    }
+    case Quantity::kActivityFactor:
+      return per_minute([](const MinuteFacts& f) { return f.activity; });
+    case Quantity::kOmbrometerReading:
+      return per_minute([](const MinuteFacts& f) { return f.ombrometer_reading; });
+    case Quantity::kOmbrometerValue:
+      return per_minute([](const MinuteFacts& f) { return f.ombrometer_value; });
+    case Quantity::kWind:
+      return per_minute([](const MinuteFacts& f) { return f.wind; });
+    case Quantity::kTemperature:
+      return per_minute([](const MinuteFacts& f) { return f.temperature; });
+    case Quantity::kMinutesNoLine:
+    case Quantity::kMinutesOmbrometerOnly:
+    case Quantity::kMinutesDry:
+    case Quantity::kMinutesTooFewDrops:
+    case Quantity::kMinutesTestSignal:
+    case Quantity::kMinutesAccepted:
+      return StatusCounts(static_cast<int>(q) - static_cast<int>(Quantity::kMinutesNoLine));
   }
+  return std::string();
 }
 
 }  // namespace
 
 bool IsOwnGlobalAttribute(std::string_view name) {
-  return std::ranges::find(kOwnGlobalAttributes, name) != kOwnGlobalAttributes.end();
+  return std::ranges::find(dayfile::kOwnGlobalAttributes, name) !=
+         dayfile::kOwnGlobalAttributes.end();
 }
 
 Status BuildPassFile(std::string_view name, const ClassTables& tables, const DayRecord& day,
-                     const PassRecord& pass, const FileDescription& description,
-                     std::string& bytes) {
+                     const PassRecord& pass, const FileDescription& description, std::string& bytes,
+                     const dayfile::Schema& schema) {
   NcBuilder nc(name);
-  PassFile(nc, tables, day, pass, description).Build();
+  if (Status s = PassFile(nc, schema, tables, day, pass, description).Build(); !s.ok()) return s;
   return nc.Finish(bytes);
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "dayfile/day_file_schema.h"
 #include "input/day_date.h"
 #include "nc/day_record.h"
 #include "nc/pass_record.h"
@@ -50,9 +51,11 @@ struct FileDescription {
 bool IsOwnGlobalAttribute(std::string_view name);
 
 // Builds the file of `pass` (named `name` in messages) into `bytes`.
+// The layout is that of `schema` (the day file's, unless a test gives
+// another).
 Status BuildPassFile(std::string_view name, const ClassTables& tables, const DayRecord& day,
-                     const PassRecord& pass, const FileDescription& description,
-                     std::string& bytes);
+                     const PassRecord& pass, const FileDescription& description, std::string& bytes,
+                     const dayfile::Schema& schema = dayfile::DayFileSchema());
 
 }  // namespace dsdeval
 

@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "base/status.h"
+#include "dayfile/day_file_schema.h"
 #include "evaluation/interval_evaluation.h"
 #include "evaluation/pass.h"
 
 namespace dsdeval {
 
-// The netCDF default fill value of a float (NC_FILL_FLOAT), which marks a
-// value as undefined without being confused with a NaN of the evaluation.
-inline constexpr float kUndefinedFloat = 9.9692099683868690e+36f;
+// The fill value of a float, which marks a value as undefined without being
+// confused with a NaN of the evaluation.
+inline constexpr float kUndefinedFloat = dayfile::kFillFloat;
 
 struct PassRecord {
   explicit PassRecord(std::int32_t length);

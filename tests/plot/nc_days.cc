@@ -91,7 +91,8 @@ void MakeDays(const std::filesystem::path& dir, const std::vector<DayFixture>& d
   const std::filesystem::path description = dir / "days.json";
   WriteFile(description, json);
   const std::string command = Quoted(DSDPLOT_FIXTURE_PYTHON) + " " + Quoted(DSDPLOT_NC_FIXTURE) +
-                              " " + Quoted(description.string());
+                              " --schema " + Quoted(DSDPLOT_DAYFILE_SCHEMA) + " " +
+                              Quoted(description.string());
   ASSERT_EQ(Shell(command), 0) << "the fixture writer failed: " << command;
 }
 

@@ -1,16 +1,19 @@
 #!/usr/bin/python3
 """Writes day files in the netCDF layout of dsdnc, for tests and examples.
 
-Two ways to make a day:
+The layout (names, types, dimensions, attributes, fill values, status
+names) is the project's own schema, which --schema FILE gives as JSON (the
+build writes it with the program dayfile_schema); only the values are this
+script's. SCHEMA may also be the program itself. Two ways to make a day:
 
-    nc_fixture.py DAYS.json
+    nc_fixture.py --schema SCHEMA.json DAYS.json
         every day described in DAYS.json (a list of days, or one day) is
         written as given: the test states the values and this script only
         lays them out. With "text_stem" a day is also written as dsdeval's
         three text result files of the pass (STEM t, d and s), so that the
         same day can be drawn from both kinds of input.
 
-    nc_fixture.py --from-raw RAW.dsd OUT_STEM [--station NAME] [--jobs N]
+    nc_fixture.py --schema SCHEMA.json --from-raw RAW.dsd OUT_STEM [--station NAME] [--jobs N]
         a raw minute file is evaluated by tools/crosscheck.py (the project's
         independent second implementation, in emulated single precision) and
         written as OUT_STEM_c.01.nc and OUT_STEM_c.05.nc, with the status of
@@ -40,6 +43,7 @@ amount, the largest rate).
 import argparse
 import json
 import os
+import subprocess
 import sys
 from multiprocessing import Pool
 
@@ -50,8 +54,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import crosscheck as cc  # noqa: E402
 
-FILL = np.float32(9.96921e36)
-STATUS = ["no_line", "ombrometer_only", "dry", "too_few_drops", "test_signal", "accepted"]
+FILL = None  # the float fill value and the status names, from the schema
+STATUS = []
 F32 = np.float32
 
 
@@ -125,6 +129,78 @@ class Day:
         return s
 
 
+SCHEMA = None  # the day file's layout, as dayfile_schema prints it (--schema)
+NUMPY_TYPES = {"byte": np.int8, "int": np.int32, "float": F32}
+
+
+def load_schema(path):
+    """The schema from a JSON file, or from the program that prints it."""
+    global SCHEMA, FILL, STATUS
+    if path.endswith(".json"):
+        with open(path) as f:
+            SCHEMA = json.load(f)
+    else:
+        SCHEMA = json.loads(subprocess.run([path], check=True, capture_output=True).stdout)
+    FILL = F32(SCHEMA["fill"]["float"])
+    STATUS = list(SCHEMA["status"])
+
+
+def values_of(day, key, rain, omb_sum, summary, lower, upper, width):
+    """The values of the variable of `key` for `day`, or None where the day
+    has none (a station part not given)."""
+    k = day.k
+    station = day.station or {}
+    starts = np.arange(day.n, dtype=np.int32) * k
+    no_line = day.minute_status == STATUS.index("no_line")
+    logged = {"activity_factor": "f4", "ombrometer_reading": "i4", "ombrometer_value": "f4",
+              "wind": "i4", "temperature": "i4"}
+    if key in logged:
+        kind = logged[key]
+        fill = FILL if kind == "f4" else np.int32(SCHEMA["fill"]["int"])
+        return np.where(no_line, fill, 0).astype(kind)
+    if key.startswith("minutes_"):
+        per = day.minute_status.astype(np.int32).reshape(day.n, k)
+        return (per == STATUS.index(key[len("minutes_"):])).sum(axis=1).astype(np.int32)
+    station_keys = {"latitude": "lat", "longitude": "lon", "altitude": "alt",
+                    "station_name": "station_name"}
+    if key in station_keys:
+        part = station_keys[key]
+        if part not in station:
+            return None
+        return station[part] if key == "station_name" else F32(station[part])
+    table = {
+        "time": starts,
+        "time_bounds": np.stack([starts, starts + k], axis=1),
+        "averaging_length": np.int32(k),
+        "diameter_center": np.array(day.diameters, F32),
+        "diameter_lower": np.array(lower, F32),
+        "diameter_upper": np.array(upper, F32),
+        "diameter_width": np.array(width, F32),
+        "fall_velocity": np.zeros(20, F32),
+        "sampling_area": F32(0.005),
+        "sampling_interval": F32(60.0),
+        "number_concentration": day.nd,
+        "rain_rate": day.R,
+        "reflectivity": day.Z,
+        "water_content": day.W,
+        "n0": day.N0,
+        "d0": day.D0,
+        "drops": day.drops,
+        "drops_corrected": day.drops_corrected,
+        "rain_amount": rain,
+        "ombrometer_rate": day.omb,
+        "ombrometer_amount": omb_sum,
+        "minute_status": day.minute_status,
+        "raw_counts": day.raw_counts,
+    }
+    if key in table:
+        return table[key]
+    if key in summary:
+        kind = np.int32 if key in ("zr_intervals", "precipitation_intervals") else F32
+        return kind(summary[key])
+    raise KeyError("the fixture has no values for the schema's quantity " + key)
+
+
 def write_nc(day, path):
     k = day.k
     rain, omb_sum = day.running_amounts()
@@ -132,108 +208,51 @@ def write_nc(day, path):
     lower, upper, width = class_tables(day.diameters)
     ds = netCDF4.Dataset(path, "w", format="NETCDF4")
     try:
-        ds.createDimension("time", day.n)
-        ds.createDimension("nv", 2)
-        ds.createDimension("diameter_bin_center", 20)
-        station = day.station or {}
-        coords = " ".join(n for n in ("lat", "lon", "alt", "station_name") if n in station)
+        dims = SCHEMA["dimensions"]
+        ds.createDimension(dims["time"], day.n)
+        ds.createDimension(dims["bounds"], 2)
+        ds.createDimension(dims["diameter"], 20)
+        in_pass = [v for v in SCHEMA["variables"]
+                   if v["pass"] == "both" or (v["pass"] == "minute") == (k == 1)]
+        present = []
+        for v in in_pass:
+            values = values_of(day, v["key"], rain, omb_sum, s, lower, upper, width)
+            if values is not None and v["name"] not in day.omit:
+                present.append((v, values))
+        coords = " ".join(v["name"] for v, _ in present
+                          if v["when_known"] and v["role"] == "coordinate")
+        for v, values in present:
+            if v["type"] == "string":
+                var = ds.createVariable(v["name"], str, tuple(v["dimensions"]))
+                var[...] = np.array(values, dtype=object)
+            else:
+                kind = NUMPY_TYPES[v["type"]]
+                fill = kind(SCHEMA["fill"][v["type"]]) if v["fill"] else None
+                size = np.dtype(kind).itemsize * int(np.prod(np.shape(values)))
+                deflate = bool(v["dimensions"]) and size >= 4096
+                var = ds.createVariable(v["name"], kind, tuple(v["dimensions"]),
+                                        fill_value=fill, zlib=deflate, shuffle=deflate)
+                var.set_auto_maskandscale(False)
+                var[...] = np.asarray(values, dtype=kind)
+            for name, text in v["attributes"].items():
+                setattr(var, name, text)
+            if v["dated_units"]:
+                var.units = "minutes since %s 00:00:00" % day.date
+            if "scale_factor" in v:
+                var.scale_factor = F32(v["scale_factor"])
+            if v["status_flags"]:
+                var.flag_values = np.arange(len(STATUS), dtype=np.int8)
+                var.flag_meanings = " ".join(STATUS)
+            if coords and v["role"] == "data" and v["dimensions"][:1] == [dims["time"]]:
+                var.coordinates = coords
 
-        t = ds.createVariable("time", "i4", ("time",))
-        t.standard_name = "time"
-        t.long_name = "start of the averaging interval"
-        t.units = "minutes since %s 00:00:00" % day.date
-        t.calendar = "standard"
-        t.axis = "T"
-        t.bounds = "time_bnds"
-        t[:] = np.arange(day.n, dtype=np.int32) * k
-        tb = ds.createVariable("time_bnds", "i4", ("time", "nv"))
-        tb[:, 0] = np.arange(day.n, dtype=np.int32) * k
-        tb[:, 1] = tb[:, 0] + k
-
-        def var(name, kind, dims, values, units=None, fill=None, deflate=False, **attrs):
-            if name in day.omit:
-                return None
-            v = ds.createVariable(name, kind, dims, fill_value=fill, zlib=deflate,
-                                  shuffle=deflate)
-            if units is not None:
-                v.units = units
-            for key, value in attrs.items():
-                setattr(v, key, value)
-            if coords and dims and dims[0] == "time":
-                v.coordinates = coords
-            v.set_auto_maskandscale(False)
-            v[...] = values
-            return v
-
-        d = ("diameter_bin_center",)
-        var("diameter_bin_center", "f4", d, np.array(day.diameters, F32), "mm",
-            long_name="mean diameter of the class")
-        var("diameter_bin_lower", "f4", d, np.array(lower, F32), "mm")
-        var("diameter_bin_upper", "f4", d, np.array(upper, F32), "mm")
-        var("diameter_bin_width", "f4", d, np.array(width, F32), "mm")
-        var("fall_velocity", "f4", d, np.zeros(20, F32), "m s-1")
-        var("sampling_area", "f4", (), F32(0.005), "m2")
-        var("sampling_interval", "f4", (), F32(60.0), "s")
-        var("averaging_length", "i4", (), np.int32(k), "min")
-        if "station_name" in station:
-            v = ds.createVariable("station_name", str, ())
-            v.cf_role = "timeseries_id"
-            v[...] = np.array(station["station_name"], dtype=object)
-        for name, units, standard in (("lat", "degrees_north", "latitude"),
-                                      ("lon", "degrees_east", "longitude"),
-                                      ("alt", "m", "altitude")):
-            if name in station:
-                var(name, "f4", (), F32(station[name]), units, standard_name=standard)
-
-        tt = ("time",)
-        var("drop_number_concentration", "f4", ("time", "diameter_bin_center"), day.nd,
-            "m-3 mm-1", deflate=True)
-        var("R", "f4", tt, day.R, "mm h-1", standard_name="lwe_precipitation_rate")
-        var("Z", "f4", tt, day.Z, "dBZ", fill=FILL,
-            standard_name="equivalent_reflectivity_factor")
-        var("W", "f4", tt, day.W, "mg m-3")
-        var("N0", "f4", tt, day.N0, "m-3 mm-1", fill=FILL)
-        var("D0", "f4", tt, day.D0, "mm", fill=FILL)
-        var("number_of_drops", "i4", tt, day.drops)
-        var("number_of_drops_corrected", "i4", tt, day.drops_corrected)
-        var("rain_amount", "f4", tt, rain, "mm",
-            long_name="running rain amount of the day from the drops")
-        var("ombrometer_rate", "f4", tt, day.omb, "mm h-1")
-        var("ombrometer_amount", "f4", tt, omb_sum, "mm")
-
-        fit = "least squares of log10 Z on log10 R over the intervals with R >= 1 mm/h"
-        var("zr_a", "f4", (), F32(s["zr_a"]), comment=fit)
-        var("zr_b", "f4", (), F32(s["zr_b"]), comment=fit)
-        var("zr_intervals", "i4", (), np.int32(s["zr_intervals"]))
-        var("precipitation_intervals", "i4", (), np.int32(s["precipitation_intervals"]))
-        var("precipitation_amount", "f4", (), F32(s["precipitation_amount"]), "mm")
-        var("max_rain_rate", "f4", (), F32(s["max_rain_rate"]), "mm h-1")
-
-        status = day.minute_status.astype(np.int32)
-        if k == 1:
-            var("minute_status", "i1", tt, day.minute_status,
-                flag_values=np.arange(6, dtype=np.int8), flag_meanings=" ".join(STATUS),
-                long_name="fate of the minute")
-            var("raw_counts", "i4", ("time", "diameter_bin_center"), day.raw_counts,
-                deflate=True)
-            no_line = day.minute_status == 0
-            for name, kind in (("activity_factor", "f4"), ("ombrometer_reading", "i4"),
-                               ("ombrometer_value", "f4"), ("wind", "i4"),
-                               ("temperature", "i4")):
-                fill = FILL if kind == "f4" else np.int32(-2147483647)
-                values = np.where(no_line, fill, 0).astype(kind)
-                var(name, kind, tt, values, fill=fill)
-        else:
-            per = status.reshape(day.n, k)
-            for code, name in enumerate(STATUS):
-                var("minutes_" + name, "i4", tt, (per == code).sum(axis=1).astype(np.int32))
-
-        ds.Conventions = "CF-1.10"
+        ds.Conventions = SCHEMA["conventions"]
         ds.title = ("Drop size distributions and rain parameters of one day, "
                     "%d-minute intervals" % k)
         ds.source = "nc_fixture.py (test fixture in the layout of dsdnc)"
-        ds.featureType = "timeSeries"
+        ds.featureType = SCHEMA["feature_type"]
         ds.averaging_minutes = np.int32(k)
+        station = day.station or {}
         for name, attr in (("station_name", "station_name"), ("lat", "latitude"),
                            ("lon", "longitude"), ("alt", "altitude")):
             if name in station:
@@ -436,11 +455,15 @@ def from_raw(job):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("description", nargs="?", help="JSON description of the days")
+    parser.add_argument("--schema", required=True,
+                        help="the day file's schema: a JSON file, or the program "
+                             "dayfile_schema that prints it")
     parser.add_argument("--from-raw", nargs="+", metavar="RAW STEM",
                         help="pairs of a raw minute file and the stem of its .nc files")
     parser.add_argument("--station", help="station name of the days made --from-raw")
     parser.add_argument("--jobs", type=int, default=1, help="days made at the same time")
     args = parser.parse_args()
+    load_schema(args.schema)
     if args.from_raw:
         pairs = args.from_raw
         if len(pairs) % 2:

@@ -1,0 +1,186 @@
+// The layout of a day file (X_c.01.nc and X_c.05.nc), declared once as data.
+//
+// DayFileSchema() lists the dimensions and, in file order, every variable a
+// day file may hold: its name, value type, dimensions, which pass's file
+// carries it, when it is present, its attributes (standard and long name,
+// units, comment, cell methods, flags, scale factor), whether it declares a
+// fill value and which minutes make it unknown. Attributes that name other
+// variables (bounds, ancillary variables) refer to them by Quantity, so a
+// renamed variable is renamed everywhere. The writer iterates the table, the
+// readers look variables up by Quantity, and the test fixtures read the same
+// table as JSON (SchemaJson()); nothing here depends on the netCDF library.
+//
+// Adding a variable is one entry in the table (day_file_schema.cc) and its
+// values in the writer.
+#ifndef DSDEVAL_DAYFILE_DAY_FILE_SCHEMA_H_
+#define DSDEVAL_DAYFILE_DAY_FILE_SCHEMA_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dsdeval::dayfile {
+
+enum class ValueType : std::uint8_t { kByte, kInt, kFloat, kString };
+
+// The fill value of each type: the netCDF defaults, which every client
+// decodes as missing.
+inline constexpr float kFillFloat = 9.9692099683868690e+36f;
+inline constexpr std::int32_t kFillInt = -2147483647;
+inline constexpr std::int8_t kFillByte = -127;
+
+enum class Dimension : std::uint8_t { kTime, kBounds, kDiameter };
+inline constexpr int kDimensions = 3;
+
+// The number of drop size classes along kDiameter.
+inline constexpr int kDiameterClasses = 20;
+
+// Everything a variable can hold; the writer takes its values by this.
+enum class Quantity : std::uint8_t {
+  kTime,
+  kTimeBounds,
+  kAveragingLength,
+  kDiameterCenter,
+  kDiameterLower,
+  kDiameterUpper,
+  kDiameterWidth,
+  kFallVelocity,
+  kSamplingArea,
+  kSamplingInterval,
+  kLatitude,
+  kLongitude,
+  kAltitude,
+  kStationName,
+  kNumberConcentration,
+  kRainRate,
+  kReflectivity,
+  kWaterContent,
+  kN0,
+  kD0,
+  kDrops,
+  kDropsCorrected,
+  kRainAmount,
+  kOmbrometerRate,
+  kOmbrometerAmount,
+  kZrA,
+  kZrB,
+  kZrIntervals,
+  kPrecipitationIntervals,
+  kPrecipitationAmount,
+  kMaxRainRate,
+  kMinuteStatus,
+  kRawCounts,
+  kActivityFactor,
+  kOmbrometerReading,
+  kOmbrometerValue,
+  kWind,
+  kTemperature,
+  kMinutesNoLine,  // then one per status, in the order of MinuteStatus
+  kMinutesOmbrometerOnly,
+  kMinutesDry,
+  kMinutesTooFewDrops,
+  kMinutesTestSignal,
+  kMinutesAccepted,
+};
+inline constexpr int kQuantities = static_cast<int>(Quantity::kMinutesAccepted) + 1;
+
+// The variable counting the minutes of `status` per interval.
+Quantity MinutesOf(int status);
+
+// A fixed key of each quantity ("rain_rate", "minute_status" ...), which
+// stays when a variable is renamed: tools outside C++ find values by it.
+std::string_view KeyOf(Quantity quantity);
+
+// Which pass's file holds a variable.
+enum class Pass : std::uint8_t { kBoth, kMinute, kInterval };
+
+// When a variable is in a file.
+enum class Presence : std::uint8_t {
+  kAlways,
+  kWhenKnown,  // only when its value is given (the station's coordinates)
+};
+
+// Which minutes make a per-minute or per-interval value unknown, so that it
+// holds the fill value.
+enum class Unknown : std::uint8_t {
+  kNever,
+  kWithoutLine,    // a minute without a line; an interval all of whose minutes have none
+  kWithoutDrops,   // a minute whose drops were not observed; an interval with no such minute
+  kWithoutCounts,  // a minute without a line or with only the ombrometer value
+};
+
+// What the variable is to a client.
+enum class Role : std::uint8_t {
+  kCoordinate,  // an axis, the class geometry, the station
+  kData,        // a quantity over the time axis
+  kSummary,     // a scalar of the pass
+};
+
+struct Variable {
+  Quantity quantity = Quantity::kTime;
+  std::string_view name;
+  ValueType type = ValueType::kFloat;
+  std::vector<Dimension> dimensions;
+  Pass pass = Pass::kBoth;
+  Presence presence = Presence::kAlways;
+  Role role = Role::kData;
+  std::string_view standard_name;
+  std::string_view long_name;
+  // Absent for text and flag variables; the time axis gets the day's
+  // "minutes since" units (TimeUnits()).
+  std::optional<std::string_view> units;
+  bool dated_units = false;
+  std::string_view comment;
+  std::string_view cell_methods;
+  std::optional<Quantity> bounds;
+  std::vector<Quantity> ancillary_variables;
+  bool fill = false;  // declares the type's fill value
+  Unknown unknown = Unknown::kNever;
+  bool status_flags = false;  // flag_values and flag_meanings of MinuteStatus
+  std::optional<float> scale_factor;
+  // Further fixed text attributes (axis, calendar, positive, cf_role).
+  std::vector<std::pair<std::string_view, std::string_view>> attributes;
+};
+
+struct Schema {
+  std::array<std::string_view, kDimensions> dimension_names;
+  std::vector<Variable> variables;  // in file order, one per Quantity
+
+  const Variable& Get(Quantity quantity) const;
+  std::string_view Name(Quantity quantity) const { return Get(quantity).name; }
+  std::string_view DimensionName(Dimension dimension) const {
+    return dimension_names[static_cast<std::size_t>(dimension)];
+  }
+  // Whether the file of a pass of k minutes holds the variable (presence
+  // aside).
+  static bool InPass(const Variable& variable, std::int32_t k) {
+    return variable.pass == Pass::kBoth || (variable.pass == Pass::kMinute) == (k == 1);
+  }
+};
+
+// The layout dsdnc writes and dsdplot reads.
+const Schema& DayFileSchema();
+
+// The fixed global attributes.
+inline constexpr std::string_view kConventions = "CF-1.10";
+inline constexpr std::string_view kFeatureType = "timeSeries";
+// The names of the global attributes that dsdnc writes itself.
+inline constexpr std::array<std::string_view, 14> kOwnGlobalAttributes = {
+    "Conventions",   "title",         "source",    "input_file",  "header_line_1",
+    "header_line_2", "header_line_4", "history",   "featureType", "averaging_minutes",
+    "station_name",  "latitude",      "longitude", "altitude"};
+std::string Title(std::int32_t k);
+
+// "minutes since YYYY-MM-DD 00:00:00".
+std::string TimeUnits(std::int32_t year, std::int32_t month, std::int32_t day);
+
+// The schema as one JSON object, for tools and test fixtures outside C++:
+// {"dimensions": {...}, "fill": {...}, "status": [...], "variables": [...]}.
+std::string SchemaJson(const Schema& schema);
+
+}  // namespace dsdeval::dayfile
+
+#endif  // DSDEVAL_DAYFILE_DAY_FILE_SCHEMA_H_

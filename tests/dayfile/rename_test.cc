@@ -1,0 +1,92 @@
+// The writer and the reader both take the day file's layout from the
+// schema: a variable renamed there is written and read under its new name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "dayfile/day_file_schema.h"
+#include "dayread/nc_reader.h"
+#include "nc/day_record.h"
+#include "nc/nc_file.h"
+#include "nc/pass_record.h"
+#include "support/files.h"
+#include "tables/class_tables.h"
+
+namespace dsdeval {
+namespace {
+
+using dayfile::Quantity;
+using dayfile::Schema;
+
+// A 1-minute pass with one accepted minute of rain at 06:00.
+struct SmallDay {
+  SmallDay() : pass(1) {
+    for (MinuteFacts& m : day.minutes) m.status = MinuteStatus::kDry;
+    day.minutes[360].status = MinuteStatus::kAccepted;
+    pass.rain_rate[360] = 2.5f;
+    pass.reflectivity.assign(pass.reflectivity.size(), kUndefinedFloat);
+    pass.reflectivity[360] = 31.5f;
+    pass.drops[360] = 120;
+    description.input_file = "small.dsd";
+    description.version = "test";
+    description.date = DayDate{.itag = 1, .monat = 6, .jahr = 2024};
+  }
+  std::string Write(const dsdtest::TempDir& dir, const Schema& schema) const {
+    std::string bytes;
+    const Status s = BuildPassFile("small_c.01.nc", tables, day, pass, description, bytes, schema);
+    EXPECT_TRUE(s.ok()) << s.message();
+    const std::string file = dir.File("small_c.01.nc");
+    dsdtest::WriteFile(file, bytes);
+    return file;
+  }
+  ClassTables tables = BuildClassTables();
+  DayRecord day;
+  PassRecord pass;
+  FileDescription description;
+};
+
+Schema Renamed() {
+  Schema schema = dayfile::DayFileSchema();
+  for (dayfile::Variable& v : schema.variables) {
+    if (v.quantity == Quantity::kRainRate) v.name = "rain_rate_renamed";
+    if (v.quantity == Quantity::kMinuteStatus) v.name = "status_renamed";
+  }
+  return schema;
+}
+
+// Guards against a name spelled in the writer or the reader instead of
+// taken from the schema: renaming an entry would then break one side only.
+TEST(SchemaRenameTest, WriterAndReaderFollowARenamedVariable) {
+  const dsdtest::TempDir dir;
+  const SmallDay small;
+  const Schema renamed = Renamed();
+  const std::string file = small.Write(dir, renamed);
+
+  dsdplot::NcDay day;
+  const Status read = dsdplot::ReadNcDay(file, &day, dsdplot::NcContent::kWholeDay, renamed);
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(day.rain_rate[360], 2.5f);
+  EXPECT_EQ(day.reflectivity[360], 31.5f);
+  EXPECT_TRUE(std::isnan(day.reflectivity[0]));  // the fill value, read as unknown
+  EXPECT_EQ(day.status[360][static_cast<std::size_t>(MinuteStatus::kAccepted)], 1);
+
+  // The file no longer has the old name: the reader of the unchanged
+  // schema says which variable it misses.
+  const Status old = dsdplot::ReadNcDay(file, &day);
+  ASSERT_FALSE(old.ok());
+  EXPECT_NE(old.message().find("'R'"), std::string::npos) << old.message();
+}
+
+TEST(SchemaRenameTest, ReaderOfARenamedSchemaRefusesTheOldFile) {
+  const dsdtest::TempDir dir;
+  const std::string file = SmallDay().Write(dir, dayfile::DayFileSchema());
+  dsdplot::NcDay day;
+  ASSERT_TRUE(dsdplot::ReadNcDay(file, &day).ok());
+  const Status s = dsdplot::ReadNcDay(file, &day, dsdplot::NcContent::kWholeDay, Renamed());
+  ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.message().find("'rain_rate_renamed'"), std::string::npos) << s.message();
+}
+
+}  // namespace
+}  // namespace dsdeval
