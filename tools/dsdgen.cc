@@ -1,12 +1,18 @@
 // dsdgen: writes a synthetic raw minute file of the 20-class impact disdrometer to
 // standard output, for examples, tests and benchmarks of dsdeval.
 //
-// The output is fully determined by the seed: the generator uses its own random number
-// generator and samplers, so the same seed gives the same bytes with any compiler and
-// standard library.
+// The output is fully determined by the options and the seed: the generator uses its own
+// random number generator and samplers, so the same seed gives the same bytes with any
+// compiler and standard library.
 //
-// Usage: dsdgen [--seed N] [--lines N] [--date DD MON YYYY] [--stats]
-//   default       one day with a fixed weather scenario (the seed varies its noise)
+// Usage: dsdgen [--seed N] [--date DD MON YYYY] [--weather KIND] [--gap HH:MM-HH:MM]...
+//               [--gauge-only HH:MM-HH:MM]... [--end HH:MM] [--stats]
+//        dsdgen [--seed N] [--date DD MON YYYY] --lines N [--stats]
+//   default       one day whose weather the seed draws: dry, light rain, showers or a long
+//                 stratiform rain, at times and with amounts of its own
+//   --weather     that kind of day whatever the seed; "example" is the fixed example day
+//   --gap, --gauge-only, --end   what the logger lost: minutes without a line, minutes
+//                 with the ombrometer's fields only, no line from that minute on
 //   --lines N     N full minute lines of continuing rain, the clock cycling through the day
 //   --stats       a summary of what was written, computed from the counts, on standard error
 
@@ -20,6 +26,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -480,7 +487,7 @@ class Summary {
 };
 
 // ---------------------------------------------------------------------------------------
-// The weather of the example day, as key points with linear interpolation.
+// Weather as key points with linear interpolation.
 
 struct KeyPoint {
   int minute;
@@ -511,12 +518,67 @@ double InterpolateLog(const std::vector<KeyPoint>& points, int minute) {
 }
 
 struct RainEvent {
-  std::vector<KeyPoint> rate;  // mm/h, interpolated in the logarithm
+  std::vector<KeyPoint> rate;  // mm/h, interpolated in the logarithm; minutes increasing
   double shape;                // Lambda factor of the drop model
   double variability;          // standard deviation of the log rate noise
+  // The outflow of a shower: a gust front of `gust` m/s just before the peak, and air
+  // cooling by `cooling` degrees from then on and warming again over a few hours.
+  double gust = 0.0;
+  double cooling = 0.0;
 };
 
-std::vector<RainEvent> DayEvents() {
+int PeakMinute(const RainEvent& e) {
+  const auto peak =
+      std::max_element(e.rate.begin(), e.rate.end(),
+                       [](const KeyPoint& a, const KeyPoint& b) { return a.value < b.value; });
+  return peak->minute;
+}
+
+double Gust(const RainEvent& e, int minute) {
+  const double t = static_cast<double>(minute - (PeakMinute(e) - 4)) / 6.0;
+  return e.gust * std::exp(-t * t);
+}
+
+double Cooling(const RainEvent& e, int minute) {
+  const double t = static_cast<double>(minute - (PeakMinute(e) - 8));
+  if (t <= 0.0) return 0.0;
+  return e.cooling * (1.0 - std::exp(-t / 6.0)) * std::exp(-std::max(0.0, t - 15.0) / 150.0);
+}
+
+enum class Weather { kSeeded, kExample, kDry, kLight, kShowers, kStratiform };
+
+struct WeatherName {
+  Weather weather;
+  const char* name;
+};
+
+constexpr std::array<WeatherName, 6> kWeatherNames = {{{Weather::kSeeded, "seeded"},
+                                                       {Weather::kExample, "example"},
+                                                       {Weather::kDry, "dry"},
+                                                       {Weather::kLight, "light"},
+                                                       {Weather::kShowers, "showers"},
+                                                       {Weather::kStratiform, "stratiform"}}};
+
+const char* NameOf(Weather weather) {
+  for (const WeatherName& w : kWeatherNames) {
+    if (w.weather == weather) return w.name;
+  }
+  return "?";
+}
+
+// One day's weather: the rain events, and the course of temperature and wind before the
+// showers' gusts and cooling are added.
+struct DayWeather {
+  Weather kind = Weather::kDry;
+  std::vector<RainEvent> events;
+  std::vector<KeyPoint> temperature;  // degree Celsius
+  std::vector<KeyPoint> wind;         // m/s
+};
+
+// ---------------------------------------------------------------------------------------
+// The example day (examples/day.dsd is this day with seed 1).
+
+std::vector<RainEvent> ExampleEvents() {
   return {
       // Long stratiform rain in the morning, a few mm/h, somewhat larger drops.
       {{{At(4, 10), 0.002},
@@ -561,28 +623,24 @@ std::vector<RainEvent> DayEvents() {
   };
 }
 
-const std::vector<KeyPoint>& DayTemperature() {  // degree Celsius
-  static const std::vector<KeyPoint> points = {
-      {At(0, 0), 15.8},  {At(4, 0), 14.2},   {At(4, 30), 13.9},  {At(6, 0), 13.5},
-      {At(8, 0), 14.0},  {At(9, 50), 14.8},  {At(11, 0), 17.5},  {At(13, 0), 21.5},
-      {At(15, 0), 23.6}, {At(15, 35), 24.0}, {At(15, 45), 19.5}, {At(16, 0), 17.2},
-      {At(17, 0), 17.8}, {At(19, 0), 18.0},  {At(20, 30), 16.5}, {At(23, 59), 15.2}};
-  return points;
+// The example day's shower brings its gusts and cooling in these key points already.
+DayWeather ExampleWeather() {
+  DayWeather w;
+  w.kind = Weather::kExample;
+  w.events = ExampleEvents();
+  w.temperature = {{At(0, 0), 15.8},  {At(4, 0), 14.2},   {At(4, 30), 13.9},  {At(6, 0), 13.5},
+                   {At(8, 0), 14.0},  {At(9, 50), 14.8},  {At(11, 0), 17.5},  {At(13, 0), 21.5},
+                   {At(15, 0), 23.6}, {At(15, 35), 24.0}, {At(15, 45), 19.5}, {At(16, 0), 17.2},
+                   {At(17, 0), 17.8}, {At(19, 0), 18.0},  {At(20, 30), 16.5}, {At(23, 59), 15.2}};
+  w.wind = {{At(0, 0), 1.5},   {At(4, 0), 2.5},    {At(5, 0), 4.5},   {At(7, 0), 5.0},
+            {At(9, 30), 3.5},  {At(11, 0), 2.0},   {At(15, 0), 2.5},  {At(15, 35), 3.0},
+            {At(15, 40), 9.5}, {At(15, 45), 11.0}, {At(15, 52), 6.0}, {At(16, 30), 3.0},
+            {At(20, 0), 2.0},  {At(23, 59), 1.2}};
+  return w;
 }
-
-const std::vector<KeyPoint>& DayWind() {  // m/s
-  static const std::vector<KeyPoint> points = {
-      {At(0, 0), 1.5},   {At(4, 0), 2.5},    {At(5, 0), 4.5},   {At(7, 0), 5.0},
-      {At(9, 30), 3.5},  {At(11, 0), 2.0},   {At(15, 0), 2.5},  {At(15, 35), 3.0},
-      {At(15, 40), 9.5}, {At(15, 45), 11.0}, {At(15, 52), 6.0}, {At(16, 30), 3.0},
-      {At(20, 0), 2.0},  {At(23, 59), 1.2}};
-  return points;
-}
-
-int Tenths(double value) { return static_cast<int>(std::lround(value * 10.0)); }
 
 // The special lines of the example day: gaps, short forms, comments and a test signal.
-void ApplyDayLayout(std::vector<MinuteRecord>& day, Random& rng) {
+void ApplyExampleLayout(std::vector<MinuteRecord>& day, Random& rng) {
   for (int m = At(11, 0); m < At(11, 30); ++m)
     day[static_cast<std::size_t>(m)].form = Form::kOmitted;
   day[At(11, 30)].note_before = "; logger restarted after a power cut";
@@ -607,12 +665,192 @@ void ApplyDayLayout(std::vector<MinuteRecord>& day, Random& rng) {
   test.comment = "self test";
 }
 
-std::vector<MinuteRecord> MakeDay(const ClassGeometry& g, Random& rng) {
-  const std::vector<RainEvent> events = DayEvents();
-  std::vector<DropModel> models;
-  models.reserve(events.size());
-  for (const RainEvent& e : events) models.emplace_back(g, e.shape);
+// ---------------------------------------------------------------------------------------
+// Weather drawn from the seed. The kinds and their shares are those of a summer in the
+// mid-latitudes: about half the days dry, the others with light rain, showers in the
+// afternoon, or a long stratiform rain. Events may start before midnight or run past it.
 
+class WeatherDraw {
+ public:
+  explicit WeatherDraw(Random& rng) : rng_(rng) {}
+
+  // The kind is drawn first in any case, so that asking for the kind a seed would give
+  // anyway gives that seed's day.
+  DayWeather Draw(Weather requested) {
+    const double u = rng_.Uniform();
+    Weather kind = u < 0.5    ? Weather::kDry
+                   : u < 0.7  ? Weather::kLight
+                   : u < 0.88 ? Weather::kShowers
+                              : Weather::kStratiform;
+    if (requested != Weather::kSeeded) kind = requested;
+    switch (kind) {
+      case Weather::kLight:
+        return LightDay();
+      case Weather::kShowers:
+        return ShowerDay();
+      case Weather::kStratiform:
+        return StratiformDay();
+      default:
+        return DryDay();
+    }
+  }
+
+ private:
+  double Between(double low, double high) { return low + (high - low) * rng_.Uniform(); }
+  double LogBetween(double low, double high) { return low * std::pow(high / low, rng_.Uniform()); }
+  int MinuteBetween(int low, int high) {
+    return low + static_cast<int>(std::floor(Between(0.0, static_cast<double>(high - low))));
+  }
+
+  // A rate profile from (fraction of the duration, rate) pairs, the minutes kept strictly
+  // increasing.
+  static std::vector<KeyPoint> Profile(int start, int duration,
+                                       const std::vector<std::pair<double, double>>& shape) {
+    std::vector<KeyPoint> points;
+    for (const auto& [fraction, rate] : shape) {
+      int minute = start + static_cast<int>(std::lround(fraction * duration));
+      if (!points.empty()) minute = std::max(minute, points.back().minute + 1);
+      points.push_back({minute, rate});
+    }
+    return points;
+  }
+
+  // Temperature: coolest about 05:00, warmest about 15:00.
+  static std::vector<KeyPoint> DailyTemperature(double mean, double amplitude) {
+    return {{At(0, 0), mean - 0.6 * amplitude},
+            {At(5, 0), mean - amplitude},
+            {At(15, 0), mean + amplitude},
+            {At(23, 59), mean - 0.5 * amplitude}};
+  }
+
+  // Wind: calm at night, strongest in the early afternoon.
+  static std::vector<KeyPoint> DailyWind(double base) {
+    return {{At(0, 0), 0.7 * base},
+            {At(6, 0), 0.8 * base},
+            {At(14, 0), 1.3 * base},
+            {At(20, 0), base},
+            {At(23, 59), 0.7 * base}};
+  }
+
+  RainEvent LightRain(int start) {
+    const int duration = MinuteBetween(30, 180);
+    const double peak = LogBetween(0.2, 2.0);
+    std::vector<std::pair<double, double>> shape = {{0.0, 0.002}, {0.1, 0.05}};
+    const int inner = 1 + duration / 40;
+    for (int k = 0; k < inner; ++k) {
+      shape.emplace_back(0.2 + 0.6 * k / std::max(1, inner - 1), peak * Between(0.35, 1.0));
+    }
+    shape.insert(shape.end(), {{0.9, 0.05}, {1.0, 0.002}});
+    return {Profile(start, duration, shape), 1.1, 0.35};
+  }
+
+  RainEvent Shower(int start) {
+    const int duration = MinuteBetween(25, 100);
+    const double peak = LogBetween(2.5, 60.0);
+    RainEvent e{Profile(start, duration,
+                        {{0.0, 0.003},
+                         {0.06, 0.05 * peak},
+                         {0.14, 0.4 * peak},
+                         {0.22, peak},
+                         {0.32, 0.55 * peak},
+                         {0.45, 0.2 * peak},
+                         {0.6, 0.06 * peak},
+                         {0.8, 0.012 * peak},
+                         {1.0, 0.002}}),
+                1.0, 0.25};
+    e.gust = Between(2.0, 5.0) + 0.08 * std::min(peak, 60.0);
+    e.cooling = Between(1.5, 3.0) + 0.06 * std::min(peak, 60.0);
+    return e;
+  }
+
+  RainEvent StratiformRain(int start) {
+    const int duration = MinuteBetween(240, 720);
+    const double level = LogBetween(0.6, 3.0);
+    std::vector<KeyPoint> points = {{start, 0.002}, {start + 15, 0.05}, {start + 40, 0.5 * level}};
+    for (int m = start + 40 + MinuteBetween(30, 70); m < start + duration - 60;
+         m += MinuteBetween(30, 70)) {
+      points.push_back(
+          {m, std::clamp(level * std::exp(0.45 * rng_.Normal()), 0.2 * level, 2.5 * level)});
+    }
+    const int end = start + duration;
+    points.insert(points.end(), {{end - 30, 0.3 * level}, {end - 10, 0.03}, {end, 0.002}});
+    return {points, 0.85, 0.3};
+  }
+
+  DayWeather DryDay() {
+    DayWeather w;
+    w.kind = Weather::kDry;
+    w.temperature = DailyTemperature(Between(14.0, 22.0), Between(4.0, 7.0));
+    w.wind = DailyWind(Between(0.8, 3.0));
+    return w;
+  }
+
+  DayWeather LightDay() {
+    DayWeather w;
+    w.kind = Weather::kLight;
+    const int count = 1 + (rng_.Uniform() < 0.5 ? 1 : 0) + (rng_.Uniform() < 0.2 ? 1 : 0);
+    for (int k = 0; k < count; ++k) w.events.push_back(LightRain(MinuteBetween(0, At(23, 0))));
+    w.temperature = DailyTemperature(Between(12.0, 19.0), Between(2.0, 4.0));
+    w.wind = DailyWind(Between(1.5, 4.0));
+    return w;
+  }
+
+  DayWeather ShowerDay() {
+    DayWeather w;
+    w.kind = Weather::kShowers;
+    const int count = std::min(5, 1 + rng_.Poisson(0.9));
+    for (int k = 0; k < count; ++k) {
+      // Most showers grow in the afternoon heat; some come at any time.
+      const int start =
+          rng_.Uniform() < 0.2 ? MinuteBetween(0, At(23, 0)) : MinuteBetween(At(11, 0), At(21, 0));
+      w.events.push_back(Shower(start));
+    }
+    w.temperature = DailyTemperature(Between(16.0, 24.0), Between(4.0, 7.0));
+    w.wind = DailyWind(Between(1.0, 3.0));
+    return w;
+  }
+
+  DayWeather StratiformDay() {
+    DayWeather w;
+    w.kind = Weather::kStratiform;
+    w.events.push_back(StratiformRain(MinuteBetween(-180, At(20, 0))));
+    if (rng_.Uniform() < 0.3) w.events.push_back(LightRain(MinuteBetween(0, At(23, 0))));
+    w.temperature = DailyTemperature(Between(10.0, 17.0), Between(1.0, 2.5));
+    w.wind = DailyWind(Between(3.0, 6.0));
+    return w;
+  }
+
+  Random& rng_;
+};
+
+// ---------------------------------------------------------------------------------------
+// A day of minute records from its weather.
+
+int Tenths(double value) { return static_cast<int>(std::lround(value * 10.0)); }
+
+// One drop model per drop shape of the day's events.
+class DropModels {
+ public:
+  DropModels(const ClassGeometry& g, const std::vector<RainEvent>& events) {
+    for (const RainEvent& e : events) {
+      const auto known = std::find(shapes_.begin(), shapes_.end(), e.shape);
+      index_.push_back(static_cast<std::size_t>(known - shapes_.begin()));
+      if (known == shapes_.end()) {
+        shapes_.push_back(e.shape);
+        models_.emplace_back(g, e.shape);
+      }
+    }
+  }
+  const DropModel& ForEvent(std::size_t e) const { return models_[index_[e]]; }
+
+ private:
+  std::vector<double> shapes_;
+  std::vector<DropModel> models_;
+  std::vector<std::size_t> index_;
+};
+
+std::vector<MinuteRecord> MakeDay(const ClassGeometry& g, Random& rng, const DayWeather& w) {
+  const DropModels models(g, w.events);
   RedNoise rain_noise(0.92);
   RedNoise wind_noise(0.8);
   RedNoise temperature_noise(0.97);
@@ -623,21 +861,69 @@ std::vector<MinuteRecord> MakeDay(const ClassGeometry& g, Random& rng) {
     r.minute_of_day = m;
     const double z = rain_noise.Next(rng);
     double rate = 0.0;
-    for (std::size_t e = 0; e < events.size(); ++e) {
-      const std::vector<KeyPoint>& p = events[e].rate;
-      if (m < p.front().minute || m > p.back().minute) continue;
-      rate = InterpolateLog(p, m) * std::exp(events[e].variability * z);
-      const ClassValues expected = models[e].Expected(rate);
+    double gust = 0.0;
+    double cooling = 0.0;
+    ClassValues expected{};
+    bool raining = false;
+    for (std::size_t e = 0; e < w.events.size(); ++e) {
+      const RainEvent& event = w.events[e];
+      if (event.gust > 0.0) gust += Gust(event, m);
+      if (event.cooling > 0.0) cooling += Cooling(event, m);
+      if (m < event.rate.front().minute || m > event.rate.back().minute) continue;
+      const double event_rate = InterpolateLog(event.rate, m) * std::exp(event.variability * z);
+      const ClassValues event_counts = models.ForEvent(e).Expected(event_rate);
+      for (std::size_t i = 0; i < kClasses; ++i) expected[i] += event_counts[i];
+      rate += event_rate;
+      raining = true;
+    }
+    if (raining) {
       for (std::size_t i = 0; i < kClasses; ++i) r.counts[i] = rng.Poisson(expected[i]);
     }
-    const double wind = Interpolate(DayWind(), m);
+    const double wind = Interpolate(w.wind, m) + gust;
     r.wind = std::max(0, Tenths(wind + 0.25 * wind * wind_noise.Next(rng)));
-    r.temperature = Tenths(Interpolate(DayTemperature(), m) + 0.15 * temperature_noise.Next(rng));
+    r.temperature =
+        Tenths(Interpolate(w.temperature, m) - cooling + 0.15 * temperature_noise.Next(rng));
     if (rate == 0.0) r.counts[0] = rng.Poisson(0.005 * wind);  // stray impacts in the wind
     r.gauge = gauge.Read(rng, rate);
   }
-  ApplyDayLayout(day, rng);
+  if (w.kind == Weather::kExample) ApplyExampleLayout(day, rng);
   return day;
+}
+
+// Minutes of the day, both ends included.
+struct MinuteSpan {
+  int first = 0;
+  int last = 0;
+};
+
+// What the logger lost, on request: minutes without a line, minutes with the ombrometer's
+// fields only, and an end after which nothing was written. None of it changes the lines
+// that are written.
+struct Losses {
+  std::vector<MinuteSpan> gaps;
+  std::vector<MinuteSpan> gauge_only;
+  int end = kDayMinutes;  // the first minute without a line up to midnight
+};
+
+void ApplyLosses(std::vector<MinuteRecord>& day, const Losses& losses) {
+  for (const MinuteSpan& s : losses.gauge_only) {
+    for (int m = s.first; m <= s.last; ++m)
+      day[static_cast<std::size_t>(m)].form = Form::kShortNoCounts;
+  }
+  const auto omit = [&day](int first, int last) {
+    for (int m = first; m <= last; ++m) {
+      day[static_cast<std::size_t>(m)].form = Form::kOmitted;
+      day[static_cast<std::size_t>(m)].note_before = nullptr;
+    }
+  };
+  for (const MinuteSpan& s : losses.gaps) omit(s.first, s.last);
+  omit(losses.end, kDayMinutes - 1);
+  for (const MinuteSpan& s : losses.gaps) {
+    const int next = s.last + 1;
+    if (next < losses.end && day[static_cast<std::size_t>(next)].form != Form::kOmitted) {
+      day[static_cast<std::size_t>(next)].note_before = "; logger restarted after a power cut";
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -672,38 +958,84 @@ void WriteStream(Output& out, const ClassGeometry& g, Random& rng, long long lin
 
 struct Options {
   std::uint64_t seed = 1;
-  long long lines = -1;  // -1: the example day
+  long long lines = -1;  // -1: one day
   Date date;
+  Weather weather = Weather::kSeeded;
+  Losses losses;
   bool stats = false;
 };
 
 [[noreturn]] void Usage(const char* problem) {
   if (problem != nullptr) std::fprintf(stderr, "dsdgen: %s\n", problem);
   std::fprintf(problem != nullptr ? stderr : stdout,
-               "usage: dsdgen [--seed N] [--lines N] [--date DD MON YYYY] [--stats]\n"
-               "  writes a raw minute file to standard output: by default one example day,\n"
-               "  with --lines N exactly N full minute lines; --stats prints a summary of\n"
-               "  the written counts on standard error\n");
+               "usage: dsdgen [--seed N] [--date DD MON YYYY] [--weather KIND]\n"
+               "              [--gap HH:MM-HH:MM]... [--gauge-only HH:MM-HH:MM]... [--end HH:MM]\n"
+               "              [--stats]\n"
+               "       dsdgen [--seed N] [--date DD MON YYYY] --lines N [--stats]\n"
+               "  writes a raw minute file to standard output: by default one day whose\n"
+               "  weather the seed draws; KIND is seeded, dry, light, showers, stratiform or\n"
+               "  example (the example day); --gap leaves minutes out, --gauge-only writes\n"
+               "  them without counts, --end stops the file before a minute; with --lines N\n"
+               "  exactly N full minute lines; --stats prints a summary of the written counts\n"
+               "  on standard error\n");
   std::exit(problem != nullptr ? 2 : 0);
+}
+
+[[noreturn]] void Bad(const char* what, std::string_view text) {
+  std::string message = "bad ";
+  message += what;
+  message += ": ";
+  message += text;
+  Usage(message.c_str());
+}
+
+template <typename T>
+bool ParseWhole(std::string_view text, T low, T high, T& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end && value >= low && value <= high;
 }
 
 template <typename T>
 T ParseNumber(const char* text, T low, T high, const char* what) {
   T value{};
-  const char* end = text + std::strlen(text);
-  const auto result = std::from_chars(text, end, value);
-  if (result.ec != std::errc() || result.ptr != end || value < low || value > high) {
-    std::string message = "bad ";
-    message += what;
-    message += ": ";
-    message += text;
-    Usage(message.c_str());
-  }
+  if (!ParseWhole(std::string_view(text), low, high, value)) Bad(what, text);
   return value;
+}
+
+// HH:MM, 00:00 to 23:59, as a minute of the day.
+int ParseClock(std::string_view text, const char* what) {
+  const std::size_t colon = text.find(':');
+  int hour = 0;
+  int minute = 0;
+  if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() - colon - 1 != 2 ||
+      !ParseWhole(text.substr(0, colon), 0, 23, hour) ||
+      !ParseWhole(text.substr(colon + 1), 0, 59, minute)) {
+    Bad(what, text);
+  }
+  return At(hour, minute);
+}
+
+// HH:MM-HH:MM, the second not before the first.
+MinuteSpan ParseSpan(std::string_view text, const char* what) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) Bad(what, text);
+  const MinuteSpan span{ParseClock(text.substr(0, dash), what),
+                        ParseClock(text.substr(dash + 1), what)};
+  if (span.last < span.first) Bad(what, text);
+  return span;
+}
+
+Weather ParseWeather(std::string_view text) {
+  for (const WeatherName& w : kWeatherNames) {
+    if (text == w.name) return w.weather;
+  }
+  Bad("weather", text);
 }
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
+  bool day_options = false;
   for (int a = 1; a < argc; ++a) {
     const std::string_view arg = argv[a];
     auto next = [&]() -> const char* {
@@ -719,6 +1051,18 @@ Options ParseOptions(int argc, char** argv) {
       o.date.month = next();
       if (o.date.month.size() != 3) Usage("the month name must have three characters");
       o.date.year = ParseNumber<int>(next(), 0, 9999, "year");
+    } else if (arg == "--weather") {
+      o.weather = ParseWeather(next());
+      day_options = true;
+    } else if (arg == "--gap") {
+      o.losses.gaps.push_back(ParseSpan(next(), "gap"));
+      day_options = true;
+    } else if (arg == "--gauge-only") {
+      o.losses.gauge_only.push_back(ParseSpan(next(), "gauge-only span"));
+      day_options = true;
+    } else if (arg == "--end") {
+      o.losses.end = ParseClock(next(), "end");
+      day_options = true;
     } else if (arg == "--stats") {
       o.stats = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -727,6 +1071,7 @@ Options ParseOptions(int argc, char** argv) {
       Usage("unknown argument");
     }
   }
+  if (o.lines >= 0 && day_options) Usage("--lines writes no day: no weather, gaps or end");
   return o;
 }
 
@@ -737,13 +1082,17 @@ int main(int argc, char** argv) {
   const ClassGeometry geometry = MakeGeometry();
   Random rng(options.seed);
   Summary summary(geometry);
+  DayWeather weather;
   {
     Output out;
     WriteHeader(out, options.date, options.seed);
     if (options.lines >= 0) {
       WriteStream(out, geometry, rng, options.lines, options.stats ? &summary : nullptr);
     } else {
-      const std::vector<MinuteRecord> day = MakeDay(geometry, rng);
+      weather = options.weather == Weather::kExample ? ExampleWeather()
+                                                     : WeatherDraw(rng).Draw(options.weather);
+      std::vector<MinuteRecord> day = MakeDay(geometry, rng, weather);
+      ApplyLosses(day, options.losses);
       for (const MinuteRecord& r : day) {
         WriteRecord(out, r);
         summary.Add(r, r.minute_of_day);
@@ -754,6 +1103,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dsdgen: cannot write the output\n");
     return 1;
   }
-  if (options.stats) summary.Print(options.lines < 0);
+  if (options.stats) {
+    if (options.lines < 0) std::fprintf(stderr, "weather %s\n", NameOf(weather.kind));
+    summary.Print(options.lines < 0);
+  }
   return 0;
 }

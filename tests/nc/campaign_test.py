@@ -26,8 +26,9 @@ except ImportError as error:  # pragma: no cover - depends on the machine
     print("campaign_test.py: %s" % error, file=sys.stderr)
     sys.exit(1 if required else 77)
 
-# Days across the end of a month, each its own weather.
-DAYS = [(11, "30 Aug 2023"), (12, "31 Aug 2023"), (13, "1 Sep 2023"), (14, "2 Sep 2023")]
+# Days across the end of a month, each its own weather: showers, a dry day,
+# light rain and a long stratiform rain.
+DAYS = [(14, "30 Aug 2023"), (13, "31 Aug 2023"), (15, "1 Sep 2023"), (16, "2 Sep 2023")]
 
 
 def main():
