@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -123,10 +124,7 @@ double NumberAfter(const std::string& text, std::string_view label) {
   return std::stod(text.substr(at + label.size()));
 }
 
-Figures Evaluate(const std::string& raw) {
-  TempDir dir;
-  dsdtest::WriteFile(dir.path() / "day.dsd", raw);
-  const ProcessResult run = dsdtest::RunDsdevalIn(dir.path(), "day\n");
+Figures FiguresOf(const std::string& raw, const ProcessResult& run) {
   EXPECT_EQ(run.exit_status, 0) << run.err;
   Figures f;
   f.rain_minutes = static_cast<int>(NumberAfter(run.out, "Number of precip. intervalls:"));
@@ -135,6 +133,28 @@ Figures Evaluate(const std::string& raw) {
   f.longest_rain = LongestRain(RainMinutes(raw));
   return f;
 }
+
+// dsdeval on each day, the runs side by side, each in a folder of its own.
+std::vector<Figures> EvaluateAll(const std::vector<std::string>& days) {
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::vector<dsdtest::RunningProcess> running;
+  for (const std::string& raw : days) {
+    dirs.push_back(std::make_unique<TempDir>());
+    dsdtest::WriteFile(dirs.back()->path() / "day.dsd", raw);
+    Command command;
+    command.program = dsdtest::DsdevalPath();
+    command.dir = dirs.back()->path();
+    command.input = "day\n";
+    running.push_back(dsdtest::StartProcess(command));
+  }
+  std::vector<Figures> figures;
+  for (std::size_t k = 0; k < days.size(); ++k) {
+    figures.push_back(FiguresOf(days[k], dsdtest::Wait(running[k])));
+  }
+  return figures;
+}
+
+Figures Evaluate(const std::string& raw) { return EvaluateAll({raw}).front(); }
 
 // The marks of each kind of day: no rain minute at all; only light rain; rain in short
 // bursts whose peak is far above the day's mean rate while it rains; hours of rain.
@@ -193,8 +213,7 @@ TEST(DsdgenTest, SeasonOfSeedsMixesDryAndWetDays) {
   std::map<std::string, int> kinds;
   double season = 0.0;
   int wet = 0;  // at least 1 mm
-  for (const std::string& day : days) {
-    const Figures f = Evaluate(day);
+  for (const Figures& f : EvaluateAll(days)) {
     for (const char* kind : {"dry", "light", "showers", "stratiform"})
       kinds[kind] += IsKind(kind, f);
     season += f.amount;
@@ -213,8 +232,8 @@ TEST(DsdgenTest, SeasonOfSeedsMixesDryAndWetDays) {
 // Guards each requested kind: whatever the seed, the day is of that kind.
 TEST(DsdgenTest, RequestedWeatherHolds) {
   for (const char* kind : {"dry", "light", "showers", "stratiform"}) {
-    for (const std::string& day : GenerateSeeds(1, 4, {"--weather", kind})) {
-      EXPECT_TRUE(IsKind(kind, Evaluate(day))) << kind;
+    for (const Figures& f : EvaluateAll(GenerateSeeds(1, 4, {"--weather", kind}))) {
+      EXPECT_TRUE(IsKind(kind, f)) << kind;
     }
   }
 }
