@@ -1,10 +1,7 @@
 #include "driver/command_line.h"
 
-#include "base/printable.h"
-
-#ifndef DSDEVAL_VERSION
-#error "DSDEVAL_VERSION must be defined by the build (the project's version)"
-#endif
+#include "base/version.h"
+#include "command/options.h"
 
 namespace dsdeval {
 
@@ -38,51 +35,24 @@ constexpr std::string_view kHelp =
     "Exit status: 0 when every day was evaluated, 1 when one could not be,\n"
     "2 for an unknown or misused option.\n";
 
-Status UsageError(std::string_view what, std::string_view option) {
-  std::string message(what);
-  message += " '";
-  message += Printable(option);
-  message += '\'';
-  return Status::Error(std::move(message));
-}
-
-Status SetOutputDir(std::string_view dir, CommandLine& command) {
-  if (command.output_dir) return UsageError("option given twice:", kOutputDir);
-  command.output_dir = std::string(dir);
-  return Status::Ok();
-}
+constexpr Option kOptions[] = {
+    {.name = kOutputDir, .value = "DIR", .missing = "a folder name must follow"},
+    {.name = "--help"},
+    {.name = "--version"},
+};
 
 }  // namespace
 
 Status ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& command) {
   command = CommandLine();
-  bool help = false;
-  bool version = false;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (options_ended || arg.empty() || arg[0] != '-') {
-      command.files.emplace_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "--help") {
-      help = true;
-    } else if (arg == "--version") {
-      version = true;
-    } else if (arg == kOutputDir) {
-      if (i + 1 == args.size()) return UsageError("a folder name must follow", arg);
-      if (Status status = SetOutputDir(args[++i], command); !status.ok()) return status;
-    } else if (arg.substr(0, kOutputDir.size() + 1) == "--output-dir=") {
-      if (Status status = SetOutputDir(arg.substr(kOutputDir.size() + 1), command); !status.ok()) {
-        return status;
-      }
-    } else {
-      return UsageError("unknown option", arg);
-    }
-  }
-  if (help) {
+  Result<Arguments> arguments = ParseArguments(kOptions, args);
+  if (!arguments.ok()) return arguments.status();
+  const Arguments& given = arguments.value();
+  command.output_dir = given.Value(kOutputDir);
+  command.files = given.files();
+  if (given.Has("--help")) {
     command.action = CommandLine::Action::kHelp;
-  } else if (version) {
+  } else if (given.Has("--version")) {
     command.action = CommandLine::Action::kVersion;
   }
   return Status::Ok();
@@ -90,6 +60,6 @@ Status ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& 
 
 std::string_view HelpText() { return kHelp; }
 
-std::string VersionText() { return std::string("dsdeval ") + DSDEVAL_VERSION + "\n"; }
+std::string VersionText() { return "dsdeval " + std::string(ProjectVersion()) + "\n"; }
 
 }  // namespace dsdeval

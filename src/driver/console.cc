@@ -12,7 +12,7 @@ ConsoleRead ReadTypedLine(std::FILE* in, std::string& line) {
   bool carriage_return_last = false;
   std::size_t length = 0;  // of the whole line, without its line feed
   bool line_feed = false;
-  for (;;) {
+  while (length < kLongestConsoleLine) {
     const int c = std::getc(in);
     if (c == EOF) {
       if (std::ferror(in)) return ConsoleRead::kError;

@@ -16,12 +16,9 @@
 #include <string_view>
 #include <vector>
 
-namespace dsdeval {
+#include "command/exit_status.h"
 
-// Exit statuses.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
+namespace dsdeval {
 
 // Runs one evaluation with the console on `in` and `out` and the warnings
 // and errors on `err`. Returns the exit status.

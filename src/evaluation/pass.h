@@ -10,6 +10,7 @@
 #ifndef DSDEVAL_EVALUATION_PASS_H_
 #define DSDEVAL_EVALUATION_PASS_H_
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -40,6 +41,9 @@ class PassSink {
  private:
   const Intervals wanted_;
 };
+
+// The lengths of the passes every program runs, in minutes, in this order.
+inline constexpr std::array<std::int32_t, 2> kPassLengths = {1, 5};
 
 // Runs the pass of k minutes (1 or 5) over the day grid.
 Status EvaluatePass(const DayGrid& grid, const ClassTables& tables, std::int32_t k,

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "base/program_name.h"
 #include "input/dead_time_lanes.h"
 
 namespace dsdeval {
@@ -39,7 +41,7 @@ struct PortableOps {
     std::uint32_t classes = 0;
     for (std::size_t r = 0; r < kRuns; ++r) {
       IntLanes n;
-      std::memcpy(&n, &iread[kFirstCount + 1 + r * kLanes], sizeof n);
+      std::memcpy(&n, &iread[kFieldsBeforeCounts + 1 + r * kLanes], sizeof n);
       const IntLanes marked = (n > 1) & bits;
       const auto run = static_cast<std::uint32_t>(marked[0] | marked[1] | marked[2] | marked[3]);
       classes |= run << (r * kLanes);
@@ -68,8 +70,10 @@ DeadTimeColumns::DeadTimeColumns(const ClassTables& tables) {
   }
   if (!dead_time::WeightsFitTheirRuns(*this, 4, dead_time::kLastColumnBy4) ||
       !dead_time::WeightsFitTheirRuns(*this, 8, dead_time::kLastColumnBy8)) {
-    static_cast<void>(
-        std::fputs("dsdeval: internal error: dead-time weights outside their runs\n", stderr));
+    const std::string_view program = ProgramName();
+    static_cast<void>(std::fprintf(stderr,
+                                   "%.*s: internal error: dead-time weights outside their runs\n",
+                                   static_cast<int>(program.size()), program.data()));
     std::abort();
   }
 }

@@ -22,8 +22,8 @@ struct Sse2Ops {
     std::uint32_t classes = 0;
     const __m128i one = _mm_set1_epi32(1);
     for (std::size_t r = 0; r < kRuns; ++r) {
-      const __m128i n =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&iread[kFirstCount + 1 + r * kLanes]));
+      const __m128i n = _mm_loadu_si128(
+          reinterpret_cast<const __m128i*>(&iread[kFieldsBeforeCounts + 1 + r * kLanes]));
       const int above = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(n, one)));
       classes |= static_cast<std::uint32_t>(above) << (r * kLanes);
     }

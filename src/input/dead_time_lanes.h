@@ -23,8 +23,6 @@
 
 namespace dsdeval::dead_time {
 
-inline constexpr int kFirstCount = 6;  // iread[kFirstCount + i] is the count of class i
-
 // The columns grouped by the leading runs of rows that hold their nonzero
 // weights, for runs of four and of eight rows: columns 1..last[1] need only
 // the first run, the columns after them up to last[2] the first two, and so
@@ -81,7 +79,7 @@ template <int kWidth, int kUsed, typename Floats>
 [[gnu::always_inline]] inline void WeighColumn(const DeadTimeColumns& columns,
                                                const FieldBuffer& iread, int j, Floats& s0,
                                                Floats& s1, Floats& s2, Floats& s3, Floats& s4) {
-  const std::int32_t n = iread[kFirstCount + j];
+  const std::int32_t n = iread[kFieldsBeforeCounts + j];
   if (n == 0) return;
   const float f = static_cast<float>(n);
   Floats drops;
@@ -176,7 +174,7 @@ template <typename Ops>
   for (std::size_t r = 0; r < kRuns; ++r) {
     const std::size_t first = 1 + r * kLanes;
     IntLanes n;
-    std::memcpy(&n, &iread[kFirstCount + first], sizeof n);
+    std::memcpy(&n, &iread[kFieldsBeforeCounts + first], sizeof n);
     const IntLanes corrected = n > 1;
     const Lanes raised = __builtin_convertvector(n, Lanes) * LoadLanes(factor.data() + r * kLanes);
     const IntLanes nk = Ops::SaturatingTrunc(raised);

@@ -26,6 +26,10 @@ inline constexpr std::int32_t kFieldSlots = 30;
 // Field buffer indexed 1..30; entries 1..26 hold the full-form order.
 using FieldBuffer = std::array<std::int32_t, kFieldSlots + 1>;
 
+// The fields of a minute that come before the drop counts: iread[kFieldsBeforeCounts
+// + i] is the count of class i (1..20).
+inline constexpr int kFieldsBeforeCounts = 6;
+
 // Reads a whole field as a 32-bit decimal integer; nothing on anything else.
 std::optional<std::int32_t> ParseField(std::string_view field);
 

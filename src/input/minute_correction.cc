@@ -11,8 +11,6 @@ namespace dsdeval {
 
 namespace {
 
-constexpr int kFirstCount = 6;  // iread[kFirstCount + i] is the count of class i
-
 // The reading per minute tied to a drop count by the root of a quadratic.
 float OmbrometerDrops(float v) {
   const float q = v / 60.0f;
@@ -25,7 +23,8 @@ float OmbrometerDrops(float v) {
 
 std::int32_t SumOfCounts(const FieldBuffer& iread, int first_class, int last_class) {
   std::int32_t sum = 0;
-  for (int i = first_class; i <= last_class; ++i) sum = WrappingAdd(sum, iread[kFirstCount + i]);
+  for (int i = first_class; i <= last_class; ++i)
+    sum = WrappingAdd(sum, iread[kFieldsBeforeCounts + i]);
   return sum;
 }
 

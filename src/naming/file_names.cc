@@ -34,15 +34,15 @@ std::string CompleteName(std::string indsn) {
   return indsn;
 }
 
-Status CompleteArgument(std::string_view arg, std::string& completed) {
+Result<std::string> CompleteArgument(std::string_view arg) {
   if (arg.find('\0') != std::string_view::npos) {
     return Status::Error("the file name holds a NUL character");
   }
-  completed = arg;
-  if (FindExtension(completed) != std::string::npos) return Status::Ok();
+  std::string completed(arg);
+  if (FindExtension(completed) != std::string::npos) return completed;
   completed.resize(std::min(completed.find(' '), completed.size()));
   completed += kExtension;
-  return Status::Ok();
+  return completed;
 }
 
 std::string_view EchoText(std::string_view indsn) {
@@ -83,6 +83,15 @@ std::string ResultName(std::string_view indsn, std::int32_t k, char suffix,
   if (placed.back() != '/') placed += '/';
   placed += OwnName(name);
   return placed;
+}
+
+std::string NcResultName(std::string_view indsn, std::int32_t k, std::string_view output_dir) {
+  // The text result name of a name that CompleteArgument() made is never
+  // cut: its stem leaves room for "_c.", two digits and a letter.
+  std::string name = ResultName(indsn, k, 't', output_dir);
+  name.pop_back();
+  name += ".nc";
+  return name;
 }
 
 }  // namespace dsdeval

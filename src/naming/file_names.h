@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "base/status.h"
 
 namespace dsdeval {
@@ -35,9 +36,9 @@ std::string TypedName(std::string_view line);
 std::string CompleteName(std::string indsn);
 
 // Completes a name given as an argument by the same rules, without the
-// console's 80 bytes: `completed` gets the name, never cut. Fails for a name
+// console's 80 bytes: the completed name, never cut. Fails for a name
 // holding a NUL byte, which no file can have.
-Status CompleteArgument(std::string_view arg, std::string& completed);
+Result<std::string> CompleteArgument(std::string_view arg);
 
 // What the echo line shows: the name up to and including its first blank, or
 // all of it when it holds no blank.
@@ -56,6 +57,11 @@ std::string_view OpenName(std::string_view indsn);
 // With an `output_dir`, the file goes into that folder under its own name.
 std::string ResultName(std::string_view indsn, std::int32_t k, char suffix,
                        std::string_view output_dir = {});
+
+// The name of the netCDF file of pass k: the text result name of the pass
+// with ".nc" in place of its letter (X_c.01.nc), in `output_dir` when one is
+// given.
+std::string NcResultName(std::string_view indsn, std::int32_t k, std::string_view output_dir = {});
 
 }  // namespace dsdeval
 

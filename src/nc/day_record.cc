@@ -1,14 +1,9 @@
 #include "nc/day_record.h"
 
+#include "input/line_splitter.h"
 #include "input/minute_correction.h"
 
 namespace dsdeval {
-
-namespace {
-
-constexpr std::size_t kFirstCount = 7;  // iread[7..26]: classes 1..20
-
-}  // namespace
 
 MinuteStatus StatusOf(const MinuteResult& result) {
   switch (result.outcome) {
@@ -57,7 +52,7 @@ void DayRecorder::MinuteLine(const MinuteLineEvent& event) {
   if (minute.status == MinuteStatus::kAccepted && status != MinuteStatus::kAccepted) return;
   minute.status = status;
   for (std::size_t i = 0; i < minute.counts.size(); ++i) {
-    minute.counts[i] = iread[kFirstCount + i];
+    minute.counts[i] = iread[std::size_t{kFieldsBeforeCounts} + 1 + i];  // class i + 1
   }
   minute.activity = ActivityFactor(iread[6]);
   minute.wind = iread[3];

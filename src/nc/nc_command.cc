@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
+#include "base/printable.h"
+#include "base/version.h"
+#include "command/exit_status.h"
+#include "command/options.h"
+#include "command/program_output.h"
+#include "command/raw_minute_file.h"
+#include "command/result_claims.h"
 #include "evaluation/pass.h"
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
@@ -24,37 +29,38 @@ namespace dsdeval {
 
 namespace {
 
-constexpr int kFailure = 1;
-constexpr std::array<std::int32_t, 2> kPassLengths = {1, 5};
-constexpr std::string_view kVersion = DSDNC_VERSION;
+constexpr std::string_view kProgram = "dsdnc";
 
 constexpr std::string_view kUsage =
     "usage: dsdnc [--output-dir DIR] [--date YYYY-MM-DD] [--station NAME]\n"
     "             [--latitude DEG] [--longitude DEG] [--altitude M]\n"
-    "             [--attribute NAME=VALUE]... FILE...\n"
+    "             [--attribute NAME=VALUE]... [--] FILE...\n"
+    "       dsdnc --help\n"
+    "       dsdnc --version\n"
     "\n"
     "Evaluates each raw minute file FILE (\".dsd\" is added as dsdeval adds it) in\n"
     "1-minute and 5-minute intervals, as dsdeval does, and writes the two passes as\n"
     "CF netCDF-4 files X_c.01.nc and X_c.05.nc beside the input (X as in dsdeval's\n"
-    "result names), or into DIR.\n"
+    "result names), or into DIR. With several files, the console lines of each\n"
+    "follow a line \"==> NAME <==\", NAME the file as opened.\n"
     "\n"
-    "  --output-dir DIR        write the files into DIR\n"
+    "  --output-dir DIR        write the files into the existing folder DIR\n"
     "  --date YYYY-MM-DD       the day of the time axis, in place of the header's date\n"
+    "                          (for one FILE only)\n"
     "  --station NAME          station name (variable station_name)\n"
     "  --latitude DEG          station latitude, degrees north (variable lat)\n"
     "  --longitude DEG         station longitude, degrees east (variable lon)\n"
     "  --altitude M            station altitude, m (variable alt)\n"
     "  --attribute NAME=VALUE  a global text attribute (may be repeated)\n"
-    "  --help                  show this text\n"
-    "  --version               show the version\n";
+    "  --help                  show this text and exit\n"
+    "  --version               show the name and version and exit\n"
+    "  --                      end the options: every later argument is a FILE\n"
+    "\n"
+    "Exit status: 0 when every day was written, 1 when one could not be,\n"
+    "2 for an unknown or misused option.\n";
 
 Status OptionError(std::string_view option, std::string_view value, std::string_view problem) {
-  std::string message(option);
-  message += " '";
-  message += value;
-  message += "' ";
-  message += problem;
-  return Status::Error(std::move(message));
+  return Status::Error(std::string(option) + " '" + Printable(value) + "' " + std::string(problem));
 }
 
 // A number within [low, high]: the whole text, finite.
@@ -79,52 +85,133 @@ bool IsAttributeName(std::string_view name) {
       name, [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; });
 }
 
-Status TakeOption(std::string_view option, std::string_view value, NcOptions& o) {
-  if (option == "--output-dir") {
-    if (value.empty()) return Status::Error("--output-dir needs a folder name");
-    o.output_dir = std::string(value);
-  } else if (option == "--date") {
-    o.date = ParseIsoDate(value);
-    if (!o.date) return OptionError(option, value, "is not a calendar date of the form YYYY-MM-DD");
-  } else if (option == "--station") {
-    o.station.name = std::string(value);
-  } else if (option == "--latitude") {
-    o.station.latitude = ParseNumber(value, -90.0f, 90.0f);
-    if (!o.station.latitude) return OptionError(option, value, "is not a number from -90 to 90");
-  } else if (option == "--longitude") {
-    o.station.longitude = ParseNumber(value, -180.0f, 360.0f);
-    if (!o.station.longitude) {
-      return OptionError(option, value, "is not a number from -180 to 360");
-    }
-  } else if (option == "--altitude") {
-    o.station.altitude = ParseNumber(value, -1.0e6f, 1.0e6f);
-    if (!o.station.altitude) return OptionError(option, value, "is not a number of metres");
-  } else {
-    const std::size_t equals = value.find('=');
-    if (equals == std::string_view::npos) {
-      return OptionError(option, value, "is not of the form NAME=VALUE");
-    }
-    const std::string_view name = value.substr(0, equals);
-    if (!IsAttributeName(name)) {
-      return OptionError(option, value,
-                         "needs a NAME of a letter followed by letters, digits and '_'");
-    }
-    if (IsOwnGlobalAttribute(name)) {
-      return OptionError(option, value, "sets an attribute that dsdnc writes itself");
-    }
-    o.attributes.emplace_back(std::string(name), std::string(value.substr(equals + 1)));
+Status TakeOutputDir(std::string_view value, NcOptions& o) {
+  if (value.empty()) return Status::Error("--output-dir needs a folder name");
+  o.output_dir = std::string(value);
+  return Status::Ok();
+}
+
+Status TakeDate(std::string_view value, NcOptions& o) {
+  o.date = ParseIsoDate(value);
+  if (!o.date) return OptionError("--date", value, "is not a calendar date of the form YYYY-MM-DD");
+  return Status::Ok();
+}
+
+Status TakeStation(std::string_view value, NcOptions& o) {
+  o.station.name = std::string(value);
+  return Status::Ok();
+}
+
+Status TakeLatitude(std::string_view value, NcOptions& o) {
+  o.station.latitude = ParseNumber(value, -90.0f, 90.0f);
+  if (!o.station.latitude)
+    return OptionError("--latitude", value, "is not a number from -90 to 90");
+  return Status::Ok();
+}
+
+Status TakeLongitude(std::string_view value, NcOptions& o) {
+  o.station.longitude = ParseNumber(value, -180.0f, 360.0f);
+  if (!o.station.longitude) {
+    return OptionError("--longitude", value, "is not a number from -180 to 360");
   }
   return Status::Ok();
 }
 
-bool TakesValue(std::string_view option) {
-  static constexpr std::array<std::string_view, 7> kWithValue = {
-      "--output-dir", "--date",     "--station",  "--latitude",
-      "--longitude",  "--altitude", "--attribute"};
-  return std::ranges::find(kWithValue, option) != kWithValue.end();
+Status TakeAltitude(std::string_view value, NcOptions& o) {
+  o.station.altitude = ParseNumber(value, -1.0e6f, 1.0e6f);
+  if (!o.station.altitude) return OptionError("--altitude", value, "is not a number of metres");
+  return Status::Ok();
 }
 
-// The completed name of a FILE argument, as a typed name is completed.
+Status TakeAttribute(std::string_view value, NcOptions& o) {
+  constexpr std::string_view kOption = "--attribute";
+  const std::size_t equals = value.find('=');
+  if (equals == std::string_view::npos) {
+    return OptionError(kOption, value, "is not of the form NAME=VALUE");
+  }
+  const std::string_view name = value.substr(0, equals);
+  if (!IsAttributeName(name)) {
+    return OptionError(kOption, value,
+                       "needs a NAME of a letter followed by letters, digits and '_'");
+  }
+  if (IsOwnGlobalAttribute(name)) {
+    return OptionError(kOption, value, "sets an attribute that dsdnc writes itself");
+  }
+  o.attributes.emplace_back(std::string(name), std::string(value.substr(equals + 1)));
+  return Status::Ok();
+}
+
+Status TakeNothing(std::string_view /*value*/, NcOptions& /*options*/) { return Status::Ok(); }
+
+// An option and what its value does to the options of the run; a new option
+// is one entry here.
+struct NcOption {
+  Option option;
+  Status (*take)(std::string_view value, NcOptions& options);
+  bool shapes_file;  // recorded in the files' history
+};
+
+constexpr NcOption kNcOptions[] = {
+    {{.name = "--output-dir", .value = "DIR", .missing = "a folder name must follow"},
+     TakeOutputDir,
+     false},
+    {{.name = "--date", .value = "YYYY-MM-DD", .missing = "a date must follow"}, TakeDate, true},
+    {{.name = "--station", .value = "NAME", .missing = "a station name must follow"},
+     TakeStation,
+     true},
+    {{.name = "--latitude", .value = "DEG", .missing = "a latitude must follow"},
+     TakeLatitude,
+     true},
+    {{.name = "--longitude", .value = "DEG", .missing = "a longitude must follow"},
+     TakeLongitude,
+     true},
+    {{.name = "--altitude", .value = "M", .missing = "an altitude must follow"},
+     TakeAltitude,
+     true},
+    {{.name = "--attribute",
+      .value = "NAME=VALUE",
+      .missing = "NAME=VALUE must follow",
+      .repeatable = true},
+     TakeAttribute,
+     true},
+    {{.name = "--help"}, TakeNothing, false},
+    {{.name = "--version"}, TakeNothing, false},
+};
+
+constexpr auto kOptions = [] {
+  std::array<Option, std::size(kNcOptions)> options{};
+  for (std::size_t i = 0; i < options.size(); ++i) options[i] = kNcOptions[i].option;
+  return options;
+}();
+
+const NcOption& Entry(const Option* option) {
+  return kNcOptions[static_cast<std::size_t>(option - kOptions.data())];
+}
+
+// `text` as one word of a command line for a POSIX shell.
+std::string ShellWord(std::string_view text) {
+  const bool plain = !text.empty() && std::ranges::all_of(text, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("+,-./:=_@%").find(c) != std::string_view::npos;
+  });
+  if (plain) return std::string(text);
+  std::string word = "'";
+  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+// The options that shaped the files, as a command line would give them.
+std::string ShapingOptions(const Arguments& arguments) {
+  std::string text;
+  for (const Arguments::Given& given : arguments.given()) {
+    if (!Entry(given.option).shapes_file) continue;
+    text += ' ';
+    text += given.option->name;
+    text += ' ';
+    text += ShellWord(given.value);
+  }
+  return text;
+}
 
 std::string Quantities(const DayDate& date) {
   std::string month = std::to_string(date.monat);
@@ -141,13 +228,12 @@ struct DayState {
 
 class NcRun {
  public:
-  NcRun(const NcOptions& options, std::FILE* out, std::FILE* err)
-      : options_(options), out_(out), err_(err), tables_(BuildClassTables()) {}
+  NcRun(const NcOptions& options, const ProgramOutput& output)
+      : options_(options), output_(output), tables_(BuildClassTables()) {}
 
-  // Evaluates one FILE argument and writes its two files.
-  Status Day(const std::string& argument);
-  void Fail(const Status& status);
-  Status FlushConsole();
+  // Evaluates one FILE argument and writes its two files; with `claimed`,
+  // refuses a FILE whose files an earlier one wrote, and claims its own.
+  Status Day(const std::string& argument, ResultClaims* claimed);
 
  private:
   Status ReadRawFile(const std::string& name, DayState& day);
@@ -156,41 +242,34 @@ class NcRun {
   Status Describe(const std::string& name, const DayRecord& record,
                   FileDescription& description) const;
   // Both passes, their console summaries and their files.
-  Status EvaluatePasses(const std::string& indsn, const DayState& day,
-                        const FileDescription& description);
+  Status EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,
+                        const DayState& day, const FileDescription& description);
 
   const NcOptions& options_;
-  std::FILE* out_;
-  std::FILE* err_;
+  const ProgramOutput& output_;
   ClassTables tables_;
 };
 
-void NcRun::Fail(const Status& status) {
-  std::fflush(out_);
-  std::string line = "dsdnc: error: ";
-  line += status.message();
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), err_);
-  std::fflush(err_);
-}
-
 Status NcRun::ReadRawFile(const std::string& name, DayState& day) {
-  errno = 0;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> raw(std::fopen(name.c_str(), "rb"), &std::fclose);
-  if (!raw) return Status::Error("cannot open '" + name + "': " + std::strerror(errno));
-  LineReader reader(raw.get());
-  ConsoleReporter console(out_, err_, name);
+  Result<OpenedFile> raw = OpenRawMinuteFile(name);
+  if (!raw.ok()) return raw.status();
+  LineReader reader(raw.value().get());
+  ConsoleReporter console(output_.out(), output_.err(), name);
   DayRecorder recorder(console, day.record);
   DayDate date;
   const Status status = ReadDay(reader, tables_, day.grid, date, recorder);
-  if (!status.ok()) return Status::Error("cannot read '" + name + "': " + status.message());
+  if (!status.ok()) {
+    return Status::Error("cannot read '" + Printable(name) + "': " + status.message());
+  }
   return Status::Ok();
 }
 
 Status NcRun::Describe(const std::string& name, const DayRecord& record,
                        FileDescription& description) const {
   description.input_file = std::string(OwnName(name));
-  description.version = std::string(kVersion);
+  description.version = std::string(ProjectVersion());
+  description.history =
+      "dsdnc" + options_.shaping_options + ": evaluated " + description.input_file;
   description.station = options_.station;
   description.attributes = options_.attributes;
   description.date = options_.date ? *options_.date : record.date;
@@ -199,13 +278,13 @@ Status NcRun::Describe(const std::string& name, const DayRecord& record,
       record.has_date
           ? "the header's date (" + Quantities(description.date) + ") is not a calendar date"
           : "the file has no date line";
-  return Status::Error("'" + name + "': " + problem + "; give the day with --date YYYY-MM-DD");
+  return Status::Error("'" + Printable(name) + "': " + problem +
+                       "; give the day with --date YYYY-MM-DD");
 }
 
-Status NcRun::EvaluatePasses(const std::string& indsn, const DayState& day,
-                             const FileDescription& description) {
-  ConsoleSummary console(out_);
-  std::array<std::string, kPassLengths.size()> names;
+Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,
+                             const DayState& day, const FileDescription& description) {
+  ConsoleSummary console(output_.out());
   std::array<std::string, kPassLengths.size()> files;
   for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
     const std::int32_t k = kPassLengths[p];
@@ -213,7 +292,6 @@ Status NcRun::EvaluatePasses(const std::string& indsn, const DayState& day,
     PassRecorder recorder(pass);
     const std::array<PassSink*, 2> sinks = {&console, &recorder};
     if (Status status = EvaluatePass(day.grid, tables_, k, sinks); !status.ok()) return status;
-    names[p] = NcResultName(indsn, k, options_.output_dir);
     if (Status status = BuildPassFile(names[p], tables_, day.record, pass, description, files[p]);
         !status.ok()) {
       return status;
@@ -223,104 +301,84 @@ Status NcRun::EvaluatePasses(const std::string& indsn, const DayState& day,
   return WriteResultFiles(names, files);
 }
 
-Status NcRun::Day(const std::string& argument) {
-  std::string indsn;
-  if (Status status = CompleteArgument(argument, indsn); !status.ok()) return status;
-  const std::string name(OpenName(indsn));
+Status NcRun::Day(const std::string& argument, ResultClaims* claimed) {
+  Result<std::string> indsn = CompleteArgument(argument);
+  if (!indsn.ok()) return indsn.status();
+  const std::string name(OpenName(indsn.value()));
+  const std::string_view output_dir =
+      options_.output_dir ? std::string_view(*options_.output_dir) : std::string_view();
+  std::array<std::string, kPassLengths.size()> names;
+  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+    names[p] = NcResultName(indsn.value(), kPassLengths[p], output_dir);
+  }
+  if (claimed != nullptr) {
+    if (Status status = claimed->Check(name, names); !status.ok()) return status;
+  }
   const auto day = std::make_unique<DayState>();
   if (Status status = ReadRawFile(name, *day); !status.ok()) return status;
+  // From here on, files of this day may be written.
+  if (claimed != nullptr) claimed->Claim(name, names);
   FileDescription description;
   if (Status status = Describe(name, day->record, description); !status.ok()) return status;
-  return EvaluatePasses(indsn, *day, description);
+  return EvaluatePasses(names, *day, description);
 }
 
-Status NcRun::FlushConsole() {
-  errno = 0;
-  if (std::fflush(out_) != 0 || std::ferror(out_)) {
-    return Status::Error(std::string("cannot write to standard output: ") +
-                         std::strerror(errno != 0 ? errno : EIO));
-  }
-  return Status::Ok();
+// The name that the heading of a FILE shows: the file as opened.
+std::string HeadingName(std::string_view argument) {
+  const Result<std::string> completed = CompleteArgument(argument);
+  return std::string(completed.ok() ? OpenName(completed.value()) : argument);
 }
 
-void Put(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+// Finishes one FILE: its failure, or console lines and warnings that could
+// not be written, give its error line.
+int FinishDay(const Status& day, const ProgramOutput& output) {
+  if (!day.ok()) return output.Fail(day);
+  if (Status status = output.FlushConsole(); !status.ok()) return output.Fail(status);
+  if (Status status = output.FlushWarnings(); !status.ok()) return output.Fail(status);
+  return kExitOk;
 }
 
 }  // namespace
 
-Status ParseNcOptions(const std::vector<std::string>& args, NcOptions& options) {
-  bool files_only = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (files_only || arg.size() < 2 || arg.substr(0, 2) != "--") {
-      options.files.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      files_only = true;
-    } else if (arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else {
-      const std::size_t equals = arg.find('=');
-      const std::string_view option = arg.substr(0, equals);
-      if (!TakesValue(option)) {
-        return Status::Error("unknown option '" + std::string(arg) + "' (see dsdnc --help)");
-      }
-      std::string_view value;
-      if (equals != std::string_view::npos) {
-        value = arg.substr(equals + 1);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return Status::Error(std::string(option) + " needs a value");
-      }
-      if (Status status = TakeOption(option, value, options); !status.ok()) return status;
-    }
-  }
-  if (!options.help && !options.version && options.files.empty()) {
-    return Status::Error("no raw minute file given (see dsdnc --help)");
-  }
-  return Status::Ok();
-}
-
-std::string NcResultName(const std::string& indsn, std::int32_t k,
-                         const std::optional<std::string>& output_dir) {
-  // The text result name of a checked name is never cut: its stem leaves
-  // room for "_c.", two digits and a letter.
-  std::string name = ResultName(indsn, k, 't', output_dir ? *output_dir : std::string_view());
-  name.pop_back();
-  name += ".nc";
-  return name;
-}
-
-int RunDsdnc(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+Result<NcOptions> ParseNcOptions(const std::vector<std::string_view>& args) {
+  Result<Arguments> arguments = ParseArguments(kOptions, args);
+  if (!arguments.ok()) return arguments.status();
   NcOptions options;
-  if (Status status = ParseNcOptions(args, options); !status.ok()) {
-    Put(err, "dsdnc: error: " + status.message() + "\n");
-    return kFailure;
-  }
-  if (options.help) {
-    Put(out, kUsage);
-    return std::fflush(out) == 0 ? 0 : kFailure;
-  }
-  if (options.version) {
-    Put(out, "dsdnc " + std::string(kVersion) + "\n");
-    return std::fflush(out) == 0 ? 0 : kFailure;
-  }
-  NcRun run(options, out, err);
-  int exit_status = 0;
-  for (const std::string& file : options.files) {
-    if (Status status = run.Day(file); !status.ok()) {
-      run.Fail(status);
-      exit_status = kFailure;
+  options.help = arguments.value().Has("--help");
+  options.version = arguments.value().Has("--version");
+  if (options.help || options.version) return options;
+  for (const Arguments::Given& given : arguments.value().given()) {
+    if (Status status = Entry(given.option).take(given.value, options); !status.ok()) {
+      return status;
     }
   }
-  if (Status status = run.FlushConsole(); !status.ok()) {
-    run.Fail(status);
-    exit_status = kFailure;
+  options.files = arguments.value().files();
+  if (options.files.empty()) return Status::Error("no raw minute file given");
+  if (options.date && options.files.size() > 1) {
+    return Status::Error("--date gives one day its date, but " +
+                         std::to_string(options.files.size()) +
+                         " FILEs are given: each would get it in place of its own");
+  }
+  options.shaping_options = ShapingOptions(arguments.value());
+  return options;
+}
+
+int RunDsdnc(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* err) {
+  const ProgramOutput output(kProgram, out, err);
+  Result<NcOptions> parsed = ParseNcOptions(args);
+  if (!parsed.ok()) return output.FailUsage(parsed.status());
+  const NcOptions& options = parsed.value();
+  if (options.help) return output.Show(kUsage);
+  if (options.version) return output.Show("dsdnc " + std::string(ProjectVersion()) + "\n");
+  NcRun run(options, output);
+  const bool several = options.files.size() > 1;
+  ResultClaims claimed;
+  int exit_status = kExitOk;
+  for (const std::string& file : options.files) {
+    if (several) output.Heading(HeadingName(file));
+    if (FinishDay(run.Day(file, several ? &claimed : nullptr), output) != kExitOk) {
+      exit_status = kExitFailure;
+    }
   }
   return exit_status;
 }

@@ -7,16 +7,23 @@
 // lines, the two summaries), warnings go to `err` as "FILE:LINE: warning:
 // ...". The files X_c.01.nc and X_c.05.nc (X as in the text result names)
 // are written beside the input, or into --output-dir, and only when both
-// were built. A failure is one line "dsdnc: error: ..." on `err`; the other
-// files are still evaluated, and the exit status is 1.
+// were built. With several FILEs each one's console lines follow a heading
+// "==> NAME <==", and a FILE whose files an earlier one wrote is refused. A
+// failure is one line "dsdnc: error: ..." on `err`; the other files are
+// still evaluated, and the exit status is 1. A usage error gives status 2
+// before anything is read. The files' history records the options that
+// shaped them, without a clock time, so that the same call gives the same
+// bytes.
 #ifndef DSDEVAL_NC_NC_COMMAND_H_
 #define DSDEVAL_NC_NC_COMMAND_H_
 
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "base/status.h"
 #include "input/day_date.h"
 #include "nc/nc_file.h"
@@ -31,19 +38,17 @@ struct NcOptions {
   Station station;
   std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<std::string> files;
+  // The options that shaped the files, as given on the command line (" --date
+  // 2024-06-17 --station X"), for their history.
+  std::string shaping_options;
 };
 
-// Reads the command line; a bad option fails with the message to show.
-Status ParseNcOptions(const std::vector<std::string>& args, NcOptions& options);
-
-// The name of the netCDF file of pass k for the completed name `indsn`: the
-// text result name of the pass with ".nc" for its letter, in `output_dir`
-// when one is given.
-std::string NcResultName(const std::string& indsn, std::int32_t k,
-                         const std::optional<std::string>& output_dir);
+// Reads the command line; a bad option, none or several FILEs with --date
+// fail with the usage error to show.
+Result<NcOptions> ParseNcOptions(const std::vector<std::string_view>& args);
 
 // Returns the exit status.
-int RunDsdnc(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+int RunDsdnc(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* err);
 
 }  // namespace dsdeval
 

@@ -345,7 +345,7 @@ void PassFile::DefineGlobalAttributes() {
     const std::string name = "header_line_" + std::to_string(line);
     nc_.Text(NC_GLOBAL, name.c_str(), text);
   }
-  nc_.Text(NC_GLOBAL, "history", "dsdnc: evaluated " + d.input_file);
+  nc_.Text(NC_GLOBAL, "history", d.history);
   nc_.Text(NC_GLOBAL, "featureType", dayfile::kFeatureType);
   nc_.Int(NC_GLOBAL, "averaging_minutes", pass_.k);
   if (d.station.name) nc_.Text(NC_GLOBAL, "station_name", *d.station.name);

@@ -41,6 +41,7 @@ struct Station {
 struct FileDescription {
   std::string input_file;  // the raw file's own name, without its folder
   std::string version;     // of dsdnc
+  std::string history;     // the global attribute: the call that made the file
   DayDate date;            // a calendar date: the day of the time axis
   Station station;
   // Further global text attributes, in the order given.

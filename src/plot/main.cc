@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "base/program_name.h"
 #include "io/guarded_run.h"
 #include "io/interrupt_cleanup.h"
 #include "io/standard_descriptors.h"
 #include "plot/plot_command.h"
 
 int main(int argc, char** argv) {
+  dsdeval::SetProgramName("dsdplot");
   // Before anything is opened: no file may take the number of a closed
   // standard stream.
   if (!dsdeval::KeepStandardDescriptorsOpen().ok()) return 1;

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "base/program_name.h"
 #include "tables/arithmetic.h"
 
 namespace dsdeval {
@@ -206,8 +208,10 @@ constexpr int Layout(int width, int decimals) { return width * 8 + decimals; }
 // The layouts are those of the result files, fixed when the program is
 // written; another one is a fault of the program.
 [[noreturn]] void NoSuchLayout(int width, int decimals) {
-  static_cast<void>(std::fprintf(stderr, "dsdeval: internal error: no fixed-point layout %d.%d\n",
-                                 width, decimals));
+  const std::string_view program = ProgramName();
+  static_cast<void>(std::fprintf(stderr, "%.*s: internal error: no fixed-point layout %d.%d\n",
+                                 static_cast<int>(program.size()), program.data(), width,
+                                 decimals));
   std::abort();
 }
 

@@ -41,18 +41,17 @@ TEST(CompleteArgumentTest, SameRulesAsTypedNamesWithoutTheEightyBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("argument \"" + c.arg + "\"");
-    std::string completed = "junk";
-    ASSERT_TRUE(CompleteArgument(c.arg, completed).ok());
-    EXPECT_EQ(completed, c.completed);
-    EXPECT_EQ(OpenName(completed), c.opened);
+    const Result<std::string> completed = CompleteArgument(c.arg);
+    ASSERT_TRUE(completed.ok());
+    EXPECT_EQ(completed.value(), c.completed);
+    EXPECT_EQ(OpenName(completed.value()), c.opened);
   }
 }
 
 TEST(CompleteArgumentTest, ANulByteIsRefused) {
-  std::string completed;
-  const Status status = CompleteArgument("da\0y1"s, completed);
-  EXPECT_FALSE(status.ok());
-  EXPECT_EQ(status.message(), "the file name holds a NUL character");
+  const Result<std::string> completed = CompleteArgument("da\0y1"s);
+  EXPECT_FALSE(completed.ok());
+  EXPECT_EQ(completed.status().message(), "the file name holds a NUL character");
 }
 
 TEST(ResultNameTest, ArgumentNamesAndTheOutputFolder) {
@@ -88,6 +87,22 @@ TEST(ResultNameTest, ALongArgumentStillGivesSixDistinctNames) {
   }
   EXPECT_EQ(names.size(), 6u);
   for (const std::string& name : names) EXPECT_EQ(name.size(), 306u);
+}
+
+// Guards against the netCDF name losing a character of the stem or the
+// folder: it is the text result name with ".nc" in place of the letter.
+TEST(NcResultNameTest, TheTextNameWithNcForItsLetter) {
+  const struct {
+    std::string completed;
+    std::int32_t k;
+    std::string output_dir;
+    std::string name;
+  } cases[] = {
+      {"day.dsd", 1, "", "day_c.01.nc"},
+      {"my day.dsd  ", 5, "", "my day_c.05.nc"},
+      {"archive/d1.dsd.bak", 5, "out", "out/d1_c.05.nc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NcResultName(c.completed, c.k, c.output_dir), c.name);
 }
 
 TEST(OwnNameTest, ThePartAfterTheLastSlash) {

@@ -128,6 +128,7 @@ struct Refusal {
   const char* what;
   std::vector<std::string> args;
   std::string message;  // the whole of standard error
+  int exit_status = 1;  // 2: a usage error
 };
 
 void PrintTo(const Refusal& c, std::ostream* out) { *out << c.what; }
@@ -143,11 +144,12 @@ TEST_P(DsdncRefuses, WithItsReasonAndWritesNothing) {
   WriteFile(dir.path() / "short.dsd", "two lines\nof header\n");
   const std::set<std::string> before = Listing(dir.path());
   const ProcessResult run = Dsdnc(dir.path(), GetParam().args);
-  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.exit_status, GetParam().exit_status);
   EXPECT_EQ(run.err, GetParam().message);
   EXPECT_EQ(Listing(dir.path()), before);
 }
 
+const std::string kSeeHelp = "; see 'dsdnc --help'\n";
 const std::string kDateHint = "; give the day with --date YYYY-MM-DD\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,38 +176,58 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"date_not_a_day",
                 {"--date", "2024-02-30", "good"},
                 "dsdnc: error: --date '2024-02-30' is not a calendar date of the form "
-                "YYYY-MM-DD\n"},
+                "YYYY-MM-DD" +
+                    kSeeHelp,
+                2},
         Refusal{"date_of_another_form",
                 {"--date=17.06.2024", "good"},
                 "dsdnc: error: --date '17.06.2024' is not a calendar date of the form "
-                "YYYY-MM-DD\n"},
-        Refusal{"date_without_value", {"good", "--date"}, "dsdnc: error: --date needs a value\n"},
+                "YYYY-MM-DD" +
+                    kSeeHelp,
+                2},
+        Refusal{"date_without_value",
+                {"good", "--date"},
+                "dsdnc: error: a date must follow '--date'" + kSeeHelp,
+                2},
+        Refusal{"date_with_two_files",
+                {"--date", "2024-06-05", "good", "unknown"},
+                "dsdnc: error: --date gives one day its date, but 2 FILEs are given: each would "
+                "get it in place of its own" +
+                    kSeeHelp,
+                2},
         Refusal{"output_folder_below_a_regular_file",
                 {"--output-dir", "plain/sub", "good"},
                 "dsdnc: error: cannot create 'plain/sub/good_c.01.nc': Not a directory\n"},
         Refusal{"unknown_option",
                 {"--dir", "x", "good"},
-                "dsdnc: error: unknown option '--dir' (see dsdnc --help)\n"},
-        Refusal{"no_file",
-                {"--station", "x"},
-                "dsdnc: error: no raw minute file given (see dsdnc --help)\n"},
+                "dsdnc: error: unknown option '--dir'" + kSeeHelp,
+                2},
+        Refusal{
+            "no_file", {"--station", "x"}, "dsdnc: error: no raw minute file given" + kSeeHelp, 2},
         Refusal{"latitude_out_of_range",
                 {"--latitude", "91", "good"},
-                "dsdnc: error: --latitude '91' is not a number from -90 to 90\n"},
+                "dsdnc: error: --latitude '91' is not a number from -90 to 90" + kSeeHelp,
+                2},
         Refusal{"longitude_not_a_number",
                 {"--longitude", "12E", "good"},
-                "dsdnc: error: --longitude '12E' is not a number from -180 to 360\n"},
+                "dsdnc: error: --longitude '12E' is not a number from -180 to 360" + kSeeHelp,
+                2},
         Refusal{"attribute_without_value",
                 {"--attribute", "institution", "good"},
-                "dsdnc: error: --attribute 'institution' is not of the form NAME=VALUE\n"},
+                "dsdnc: error: --attribute 'institution' is not of the form NAME=VALUE" + kSeeHelp,
+                2},
         Refusal{"attribute_with_a_bad_name",
                 {"--attribute", "my attr=1", "good"},
                 "dsdnc: error: --attribute 'my attr=1' needs a NAME of a letter followed by "
-                "letters, digits and '_'\n"},
+                "letters, digits and '_'" +
+                    kSeeHelp,
+                2},
         Refusal{"attribute_that_dsdnc_writes",
                 {"--attribute", "history=edited", "good"},
                 "dsdnc: error: --attribute 'history=edited' sets an attribute that dsdnc writes "
-                "itself\n"}),
+                "itself" +
+                    kSeeHelp,
+                2}),
     [](const ::testing::TestParamInfo<Refusal>& p) { return std::string(p.param.what); });
 
 TEST(DsdncRefuses, AResultNameHeldByADirectory) {
