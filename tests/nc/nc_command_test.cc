@@ -104,10 +104,7 @@ TEST(DsdncFiles, TwoRunsGiveTheSameBytes) {
 
 TEST(DsdncFiles, NcdumpReadsThem) {
   const std::string ncdump = "/usr/bin/ncdump";
-  if (!dsdtest::HaveClientTool(ncdump)) {
-    if (dsdtest::ClientToolsRequired()) FAIL() << "ncdump (netcdf-bin) is missing";
-    GTEST_SKIP() << "needs ncdump (netcdf-bin)";
-  }
+  DSDTEST_NEED_CLIENT(ncdump, "netcdf-bin");
   TempDir dir;
   fs::copy_file(ExampleDay(), dir.path() / "day.dsd");
   ASSERT_EQ(Dsdnc(dir.path(), {"day"}).exit_status, 0);
@@ -121,6 +118,27 @@ TEST(DsdncFiles, NcdumpReadsThem) {
   const ProcessResult values =
       RunProgram(dir.path(), {ncdump, "-v", "zr_intervals", "day_c.05.nc"});
   EXPECT_NE(values.out.find("zr_intervals = 64 ;"), std::string::npos) << values.out;
+}
+
+// Guards against a file that does not say which options shaped it (a date
+// given in place of the header's, the station), and against a clock time in
+// it, which would make two runs differ.
+TEST(DsdncFiles, HistoryRecordsTheOptionsThatShapedThem) {
+  const std::string ncdump = "/usr/bin/ncdump";
+  DSDTEST_NEED_CLIENT(ncdump, "netcdf-bin");
+  TempDir dir;
+  WriteFile(dir.path() / "unknown.dsd", RawDay(" 5  jun  2024"));
+  fs::create_directory(dir.path() / "out");
+  const ProcessResult run =
+      Dsdnc(dir.path(), {"--station", "Mast B", "unknown", "--output-dir", "out", "--date",
+                         "2024-06-05", "--attribute", "institution=X", "--latitude=52.5"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const ProcessResult dump = RunProgram(dir.path(), {ncdump, "-h", "out/unknown_c.05.nc"});
+  // ncdump shows a quote of the text as \'.
+  EXPECT_NE(dump.out.find(":history = \"dsdnc --station \\'Mast B\\' --date 2024-06-05 "
+                          "--attribute institution=X --latitude 52.5: evaluated unknown.dsd\" ;"),
+            std::string::npos)
+      << dump.out;
 }
 
 // Refusals: the message, and no file left behind.

@@ -9,6 +9,11 @@ namespace dsdtest {
 
 std::string DsdevalPath() { return DSDEVAL_EXE; }
 std::string DsdplotPath() { return DSDPLOT_EXE; }
+#ifdef DSDNC_EXE
+std::string DsdncPath() { return DSDNC_EXE; }
+#else
+std::string DsdncPath() { return {}; }
+#endif
 std::filesystem::path SourceDir() { return DSDEVAL_SOURCE_DIR; }
 
 ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view input,

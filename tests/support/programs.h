@@ -4,6 +4,8 @@
 #ifndef DSDEVAL_TESTS_SUPPORT_PROGRAMS_H_
 #define DSDEVAL_TESTS_SUPPORT_PROGRAMS_H_
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +17,8 @@ namespace dsdtest {
 
 std::string DsdevalPath();
 std::string DsdplotPath();
+// Empty in a build without netCDF, which has no dsdnc.
+std::string DsdncPath();
 std::filesystem::path SourceDir();
 
 // Runs the built dsdeval in `dir` with `input` on standard input; `env`
@@ -29,9 +33,22 @@ ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std
 
 // Whether a tool the tests run as a client is there, by its path. Where the
 // environment sets DSDEVAL_REQUIRE_CLIENTS (as CI does), a missing tool is a
-// failure of the test that needs it; elsewhere that test is skipped.
+// failure of the test that needs it; elsewhere that test is skipped. Tests
+// check through DSDTEST_NEED_CLIENT alone.
 bool HaveClientTool(const std::string& path);
 bool ClientToolsRequired();
+
+// In a test body: goes on when the client `path` (an executable) is there;
+// otherwise fails the test where clients are required and skips it
+// elsewhere, naming `package`, the Debian package that brings it.
+#define DSDTEST_NEED_CLIENT(path, package)                            \
+  do {                                                                \
+    if (!::dsdtest::HaveClientTool(path)) {                           \
+      if (::dsdtest::ClientToolsRequired())                           \
+        FAIL() << (path) << " (" << (package) << ") is missing";      \
+      GTEST_SKIP() << "needs " << (path) << " (" << (package) << ")"; \
+    }                                                                 \
+  } while (0)
 
 }  // namespace dsdtest
 

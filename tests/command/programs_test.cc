@@ -1,0 +1,203 @@
+// The command line that all programs share, run against each built program
+// as a user runs it: usage errors, --help and --version, names in error
+// lines, several FILEs, clashing result names, full output streams, and raw
+// minute files that are not regular files.
+#include "support/programs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/sample_days.h"
+
+namespace dsdeval {
+namespace {
+
+namespace fs = std::filesystem;
+using dsdtest::Command;
+using dsdtest::ProcessResult;
+using dsdtest::Stream;
+using dsdtest::TempDir;
+using dsdtest::WriteFile;
+
+struct Program {
+  std::string name;
+  std::string path;  // empty: not built
+  // A result file of the day "day" evaluated into `dir`.
+  std::string first_result;
+};
+
+std::vector<Program> RawFilePrograms() {
+  return {{"dsdeval", dsdtest::DsdevalPath(), "day_c.01t"},
+          {"dsdnc", dsdtest::DsdncPath(), "day_c.01.nc"}};
+}
+
+ProcessResult RunIn(const Program& program, const fs::path& dir, std::vector<std::string> args,
+                    Stream out = {}, Stream err = {}) {
+  Command command;
+  command.program = program.path;
+  command.args = std::move(args);
+  command.dir = dir;
+  command.stdout_to = std::move(out);
+  command.stderr_to = std::move(err);
+  command.timeout_seconds = 20;
+  return dsdtest::RunProcess(command);
+}
+
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+// The warning of the wet day's line that holds "1.5" (its eighth line).
+std::string WetDayWarning(const std::string& name) {
+  return name + ":8: warning: field 7 \"1.5\" is not a 32-bit integer, line skipped\n";
+}
+
+class RawFileProgramTest : public ::testing::TestWithParam<Program> {
+ protected:
+  void SetUp() override {
+    if (GetParam().path.empty()) GTEST_SKIP() << GetParam().name << " is not built";
+  }
+  std::string Prefix() const { return GetParam().name + ": error: "; }
+  std::string SeeHelp() const { return "; see '" + GetParam().name + " --help'\n"; }
+};
+
+// Guards against a misused option being ignored, a wrong exit status, and
+// anything being read or written after a usage error.
+TEST_P(RawFileProgramTest, UsageErrorsExitTwoWithOneLineNamingTheOption) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"day", "--bogus"}, "unknown option '--bogus'"},
+      {{"day", "--output-dir"}, "a folder name must follow '--output-dir'"},
+      {{"--output-dir", "a", "day", "--output-dir=b"}, "option given twice: '--output-dir'"},
+      {{"--b\r\x01", "day"}, "unknown option '--b\\x0d\\x01'"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteFile(dir.path() / "day.dsd", dsdtest::WetDay());
+    const ProcessResult run = RunIn(GetParam(), dir.path(), c.args);
+    EXPECT_EQ(run.exit_status, 2) << c.message;
+    EXPECT_EQ(run.err, Prefix() + c.message + SeeHelp());
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(dir.path() / GetParam().first_result)) << c.message;
+  }
+}
+
+TEST_P(RawFileProgramTest, HelpAndVersion) {
+  TempDir dir;
+  const ProcessResult version = RunIn(GetParam(), dir.path(), {"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, GetParam().name + " " DSDEVAL_VERSION "\n");
+  const ProcessResult help = RunIn(GetParam(), dir.path(), {"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.out.find("sage: " + GetParam().name + " [--output-dir DIR]"), std::string::npos)
+      << help.out;
+  EXPECT_EQ(help.err, "");
+}
+
+// Guards against "--" not ending the options, and against a name being
+// shown raw or escaped twice in an error line.
+TEST_P(RawFileProgramTest, EndOfOptionsAndNamesInErrorLines) {
+  TempDir dir;
+  WriteFile(dir.path() / "--day.dsd", dsdtest::WetDay());
+  const ProcessResult odd = RunIn(GetParam(), dir.path(), {"--", "--day"});
+  EXPECT_EQ(odd.exit_status, 0) << odd.err;
+  const ProcessResult missing = RunIn(GetParam(), dir.path(), {"d\r\x01y\\"});
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_EQ(missing.err,
+            Prefix() + "cannot open 'd\\x0d\\x01y\\x5c.dsd': No such file or directory\n");
+}
+
+// Guards against a later FILE replacing an earlier one's results, a failed
+// FILE stopping the others, and the console lines of several FILEs running
+// together without their headings.
+TEST_P(RawFileProgramTest, SeveralFilesHeadingsClashesAndFailures) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "a");
+  fs::create_directories(dir.path() / "b");
+  fs::create_directories(dir.path() / "out");
+  WriteFile(dir.path() / "a" / "day.dsd", dsdtest::WetDay());
+  WriteFile(dir.path() / "b" / "day.dsd", dsdtest::DryDay());
+  WriteFile(dir.path() / "dry.dsd", dsdtest::DryDay());
+  const ProcessResult run =
+      RunIn(GetParam(), dir.path(), {"--output-dir", "out", "a/day", "missing", "b/day", "dry"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, WetDayWarning("a/day.dsd") + Prefix() +
+                         "cannot open 'missing.dsd': No such file or directory\n" + Prefix() +
+                         "'b/day.dsd' is not evaluated: its result file 'out/" +
+                         GetParam().first_result + "' would replace that of 'a/day.dsd'\n");
+  const std::vector<std::string> headings = {
+      "==> a/day.dsd <==", "==> missing.dsd <==", "==> b/day.dsd <==", "==> dry.dsd <=="};
+  std::size_t at = 0;
+  for (const std::string& heading : headings) {
+    at = run.out.find(heading + "\n", at);
+    EXPECT_NE(at, std::string::npos) << heading << " in order in:\n" << run.out;
+  }
+  // The earlier day's results are the wet day's, and the last day was done.
+  EXPECT_TRUE(fs::exists(dir.path() / "out" / GetParam().first_result));
+  EXPECT_NE(run.out.find(" Disdrometer data from 17 6 2024"), std::string::npos);
+  EXPECT_NE(run.out.find(" Disdrometer data from 19 6 2024"), std::string::npos);
+}
+
+// Guards against console lines or warnings that were lost passing as a
+// success.
+TEST_P(RawFileProgramTest, FullOutputStreamsFailAfterTheFilesAreComplete) {
+  TempDir dir;
+  WriteFile(dir.path() / "day.dsd", dsdtest::WetDay());  // has a warning
+  const ProcessResult to_full_out =
+      RunIn(GetParam(), dir.path(), {"day"}, Stream::Path("/dev/full"));
+  EXPECT_EQ(to_full_out.exit_status, 1);
+  EXPECT_NE(
+      to_full_out.err.find(Prefix() + "cannot write to standard output: No space left on device\n"),
+      std::string::npos)
+      << to_full_out.err;
+  EXPECT_TRUE(fs::exists(dir.path() / GetParam().first_result));
+  fs::remove(dir.path() / GetParam().first_result);
+  const ProcessResult to_full_err =
+      RunIn(GetParam(), dir.path(), {"day"}, Stream(), Stream::Path("/dev/full"));
+  EXPECT_EQ(to_full_err.exit_status, 1);
+  EXPECT_TRUE(fs::exists(dir.path() / GetParam().first_result));
+}
+
+// Guards against a FIFO blocking the program for ever and a device being
+// read for ever: each is refused at once and the next FILE is evaluated.
+TEST_P(RawFileProgramTest, AFifoOrADeviceIsRefusedAndTheNextFileEvaluated) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo.dsd").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero.dsd");
+  WriteFile(dir.path() / "day.dsd", dsdtest::WetDay());
+  const ProcessResult run = RunIn(GetParam(), dir.path(), {"fifo", "zero", "day"});
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, Prefix() + "cannot read 'fifo.dsd': not a regular file\n" + Prefix() +
+                         "cannot read 'zero.dsd': not a regular file\n" + WetDayWarning("day.dsd"));
+  EXPECT_TRUE(fs::exists(dir.path() / GetParam().first_result));
+  EXPECT_FALSE(fs::exists(dir.path() / "fifo_c.01t"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RawFileProgramTest, ::testing::ValuesIn(RawFilePrograms()),
+                         [](const ::testing::TestParamInfo<Program>& p) { return p.param.name; });
+
+// Guards against the console dialogue reading an endless line for ever: the
+// name is the line's first 80 bytes (here NUL bytes, which no name holds).
+TEST(ConsoleDialogueTest, AnEndlessLineEndsTheDialogue) {
+  TempDir dir;
+  Command command;
+  command.program = dsdtest::DsdevalPath();
+  command.dir = dir.path();
+  command.stdin_from = Stream::Path("/dev/zero");
+  command.timeout_seconds = 20;
+  const ProcessResult run = dsdtest::RunProcess(command);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "dsdeval: error: the file name holds a NUL character\n");
+}
+
+}  // namespace
+}  // namespace dsdeval
