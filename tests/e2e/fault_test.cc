@@ -433,10 +433,7 @@ std::string RainyHourReadSlowly() {
 // were; once the renames have begun they are finished first, so no mix of
 // earlier and new results is ever left.
 TEST(FaultTest, SignalAtEachStepLeavesAllEarlierOrAllNewResults) {
-  if (!dsdtest::HaveClientTool(dsdtest::kStrace)) {
-    if (dsdtest::ClientToolsRequired()) FAIL() << "strace is missing";
-    GTEST_SKIP() << "strace is missing";
-  }
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const TempDir reference;
   WriteFile(reference.path() / "day.dsd", RainyHourReadSlowly());
   ASSERT_EQ(dsdtest::RunDsdevalIn(reference.path(), "day\n").exit_status, 0);

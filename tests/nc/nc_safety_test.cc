@@ -61,10 +61,7 @@ dsdtest::Command Dsdnc(const fs::path& dir, std::vector<std::string> args) {
 // their names: the run ends by the signal with both new files in place and
 // no temporary.
 TEST(DsdncSafety, SignalAtEitherRenameLeavesBothNewFiles) {
-  if (!dsdtest::HaveClientTool(dsdtest::kStrace)) {
-    if (dsdtest::ClientToolsRequired()) FAIL() << "strace is missing";
-    GTEST_SKIP() << "strace is missing";
-  }
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const TempDir reference;
   EarlierRun(reference.path());
   ASSERT_EQ(dsdtest::RunProcess(Dsdnc(reference.path(), {"day"})).exit_status, 0);

@@ -11,7 +11,7 @@
 
 namespace dsdtest {
 
-// Where strace is; a test checks it with HaveClientTool() first.
+// Where strace is; a test checks it with DSDTEST_NEED_CLIENT first.
 inline constexpr char kStrace[] = "/usr/bin/strace";
 
 // System calls as strace names them; "?" skips a name the system lacks.
