@@ -18,6 +18,7 @@
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
 #include "naming/file_names.h"
+#include "nc/attribute_name.h"
 #include "nc/calendar_date.h"
 #include "nc/day_record.h"
 #include "nc/pass_record.h"
@@ -75,16 +76,6 @@ std::optional<float> ParseNumber(std::string_view text, float low, float high) {
   return value;
 }
 
-// A name that netCDF and the CF conventions take for an attribute: a letter,
-// then letters, digits and underscores.
-bool IsAttributeName(std::string_view name) {
-  if (name.empty()) return false;
-  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  if (!letter(name[0])) return false;
-  return std::ranges::all_of(
-      name, [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '_'; });
-}
-
 Status TakeOutputDir(std::string_view value, NcOptions& o) {
   if (value.empty()) return Status::Error("--output-dir needs a folder name");
   o.output_dir = std::string(value);
@@ -130,9 +121,8 @@ Status TakeAttribute(std::string_view value, NcOptions& o) {
     return OptionError(kOption, value, "is not of the form NAME=VALUE");
   }
   const std::string_view name = value.substr(0, equals);
-  if (!IsAttributeName(name)) {
-    return OptionError(kOption, value,
-                       "needs a NAME of a letter followed by letters, digits and '_'");
+  if (Status checked = CheckAttributeName(name); !checked.ok()) {
+    return OptionError(kOption, value, checked.message());
   }
   if (IsOwnGlobalAttribute(name)) {
     return OptionError(kOption, value, "sets an attribute that dsdnc writes itself");

@@ -31,6 +31,12 @@ constexpr int kDeflateLevel = 1;
 constexpr std::size_t kCompressFrom = 4096;
 // The file grows in memory by steps of this size.
 constexpr std::size_t kImageStep = std::size_t{1} << 16;
+// The path the library gets for a file built in memory. It never names a
+// file: netCDF-C removes the path of a file aborted while it is defined (a
+// refused name, running out of memory), which must not touch an earlier
+// result, nor any other file. Below /dev/null, which is no folder, no file
+// can exist.
+constexpr char kInMemoryPath[] = "/dev/null/dsdnc-in-memory.nc";
 // Each chunk is written once, whole: a small chunk cache is enough.
 constexpr std::size_t kChunkCacheBytes = std::size_t{1} << 18;
 constexpr std::size_t kChunkCacheSlots = 101;
@@ -74,6 +80,9 @@ std::size_t FileLength(const NC_memio& image) {
   return static_cast<std::size_t>(base + end);
 }
 
+// Set once a netCDF call has failed (see NetcdfLibraryFailed()).
+constinit bool library_failed = false;
+
 // A netCDF file being defined and filled in memory. The first failing call
 // is remembered; every call after it does nothing.
 class NcBuilder {
@@ -81,7 +90,7 @@ class NcBuilder {
   explicit NcBuilder(std::string_view name) : name_(name) {
     Check(nc_set_chunk_cache(kChunkCacheBytes, kChunkCacheSlots, 0.75f), "set the chunk cache");
     if (status_.ok()) {
-      Check(nc_create_mem(name_.c_str(), NC_NETCDF4, kImageStep, &ncid_), "create the file");
+      Check(nc_create_mem(kInMemoryPath, NC_NETCDF4, kImageStep, &ncid_), "create the file");
     }
     open_ = status_.ok();
   }
@@ -178,6 +187,7 @@ class NcBuilder {
  private:
   void Check(int code, std::string_view what) {
     if (code == NC_NOERR || !status_.ok()) return;
+    library_failed = true;
     std::string message = "cannot build '";
     message += name_;
     message += "': ";
@@ -622,6 +632,8 @@ Column PassFile::ValuesOf(Quantity q) const {
 }
 
 }  // namespace
+
+bool NetcdfLibraryFailed() { return library_failed; }
 
 bool IsOwnGlobalAttribute(std::string_view name) {
   return std::ranges::find(dayfile::kOwnGlobalAttributes, name) !=

@@ -48,6 +48,12 @@ struct FileDescription {
   std::vector<std::pair<std::string, std::string>> attributes;
 };
 
+// Whether a netCDF call of this process has failed. A library that failed,
+// above all for want of memory, can be left in a state that its own
+// clean-up at the end of the process trips over (HDF5's crashes there): a
+// program that saw a failure ends without that clean-up.
+bool NetcdfLibraryFailed();
+
 // The names of the global attributes that dsdnc writes itself.
 bool IsOwnGlobalAttribute(std::string_view name);
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -82,6 +83,110 @@ TEST(DsdncSafety, SignalAtEitherRenameLeavesBothNewFiles) {
     // The same entries as after a whole run: both new files, no temporary.
     EXPECT_TRUE(Snapshot(dir.path()) == complete);
   }
+}
+
+// Attribute names that netCDF or HDF5 keep for themselves, or that are too
+// long for netCDF, are refused with the reason before anything is built. A
+// library's refusal while the file is defined would abort it, and the
+// library removes the path of such a file: earlier results must not be it.
+TEST(DsdncSafety, AttributeNamesTheLibrariesRefuseAreUsageErrors) {
+  const std::string reserved = "uses a NAME that netCDF keeps for itself\n";
+  const std::string form = "needs a NAME of a letter followed by letters, digits and '_'\n";
+  const struct {
+    std::string name;
+    std::string problem;
+  } kCases[] = {
+      {"NAME", reserved},
+      {"CLASS", reserved},
+      {"DIMENSION_LIST", reserved},
+      {"REFERENCE_LIST", reserved},
+      {"_NCProperties", form},
+      {"_FillValue", form},
+      {std::string(257, 'a'), "needs a NAME of at most 256 bytes\n"},
+  };
+  for (const auto& c : kCases) {
+    for (const bool into_folder : {false, true}) {
+      SCOPED_TRACE(c.name.substr(0, 20) + (into_folder ? " into out" : " beside the day"));
+      const TempDir dir;
+      EarlierRun(dir.path());
+      const std::map<std::string, std::string> before = Snapshot(dir.path());
+      std::vector<std::string> args = {"--attribute", c.name + "=x", "day"};
+      if (into_folder) args.insert(args.begin(), {"--output-dir", "out"});
+      const ProcessResult run = dsdtest::RunProcess(Dsdnc(dir.path(), args));
+      EXPECT_EQ(run.exit_status, 2);
+      EXPECT_EQ(run.err, "dsdnc: error: --attribute '" + c.name + "=x' " + c.problem);
+      EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+    }
+  }
+  // Names that are not the libraries' own, and the longest name netCDF
+  // takes, are written.
+  for (const std::string& name :
+       {std::string("Name"), std::string("CLASS_"), std::string(256, 'a')}) {
+    SCOPED_TRACE(name.substr(0, 20));
+    const TempDir dir;
+    EarlierRun(dir.path());
+    const ProcessResult run =
+        dsdtest::RunProcess(Dsdnc(dir.path(), {"--attribute", name + "=x", "day"}));
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir.path() / "day_c.01.nc").substr(1, 3), "HDF");
+  }
+}
+
+// Under an address-space limit a little too small for it, dsdnc ends with
+// exactly one error line and exit 1 wherever its own code sees the failure
+// (an allocation, a netCDF call that reports it), and never crashes after
+// that; where the HDF5 library crashes inside a call instead, the run ends by
+// that signal without a line of dsdnc's. Either way the
+// earlier results stand byte for byte and no temporary is left: nothing is
+// renamed, nor even created, before both files are built. The limits lie
+// just below the smallest that the run fits in, found first; far below it
+// the loader cannot map the libraries and dsdnc never runs. The sanitizers
+// do not keep to an address-space limit.
+TEST(DsdncSafety, OutOfMemoryLeavesTheEarlierResults) {
+  if (dsdtest::kSanitized) GTEST_SKIP() << "the sanitizers do not keep to RLIMIT_AS";
+  constexpr std::uint64_t kKiB = 1024;
+  const auto run_under = [](const fs::path& dir, std::uint64_t bytes) {
+    dsdtest::Command command = Dsdnc(dir, {"--output-dir", "out", "day"});
+    command.limits = {{RLIMIT_AS, bytes}, {RLIMIT_CORE, 0}};
+    return dsdtest::RunProcess(command);
+  };
+  // The smallest limit, to 64 KiB, that a whole run fits in.
+  std::uint64_t too_small = 16 * 1024 * kKiB;
+  std::uint64_t enough = 1024 * 1024 * kKiB;
+  {
+    const TempDir dir;
+    EarlierRun(dir.path());
+    ASSERT_EQ(run_under(dir.path(), enough).exit_status, 0) << "a gigabyte is not enough";
+  }
+  while (enough - too_small > 64 * kKiB) {
+    const std::uint64_t middle = too_small + (enough - too_small) / 2;
+    const TempDir dir;
+    EarlierRun(dir.path());
+    (run_under(dir.path(), middle).exit_status == 0 ? enough : too_small) = middle;
+  }
+  std::int32_t error_lines = 0;
+  for (std::uint64_t step = 1; step <= 40; ++step) {
+    const std::uint64_t limit = enough - step * 80 * kKiB;
+    SCOPED_TRACE(std::to_string(limit / kKiB) + " KiB");
+    const TempDir dir;
+    EarlierRun(dir.path());
+    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    const ProcessResult run = run_under(dir.path(), limit);
+    if (run.exit_status == 0) continue;  // the run fitted after all
+    EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+    if (run.exit_status == 1) {
+      ++error_lines;
+      EXPECT_EQ(run.err.rfind("dsdnc: error: ", 0), 0u) << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    } else {
+      // A crash inside the library, before any code of dsdnc saw a failure:
+      // had it reported one, it would have ended with exit 1.
+      EXPECT_TRUE(run.signal == SIGSEGV || run.signal == SIGABRT)
+          << "exit " << run.exit_status << ", signal " << run.signal;
+      EXPECT_EQ(run.err.find("dsdnc: "), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_GT(error_lines, 0) << "no limit ended in an error line";
 }
 
 }  // namespace
