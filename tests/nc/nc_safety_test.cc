@@ -90,8 +90,8 @@ TEST(DsdncSafety, SignalAtEitherRenameLeavesBothNewFiles) {
 // library's refusal while the file is defined would abort it, and the
 // library removes the path of such a file: earlier results must not be it.
 TEST(DsdncSafety, AttributeNamesTheLibrariesRefuseAreUsageErrors) {
-  const std::string reserved = "uses a NAME that netCDF keeps for itself\n";
-  const std::string form = "needs a NAME of a letter followed by letters, digits and '_'\n";
+  const std::string reserved = "uses a NAME that netCDF keeps for itself";
+  const std::string form = "needs a NAME of a letter followed by letters, digits and '_'";
   const struct {
     std::string name;
     std::string problem;
@@ -102,7 +102,7 @@ TEST(DsdncSafety, AttributeNamesTheLibrariesRefuseAreUsageErrors) {
       {"REFERENCE_LIST", reserved},
       {"_NCProperties", form},
       {"_FillValue", form},
-      {std::string(257, 'a'), "needs a NAME of at most 256 bytes\n"},
+      {std::string(257, 'a'), "needs a NAME of at most 256 bytes"},
   };
   for (const auto& c : kCases) {
     for (const bool into_folder : {false, true}) {
@@ -114,7 +114,8 @@ TEST(DsdncSafety, AttributeNamesTheLibrariesRefuseAreUsageErrors) {
       if (into_folder) args.insert(args.begin(), {"--output-dir", "out"});
       const ProcessResult run = dsdtest::RunProcess(Dsdnc(dir.path(), args));
       EXPECT_EQ(run.exit_status, 2);
-      EXPECT_EQ(run.err, "dsdnc: error: --attribute '" + c.name + "=x' " + c.problem);
+      EXPECT_EQ(run.err, "dsdnc: error: --attribute '" + c.name + "=x' " + c.problem +
+                             "; see 'dsdnc --help'\n");
       EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
     }
   }
