@@ -24,7 +24,7 @@ LAYERS = {
     "driver": {"base", "tables", "grid", "input", "evaluation", "naming", "io", "report",
                "command"},
     "nc": {"base", "tables", "grid", "input", "evaluation", "naming", "io", "report",
-           "dayfile", "command"},
+           "dayfile", "command", "physics"},
     "resultread": {"base"},
     "dayread": {"base", "dayfile"},
     "draw": {"base"},
