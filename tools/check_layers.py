@@ -28,7 +28,7 @@ LAYERS = {
     "resultread": {"base"},
     "dayread": {"base", "dayfile"},
     "draw": {"base"},
-    "campaign": {"base", "dayread", "draw"},
+    "campaign": {"base", "dayread", "draw", "physics"},
     "pages": {"base", "resultread", "dayread", "draw", "campaign"},
     "plot": {"base", "io", "command", "resultread", "dayread", "draw", "campaign", "pages"},
     "physics": {"base"},

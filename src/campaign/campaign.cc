@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/moments.h"
+
 namespace dsdplot {
 
 using dsdeval::Status;
@@ -27,9 +29,38 @@ bool AllFinite(const float* values, std::size_t count) {
   return true;
 }
 
+// The classes as the physics reads them: the stored centres and bounds,
+// the widths as dsdnc forms them (upper - lower in single precision).
+std::vector<dsdeval::physics::SizeClass> SizeClasses(const NcDay& day) {
+  std::vector<dsdeval::physics::SizeClass> classes(kNcClassCount);
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    classes[c].lower_mm = static_cast<double>(day.diameter_lower[c]);
+    classes[c].upper_mm = static_cast<double>(day.diameter_upper[c]);
+    classes[c].diameter_mm = static_cast<double>(day.diameter_center[c]);
+    classes[c].width_mm = static_cast<double>(day.diameter_upper[c] - day.diameter_lower[c]);
+  }
+  return classes;
+}
+
+// Adds the interval's D_m and log10 N_w, where its N(D) defines them.
+void AddNormalizedGamma(const std::vector<dsdeval::physics::SizeClass>& classes, const float* nd,
+                        CampaignDay* row, NwDmHistogram* histogram) {
+  std::array<double, kNcClassCount> n{};
+  for (std::size_t c = 0; c < n.size(); ++c) {
+    if (!(nd[c] >= 0.0f)) return;
+    n[c] = static_cast<double>(nd[c]);
+  }
+  const dsdeval::physics::DsdParameters p = dsdeval::physics::ComputeDsdParameters(classes, n);
+  if (!p.dm || !p.nw || !std::isfinite(*p.dm) || !std::isfinite(*p.nw) || !(*p.nw > 0.0)) return;
+  row->dm_sum += *p.dm;
+  ++row->dm_intervals;
+  histogram->Add(*p.dm, std::log10(*p.nw));
+}
+
 // The day's row: its totals, its minutes by status and the sums of the
 // pooled fit and the mean N(D) over its intervals, in time order.
-CampaignDay RowOf(const NcDay& day, ZrHistogram* histogram) {
+CampaignDay RowOf(const NcDay& day, const std::vector<dsdeval::physics::SizeClass>& classes,
+                  ZrHistogram* histogram, NwDmHistogram* nw_dm) {
   CampaignDay row;
   row.file = day.file;
   row.date = day.date;
@@ -43,12 +74,13 @@ CampaignDay RowOf(const NcDay& day, ZrHistogram* histogram) {
     if (day.drops[i] <= 0) continue;
     const auto rate = static_cast<double>(day.rain_rate[i]);
     const auto dbz = static_cast<double>(day.reflectivity[i]);
+    const float* nd = &day.nd[i * kNcClassCount];
     if (rate >= 1.0 && std::isfinite(rate) && std::isfinite(dbz)) {
       row.fit.Add(std::log10(rate), dbz / 10.0);
       histogram->Add(rate, dbz);
+      if (AllFinite(nd, kNcClassCount)) AddNormalizedGamma(classes, nd, &row, nw_dm);
     }
     const std::int32_t cls = RateClass(rate);
-    const float* nd = &day.nd[i * kNcClassCount];
     if (cls < 0 || !AllFinite(nd, kNcClassCount)) continue;
     auto& sum = row.nd_sum[static_cast<std::size_t>(cls)];
     for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += static_cast<double>(nd[c]);
@@ -58,6 +90,10 @@ CampaignDay RowOf(const NcDay& day, ZrHistogram* histogram) {
 }
 
 }  // namespace
+
+double CampaignDay::MeanDm() const {
+  return dm_intervals > 0 ? dm_sum / static_cast<double>(dm_intervals) : kNaN;
+}
 
 std::int32_t RateClass(double r) {
   if (!std::isfinite(r)) return -1;
@@ -103,6 +139,15 @@ void ZrHistogram::Add(double rate, double dbz) {
   ++total_;
 }
 
+void NwDmHistogram::Add(double dm, double log_nw) {
+  const std::int32_t x = Bin(dm, kDmLo, kDmStep, kDmBins);
+  const std::int32_t y = Bin(log_nw, kLogNwLo, kLogNwStep, kNwBins);
+  std::int32_t& cell = counts_[static_cast<std::size_t>(x) * kNwBins + static_cast<std::size_t>(y)];
+  ++cell;
+  max_count_ = std::max(max_count_, cell);
+  ++total_;
+}
+
 Status Campaign::CheckAgainstFirst(const NcDay& day) const {
   const std::string& first = days_.front().file;
   if (day.minutes != minutes_) {
@@ -129,10 +174,11 @@ Status Campaign::Add(const NcDay& day) {
     center_ = day.diameter_center;
     lower_ = day.diameter_lower;
     upper_ = day.diameter_upper;
+    classes_ = SizeClasses(day);
   } else if (Status s = CheckAgainstFirst(day); !s.ok()) {
     return s;
   }
-  days_.push_back(RowOf(day, &histogram_));
+  days_.push_back(RowOf(day, classes_, &histogram_, &nw_dm_));
   return Status::Ok();
 }
 
@@ -146,8 +192,12 @@ Status Campaign::Finish() {
     }
   }
   std::array<std::array<double, kNcClassCount>, kRateClassCount> nd_sum{};
+  double dm_sum = 0.0;
+  std::int64_t dm_intervals = 0;
   for (const CampaignDay& day : days_) {
     pooled_.Add(day.fit);
+    dm_sum += day.dm_sum;
+    dm_intervals += day.dm_intervals;
     rain_drops_ += static_cast<double>(day.rain_drops);
     rain_ombrometer_ += static_cast<double>(day.rain_ombrometer);
     for (std::size_t s = 0; s < day.minutes.size(); ++s) minutes_by_status_[s] += day.minutes[s];
@@ -156,6 +206,7 @@ Status Campaign::Finish() {
       nd_intervals_[c] += day.nd_intervals[c];
     }
   }
+  mean_dm_ = dm_intervals > 0 ? dm_sum / static_cast<double>(dm_intervals) : kNaN;
   for (std::size_t c = 0; c < nd_sum.size(); ++c) {
     for (std::size_t i = 0; i < nd_sum[c].size(); ++i) {
       mean_nd_[c][i] =

@@ -14,7 +14,11 @@
 //
 // The pooled fit is the least-squares line of log10 Z (= dBZ / 10) on
 // log10 R over all intervals with R >= 1 mm/h and finite R and Z, summed in
-// double precision; a = 10^intercept, b = slope.
+// double precision; a = 10^intercept, b = slope. The same intervals give the
+// density of the normalized gamma intercept N_w against the mass-weighted
+// mean diameter D_m and the mean D_m of each day and of the campaign, both
+// computed from the interval's N(D) and the diameter classes as dsdnc
+// computes its Dm and Nw.
 #ifndef DSDEVAL_CAMPAIGN_CAMPAIGN_H_
 #define DSDEVAL_CAMPAIGN_CAMPAIGN_H_
 
@@ -28,6 +32,7 @@
 #include "dayread/calendar.h"
 #include "dayread/nc_reader.h"
 #include "draw/zr_axes.h"
+#include "physics/size_class.h"
 
 namespace dsdplot {
 
@@ -64,6 +69,10 @@ struct CampaignDay {
   FitSums fit;                   // intervals of the pooled fit
   std::array<std::array<double, kNcClassCount>, kRateClassCount> nd_sum{};
   std::array<std::int32_t, kRateClassCount> nd_intervals{};
+  double dm_sum = 0.0;  // D_m over the intervals of the pooled fit, mm
+  std::int32_t dm_intervals = 0;
+  // The mean D_m of those intervals; NaN without any.
+  double MeanDm() const;
 };
 
 // Counts of intervals over log10 R in [0, 3) (1 to 1000 mm/h) in steps of
@@ -92,6 +101,33 @@ class ZrHistogram {
   std::int64_t total_ = 0;
 };
 
+// Counts of intervals over D_m in [0, 6) mm in steps of 0.1 mm and log10 N_w
+// (N_w in m-3 mm-1) in [0, 7) in steps of 0.1; values beyond go to the edge
+// bins.
+class NwDmHistogram {
+ public:
+  static constexpr std::int32_t kDmBins = 60;
+  static constexpr std::int32_t kNwBins = 70;
+  static constexpr double kDmLo = 0.0;
+  static constexpr double kDmStep = 0.1;
+  static constexpr double kLogNwLo = 0.0;
+  static constexpr double kLogNwStep = 0.1;
+
+  // Precondition: both finite.
+  void Add(double dm, double log_nw);
+  std::int32_t count(std::int32_t dm_bin, std::int32_t nw_bin) const {
+    return counts_[static_cast<std::size_t>(dm_bin) * kNwBins + static_cast<std::size_t>(nw_bin)];
+  }
+  std::int32_t max_count() const { return max_count_; }
+  std::int64_t total() const { return total_; }
+
+ private:
+  std::vector<std::int32_t> counts_ =
+      std::vector<std::int32_t>(static_cast<std::size_t>(kDmBins * kNwBins), 0);
+  std::int32_t max_count_ = 0;
+  std::int64_t total_ = 0;
+};
+
 class Campaign {
  public:
   dsdeval::Status Add(const NcDay& day);
@@ -104,6 +140,7 @@ class Campaign {
   const std::array<float, kNcClassCount>& diameter_lower() const { return lower_; }
   const std::array<float, kNcClassCount>& diameter_upper() const { return upper_; }
   const ZrHistogram& histogram() const { return histogram_; }
+  const NwDmHistogram& nw_dm_histogram() const { return nw_dm_; }
 
   // Formed by Finish().
   const FitSums& pooled() const { return pooled_; }
@@ -116,6 +153,8 @@ class Campaign {
     return mean_nd_;
   }
   const std::array<std::int64_t, kRateClassCount>& nd_intervals() const { return nd_intervals_; }
+  // The mean D_m over the intervals of the pooled fit (NaN without any).
+  double mean_dm() const { return mean_dm_; }
 
  private:
   dsdeval::Status CheckAgainstFirst(const NcDay& day) const;
@@ -127,6 +166,8 @@ class Campaign {
   std::array<float, kNcClassCount> lower_{};
   std::array<float, kNcClassCount> upper_{};
   ZrHistogram histogram_;
+  NwDmHistogram nw_dm_;
+  std::vector<dsdeval::physics::SizeClass> classes_;  // of the first day
 
   FitSums pooled_;
   double rain_drops_ = 0.0;
@@ -134,6 +175,7 @@ class Campaign {
   StatusMinutes minutes_by_status_{};
   std::array<std::array<double, kNcClassCount>, kRateClassCount> mean_nd_{};
   std::array<std::int64_t, kRateClassCount> nd_intervals_{};
+  double mean_dm_ = 0.0;
 };
 
 }  // namespace dsdplot

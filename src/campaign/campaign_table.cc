@@ -13,11 +13,11 @@ constexpr auto kAccepted = static_cast<std::size_t>(MinuteStatus::kAccepted);
 constexpr auto kNoLine = static_cast<std::size_t>(MinuteStatus::kNoLine);
 
 std::string Row(const std::string& date, double drops, double ombrometer, std::int64_t accepted,
-                std::int64_t missing, std::int64_t intervals, const Relation& fit) {
+                std::int64_t missing, std::int64_t intervals, const Relation& fit, double dm) {
   return date + "\t" + Fixed(drops, 1) + "\t" + Fixed(ombrometer, 1) + "\t" +
          std::to_string(accepted) + "\t" + std::to_string(missing) + "\t" +
          std::to_string(intervals) + "\t" + CoefficientField(fit.a) + "\t" + ExponentField(fit.b) +
-         "\n";
+         "\t" + Fixed(dm, 2) + "\n";
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ std::string ExponentField(double b) { return Fixed(b, 2); }
 std::string CampaignTable(const Campaign& campaign) {
   std::string text =
       "date\train_drops_mm\train_ombrometer_mm\taccepted_minutes\tmissing_minutes\tintervals\ta\tb"
-      "\n";
+      "\tdm_mm\n";
   for (const CampaignDay& day : campaign.days()) {
     const NcPassSummary& s = day.summary;
     const Relation fit = s.zr_intervals > 0
@@ -37,11 +37,12 @@ std::string CampaignTable(const Campaign& campaign) {
                              : Relation{kNaN, kNaN};
     text += Row(FormatDate(day.date), static_cast<double>(day.rain_drops),
                 static_cast<double>(day.rain_ombrometer), day.minutes[kAccepted],
-                day.minutes[kNoLine], s.zr_intervals, fit);
+                day.minutes[kNoLine], s.zr_intervals, fit, day.MeanDm());
   }
   const StatusMinutes& minutes = campaign.minutes_by_status();
   text += Row("pooled", campaign.rain_drops(), campaign.rain_ombrometer(), minutes[kAccepted],
-              minutes[kNoLine], campaign.pooled().n, FitRelation(campaign.pooled()));
+              minutes[kNoLine], campaign.pooled().n, FitRelation(campaign.pooled()),
+              campaign.mean_dm());
   return text;
 }
 

@@ -1,7 +1,7 @@
 // The figures of a campaign as tab-separated text, for standard output.
 //
 // A header line
-//   date rain_drops_mm rain_ombrometer_mm accepted_minutes missing_minutes intervals a b
+//   date rain_drops_mm rain_ombrometer_mm accepted_minutes missing_minutes intervals a b dm_mm
 // (tabs between), one row per day in time order and a last row "pooled":
 //   date                YYYY-MM-DD, or "pooled"
 //   rain_drops_mm       the day's precipitation_amount (the campaign's sum), 1 decimal
@@ -13,6 +13,8 @@
 //                       (halves away from zero), b with 2 decimals; "NaN" when
 //                       the fit has no interval, "NaN", "Inf" or "-Inf" for a
 //                       fit without spread.
+//   dm_mm               the mean D_m of the intervals of the day's (the pooled)
+//                       fit, mm, 2 decimals; "NaN" without such an interval.
 #ifndef DSDEVAL_CAMPAIGN_CAMPAIGN_TABLE_H_
 #define DSDEVAL_CAMPAIGN_CAMPAIGN_TABLE_H_
 

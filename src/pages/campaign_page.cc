@@ -26,12 +26,13 @@ namespace {
 // ----- Page geometry -----
 
 constexpr double kPageWidth = 1200.0;
-constexpr double kPageHeight = 1450.0;
+constexpr double kPageHeight = 1950.0;
 constexpr Frame kRainFrame{90.0, 110.0, 1000.0, 220.0};
 constexpr Frame kAvailabilityFrame{90.0, 385.0, 1000.0, 200.0};
 constexpr Frame kZrFrame{90.0, 690.0, 520.0, 420.0};
 constexpr Frame kNdFrame{830.0, 690.0, 320.0, 420.0};
-constexpr double kTextTop = 1200.0;
+constexpr Frame kNwDmFrame{90.0, 1190.0, 520.0, 420.0};
+constexpr double kTextTop = 1700.0;
 constexpr double kLineHeight = 19.0;
 struct StatusStyle {
   MinuteStatus status;
@@ -380,6 +381,75 @@ void DrawNdPanel(SvgDocument& doc, const Campaign& campaign) {
   if (!any) DrawNote(doc, frame, "no interval with R \u2265 0.1 mm/h");
 }
 
+// The extent of the occupied N_w-D_m bins, as D_m and log10 N_w values.
+void OccupiedExtent(const NwDmHistogram& h, std::vector<double>* dm, std::vector<double>* nw) {
+  for (std::int32_t i = 0; i < NwDmHistogram::kDmBins; ++i) {
+    for (std::int32_t j = 0; j < NwDmHistogram::kNwBins; ++j) {
+      if (h.count(i, j) == 0) continue;
+      dm->push_back(NwDmHistogram::kDmLo + NwDmHistogram::kDmStep * i);
+      dm->push_back(NwDmHistogram::kDmLo + NwDmHistogram::kDmStep * (i + 1));
+      nw->push_back(NwDmHistogram::kLogNwLo + NwDmHistogram::kLogNwStep * j);
+      nw->push_back(NwDmHistogram::kLogNwLo + NwDmHistogram::kLogNwStep * (j + 1));
+    }
+  }
+}
+
+// log10 N_w against D_m over the intervals of the pooled fit, with the
+// N_w = 8000 m-3 mm-1 of the Marshall-Palmer distribution for comparison.
+void DrawNwDmPanel(SvgDocument& doc, const Campaign& campaign) {
+  const Frame& frame = kNwDmFrame;
+  const NwDmHistogram& h = campaign.nw_dm_histogram();
+  constexpr double kMarshallPalmer = 3.90309;  // log10 8000
+  std::vector<double> dm;
+  std::vector<double> nw{kMarshallPalmer};
+  OccupiedExtent(h, &dm, &nw);
+  const Scale dm_scale = Scale::Linear(NiceRange(dm, true, {0.0, 3.0}), frame.x, frame.right());
+  const Scale nw_scale = Scale::Linear(NiceRange(nw, false, {2.0, 5.0}), frame.bottom(), frame.y);
+  const Scale colour = Scale::Log(
+      DecadeRange({1.0, static_cast<double>(std::max(h.max_count(), 1))}, 8, {1.0, 10.0}), 0.0,
+      1.0);
+
+  DrawHeading(doc, frame, "Normalized gamma N_w against D_m (intervals with R \u2265 1 mm/h)");
+  DrawValueGrid(doc, frame, nw_scale);
+  doc.BeginGroup(R"(id="nwdm-density" shape-rendering="crispEdges")");
+  for (std::int32_t i = 0; i < NwDmHistogram::kDmBins; ++i) {
+    const double x0 = dm_scale.Map(NwDmHistogram::kDmLo + NwDmHistogram::kDmStep * i);
+    const double x1 = dm_scale.Map(NwDmHistogram::kDmLo + NwDmHistogram::kDmStep * (i + 1));
+    for (std::int32_t j = 0; j < NwDmHistogram::kNwBins; ++j) {
+      const std::int32_t count = h.count(i, j);
+      if (count == 0) continue;
+      const double y0 = nw_scale.Map(NwDmHistogram::kLogNwLo + NwDmHistogram::kLogNwStep * (j + 1));
+      const double y1 = nw_scale.Map(NwDmHistogram::kLogNwLo + NwDmHistogram::kLogNwStep * j);
+      doc.Rect(x0, y0, x1 - x0, y1 - y0,
+               Attr("fill", ImageColour(colour.Map(static_cast<double>(count)))));
+    }
+  }
+  doc.EndGroup();
+  doc.BeginGroup(R"(id="nwdm-reference" stroke=")" + std::string(kReferenceColour) +
+                 R"(" stroke-width="2" stroke-dasharray="8 4")");
+  doc.Line({frame.x, nw_scale.Map(kMarshallPalmer)}, {frame.right(), nw_scale.Map(kMarshallPalmer)},
+           "");
+  doc.EndGroup();
+  DrawBorder(doc, frame, "frame-nwdm");
+  DrawBottomAxis(doc, frame, dm_scale, "axis-nwdm-dm");
+  DrawValueAxis(doc, frame, nw_scale, Side::kLeft, "axis-nwdm-nw");
+  DrawAxisTitle(doc, {frame.centre().x, frame.bottom() + 42.0},
+                "Mass-weighted mean diameter D_m (mm)", false);
+  DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y},
+                "log10 N_w (N_w in m\u207b\u00b3 mm\u207b\u00b9)", true);
+  DrawColourBar(
+      doc, frame, colour,
+      {"nwdm-colour-bar", "frame-nwdm-colour-bar", "axis-nwdm-count", "Intervals per cell", 58.0});
+  // Bottom left: small drops in few numbers are rare in rain.
+  DrawLegendBox(doc, {frame.x + 8.0, frame.bottom() - 2.0 * 22.0 - 16.0},
+                {{"mean D_m " + Fixed(campaign.mean_dm(), 2) + " mm, " + std::to_string(h.total()) +
+                      " intervals",
+                  kFitColour, Swatch::kBox},
+                 {"N_w = 8000 (Marshall-Palmer)", kReferenceColour, Swatch::kDashed}},
+                "nwdm-legend");
+  if (h.total() == 0) DrawNote(doc, frame, "no interval with R \u2265 1 mm/h");
+}
+
 // ----- Text -----
 
 struct MonthTotals {
@@ -492,6 +562,7 @@ std::string DrawCampaignPage(const Campaign& campaign) {
   DrawAvailabilityPanel(doc, campaign, axis);
   DrawZrPanel(doc, campaign);
   DrawNdPanel(doc, campaign);
+  DrawNwDmPanel(doc, campaign);
   DrawTextBlock(doc, campaign);
   return doc.Finish();
 }

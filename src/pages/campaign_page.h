@@ -13,8 +13,12 @@
 // Z = 200 R^1.6 (zr-reference) on axis-zr-rate and axis-zr-dbz; beside it
 // the mean N(D) of the campaign in the rain-rate classes as steps over the
 // diameter classes (nd-rate-class-1..4 on axis-nd-diameter and axis-nd,
-// logarithmic, the class bounds marked in nd-class-bounds). Last, a text
-// block: days, period, intervals, the pooled relation and totals per month.
+// logarithmic, the class bounds marked in nd-class-bounds). Under them the
+// normalized gamma intercept log10 N_w against D_m of the same intervals as
+// the Z-R density (nwdm-density, colours on axis-nwdm-count) on axis-nwdm-dm
+// and axis-nwdm-nw, with N_w = 8000 m-3 mm-1 dashed (nwdm-reference). Last,
+// a text block: days, period, intervals, the pooled relation and totals per
+// month.
 #ifndef DSDEVAL_PAGES_CAMPAIGN_PAGE_H_
 #define DSDEVAL_PAGES_CAMPAIGN_PAGE_H_
 

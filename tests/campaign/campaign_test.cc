@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +161,32 @@ PooledFit Pool(const std::vector<DayFixture>& days) {
   return {static_cast<std::int32_t>(points.size()), std::pow(10.0, my - b * mx), b};
 }
 
+// The fixture's diameter classes: the nominal boundaries from 0.4 mm, all
+// 16% smaller; each class's drops at the middle of its bounds.
+constexpr std::array<double, 21> kNominalBounds{0.4,  0.56, 0.72, 0.8,  0.9,  0.97, 1.11,
+                                                1.31, 1.5,  1.67, 1.81, 2.1,  2.42, 2.68,
+                                                3.03, 3.28, 3.69, 4.11, 4.47, 4.92, 5.52};
+
+struct NormalizedGamma {
+  double dm = 0.0;      // M4 / M3, mm
+  double log_nw = 0.0;  // log10 of 4^4/6 M3^5 / M4^4
+};
+
+// D_m and N_w of an interval from the moments M_n = sum N D^n dD.
+NormalizedGamma GammaOf(const FixtureInterval& iv) {
+  double m3 = 0.0, m4 = 0.0;
+  for (std::size_t c = 0; c < iv.nd.size(); ++c) {
+    const double lower = kNominalBounds[c] * 0.84, upper = kNominalBounds[c + 1] * 0.84;
+    const double d = (lower + upper) / 2.0;
+    m3 += static_cast<double>(iv.nd[c]) * d * d * d * (upper - lower);
+    m4 += static_cast<double>(iv.nd[c]) * d * d * d * d * (upper - lower);
+  }
+  return {m4 / m3, std::log10(256.0 / 6.0 * std::pow(m3, 5) / std::pow(m4, 4))};
+}
+
+// The intervals of the pooled fit, which the N_w-D_m panel and dm_mm take.
+bool InPooledFit(const FixtureInterval& iv) { return iv.drops > 0 && iv.rate >= 1.0f; }
+
 std::string Format(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -170,17 +198,29 @@ std::string ExpectedTable(std::vector<DayFixture> days) {
             [](const DayFixture& x, const DayFixture& y) { return x.date < y.date; });
   std::string table =
       "date\train_drops_mm\train_ombrometer_mm\taccepted_minutes\tmissing_minutes\tintervals\ta\tb"
-      "\n";
+      "\tdm_mm\n";
   double drops = 0.0, ombrometer = 0.0;
   std::int32_t accepted = 0, missing = 0;
+  double dm_all = 0.0;
+  std::int32_t dm_count_all = 0;
   for (const DayFixture& day : days) {
     const bool fit = day.zr_intervals > 0;
+    double dm = 0.0;
+    std::int32_t dm_count = 0;
+    for (const FixtureInterval& iv : day.intervals) {
+      if (!InPooledFit(iv)) continue;
+      dm += GammaOf(iv).dm;
+      ++dm_count;
+    }
+    dm_all += dm;
+    dm_count_all += dm_count;
     table += day.date + "\t" + Format("%.1f", RainAmount(day)) + "\t" +
              Format("%.1f", OmbrometerAmount(day)) + "\t" +
              std::to_string(Minutes(day, "accepted")) + "\t" +
              std::to_string(Minutes(day, "no_line")) + "\t" + std::to_string(day.zr_intervals) +
              "\t" + (fit ? Format("%.0f", std::round(static_cast<double>(day.zr_a))) : "NaN") +
-             "\t" + (fit ? Format("%.2f", static_cast<double>(day.zr_b)) : "NaN") + "\n";
+             "\t" + (fit ? Format("%.2f", static_cast<double>(day.zr_b)) : "NaN") + "\t" +
+             (dm_count > 0 ? Format("%.2f", dm / dm_count) : "NaN") + "\n";
     drops += static_cast<double>(RainAmount(day));
     ombrometer += static_cast<double>(OmbrometerAmount(day));
     accepted += Minutes(day, "accepted");
@@ -190,7 +230,7 @@ std::string ExpectedTable(std::vector<DayFixture> days) {
   table += "pooled\t" + Format("%.1f", drops) + "\t" + Format("%.1f", ombrometer) + "\t" +
            std::to_string(accepted) + "\t" + std::to_string(missing) + "\t" +
            std::to_string(pooled.n) + "\t" + Format("%.0f", std::round(pooled.a)) + "\t" +
-           Format("%.2f", pooled.b) + "\n";
+           Format("%.2f", pooled.b) + "\t" + Format("%.2f", dm_all / dm_count_all) + "\n";
   return table;
 }
 
@@ -227,7 +267,7 @@ TEST_F(CampaignTest, TablePrintsEachDayInTimeOrderAndThePooledFigures) {
   EXPECT_TRUE(run.err.empty()) << run.err;
   EXPECT_EQ(run.out, ExpectedTable(days_));
   // The empty day is in the table but not in the fit: 3 + 4 intervals.
-  EXPECT_NE(run.out.find("2024-06-03\t0.0\t0.1\t0\t440\t0\tNaN\tNaN\n"), std::string::npos)
+  EXPECT_NE(run.out.find("2024-06-03\t0.0\t0.1\t0\t440\t0\tNaN\tNaN\tNaN\n"), std::string::npos)
       << run.out;
   EXPECT_EQ(Pool(days_).n, 7);
 }
@@ -384,6 +424,39 @@ TEST_F(CampaignTest, MeanSpectrumOfARateClassSpansItsDiameterClasses) {
   EXPECT_NEAR((at + 1)->x, diameter.Position(upper), kTolerance);
   EXPECT_NEAR((at + 1)->y, nd.Position(mean), kTolerance);
   EXPECT_NE(dsdplot_test::Group(svg, "nd-legend").find("5-20 mm/h (3)"), std::string::npos);
+}
+
+// Each interval of the pooled fit lies in the cell of its own D_m and
+// log10 N_w (cells of 0.1 mm by 0.1), where the axes put them.
+TEST_F(CampaignTest, NormalizedGammaDensityPutsEachIntervalInItsCell) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  const std::string svg = Page();
+  const dsdplot_test::AxisProbe dm(svg, "axis-nwdm-dm", false, false);
+  const dsdplot_test::AxisProbe nw(svg, "axis-nwdm-nw", true, false);
+  ASSERT_TRUE(dm.valid());
+  ASSERT_TRUE(nw.valid());
+  std::set<std::pair<int, int>> cells;
+  for (const DayFixture& day : days_) {
+    for (const FixtureInterval& iv : day.intervals) {
+      if (!InPooledFit(iv)) continue;
+      const NormalizedGamma g = GammaOf(iv);
+      cells.insert(
+          {static_cast<int>(std::floor(g.dm / 0.1)), static_cast<int>(std::floor(g.log_nw / 0.1))});
+    }
+  }
+  const std::vector<dsdplot_test::Box> rects =
+      dsdplot_test::Rects(dsdplot_test::Group(svg, "nwdm-density"));
+  ASSERT_EQ(rects.size(), cells.size());
+  std::size_t next = 0;
+  for (const auto& [i, j] : cells) {
+    const dsdplot_test::Box& r = rects[next++];
+    EXPECT_NEAR(r.x, dm.Position(0.1 * i), kTolerance) << i << " " << j;
+    EXPECT_NEAR(r.x + r.width, dm.Position(0.1 * (i + 1)), kTolerance) << i << " " << j;
+    EXPECT_NEAR(r.y, nw.Position(0.1 * (j + 1)), kTolerance) << i << " " << j;
+    EXPECT_NEAR(r.y + r.height, nw.Position(0.1 * j), kTolerance) << i << " " << j;
+  }
+  const std::string legend = dsdplot_test::Group(svg, "nwdm-legend");
+  EXPECT_NE(legend.find("7 intervals"), std::string::npos) << legend;
 }
 
 // 5-minute files give the minutes of each status per interval.
