@@ -441,12 +441,12 @@ void DrawNwDmPanel(SvgDocument& doc, const Campaign& campaign) {
       doc, frame, colour,
       {"nwdm-colour-bar", "frame-nwdm-colour-bar", "axis-nwdm-count", "Intervals per cell", 58.0});
   // Bottom left: small drops in few numbers are rare in rain.
-  DrawLegendBox(doc, {frame.x + 8.0, frame.bottom() - 2.0 * 22.0 - 16.0},
-                {{"mean D_m " + Fixed(campaign.mean_dm(), 2) + " mm, " + std::to_string(h.total()) +
-                      " intervals",
-                  kFitColour, Swatch::kBox},
-                 {"N_w = 8000 (Marshall-Palmer)", kReferenceColour, Swatch::kDashed}},
-                "nwdm-legend");
+  DrawLegendColumn(doc, {frame.x + 8.0, frame.bottom() - LegendBoxHeight(2) - 8.0},
+                   {{"mean D_m " + Fixed(campaign.mean_dm(), 2) + " mm, " +
+                         std::to_string(h.total()) + " intervals",
+                     kFitColour, Swatch::kBox},
+                    {"N_w = 8000 (Marshall-Palmer)", kReferenceColour, Swatch::kDashed}},
+                   true, "nwdm-legend");
   if (h.total() == 0) DrawNote(doc, frame, "no interval with R \u2265 1 mm/h");
 }
 
