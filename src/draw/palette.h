@@ -22,10 +22,10 @@ inline constexpr std::string_view kAxisColour = "#000000";
 inline constexpr std::string_view kSubtitleColour = "#555555";
 
 // The minute status of the availability bars, in the order of the status
-// enumeration: accepted, dry, too few drops, test signal, ombrometer only,
-// no line.
-inline constexpr std::array<std::string_view, 6> kStatusColours{"#2a8a3a", "#b9d7ee", "#f2c14e",
-                                                                "#d62728", "#9467bd", "#6e6e6e"};
+// enumeration: no line (grey), ombrometer only, dry, too few drops, test
+// signal, accepted (green).
+inline constexpr std::array<std::string_view, 6> kStatusColours{"#6e6e6e", "#9467bd", "#b9d7ee",
+                                                                "#f2c14e", "#d62728", "#2a8a3a"};
 
 // The rain rate classes, light to heavy.
 inline constexpr std::array<std::string_view, 4> kRateClassColours{"#4c9be8", "#2a8a3a", "#e07b00",
