@@ -4,6 +4,7 @@
 #include "base/status.h"
 #include "campaign/campaign.h"
 #include "campaign/campaign_table.h"
+#include "command/exit_status.h"
 #include "dayread/nc_day_stream.h"
 #include "dayread/nc_reader.h"
 #include "io/whole_file.h"
@@ -24,55 +25,47 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-int Failed(const Status& status, std::ostream& err) {
-  // The message may hold bytes of a file's name or contents.
-  err << "dsdplot: error: " << dsdeval::Printable(status.message()) << "\n";
-  return 1;
-}
-
 }  // namespace
 
 std::string NcPageFileName(const std::string& nc_file) {
   return nc_file.substr(0, nc_file.size() - std::string(".nc").size()) + ".svg";
 }
 
-int RunCampaign(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() < 2) {
-    return Failed(Status::Error("--campaign needs the page to write and at least one day file"),
-                  err);
+int RunCampaign(const std::string& page_file, const std::vector<std::string>& files,
+                const dsdeval::ProgramOutput& output) {
+  if (files.empty()) {
+    return output.FailUsage(
+        Status::Error("--campaign needs the page to write and at least one day file"));
+  }
+  if (!EndsWith(page_file, ".svg")) {
+    return output.FailUsage(Status::Error(dsdeval::Printable(page_file) +
+                                          ": the campaign page's name must end in .svg"));
   }
   if (!NcInputBuiltIn()) {
-    return Failed(Status::Error(std::string("--campaign: ") + kNotBuiltIn), err);
-  }
-  const std::string& page_file = args[0];
-  if (!EndsWith(page_file, ".svg")) {
-    return Failed(Status::Error(page_file + ": the campaign page's name must end in .svg"), err);
+    return output.Fail(Status::Error(std::string("--campaign: ") + kNotBuiltIn));
   }
   Campaign campaign;
-  const std::vector<std::string> files(args.begin() + 1, args.end());
   if (Status s = ReadNcDays(files, NcContent::kCampaign, NcReadWorkers(files.size()),
                             [&campaign](const NcDay& day) { return campaign.Add(day); });
       !s.ok()) {
-    return Failed(s, err);
+    return output.Fail(s);
   }
-  if (Status s = campaign.Finish(); !s.ok()) return Failed(s, err);
+  if (Status s = campaign.Finish(); !s.ok()) return output.Fail(s);
   const std::string table = CampaignTable(campaign);
   if (Status s = dsdeval::WriteFileAtomically(page_file, DrawCampaignPage(campaign)); !s.ok()) {
-    return Failed(s, err);
+    return output.Fail(s);
   }
-  out << table;
-  return 0;
+  output.Say(table);
+  if (Status s = output.FlushConsole(); !s.ok()) return output.Fail(s);
+  return dsdeval::kExitOk;
 }
 
-int RunNcDayPage(const std::string& nc_file, std::ostream& out, std::ostream& err) {
-  if (!NcInputBuiltIn()) return Failed(Status::Error(nc_file + ": " + kNotBuiltIn), err);
+Status DrawNcDayPage(const std::string& nc_file, const std::string& page_file) {
+  if (!NcInputBuiltIn()) return Status::Error(dsdeval::Printable(nc_file) + ": " + kNotBuiltIn);
   NcDay day;
-  if (Status s = ReadNcDay(nc_file, &day); !s.ok()) return Failed(s, err);
-  const std::string name = NcPageFileName(nc_file);
-  const std::string page = DrawPassPage(PassOfNcDay(day), MissingOfNcDay(day));
-  if (Status s = dsdeval::WriteFileAtomically(name, page); !s.ok()) return Failed(s, err);
-  out << name << "\n";
-  return 0;
+  if (Status s = ReadNcDay(nc_file, &day); !s.ok()) return s;
+  return dsdeval::WriteFileAtomically(page_file,
+                                      DrawPassPage(PassOfNcDay(day), MissingOfNcDay(day)));
 }
 
 }  // namespace dsdplot

@@ -1,6 +1,6 @@
 // dsdplot: draws one evaluation pass of dsdeval as one SVG page.
-#include <iostream>
-#include <string>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "base/program_name.h"
@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
   if (!dsdeval::KeepStandardDescriptorsOpen().ok()) return 1;
   dsdeval::InstallInterruptCleanup();
   return dsdeval::RunGuarded("dsdplot", [argc, argv] {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return dsdplot::RunDsdplot(args, std::cout, std::cerr);
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return dsdplot::RunDsdplot(args, stdout, stderr);
   });
 }

@@ -1,7 +1,12 @@
 #include "plot/plot_command.h"
 
-#include "base/printable.h"
+#include <optional>
+
 #include "base/status.h"
+#include "base/version.h"
+#include "command/exit_status.h"
+#include "command/options.h"
+#include "command/program_output.h"
 #include "io/whole_file.h"
 #include "pages/svg_page.h"
 #include "plot/campaign_command.h"
@@ -11,11 +16,27 @@ namespace dsdplot {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dsdplot NAME_c.01t\n"
-    "       dsdplot NAME_c.05t\n"
-    "       dsdplot NAME_c.01.nc        (or NAME_c.05.nc)\n"
+using dsdeval::Option;
+using dsdeval::ProgramOutput;
+using dsdeval::Status;
+
+constexpr std::string_view kProgram = "dsdplot";
+constexpr std::string_view kOutput = "--output";
+constexpr std::string_view kCampaign = "--campaign";
+
+constexpr Option kOptions[] = {
+    {.name = kOutput, .value = "FILE", .missing = "a page name must follow", .short_name = 'o'},
+    {.name = kCampaign, .value = "OUT.svg", .missing = "a page name must follow"},
+    {.name = "--help", .short_name = 'h'},
+    {.name = "--version"},
+};
+
+constexpr std::string_view kUsage =
+    "usage: dsdplot [--output FILE] NAME_c.01t        (or NAME_c.05t)\n"
+    "       dsdplot [--output FILE] NAME_c.01.nc      (or NAME_c.05.nc)\n"
     "       dsdplot --campaign OUT.svg DAY_c.01.nc ...\n"
+    "       dsdplot --help\n"
+    "       dsdplot --version\n"
     "\n"
     "Draws one evaluation pass of dsdeval as one SVG page: rain rate and running\n"
     "sums, reflectivity and D_0, the drop size distribution over the day, and the\n"
@@ -26,12 +47,40 @@ constexpr const char* kUsage =
     "shades the minutes without a line; writes NAME_c.01.svg beside it.\n"
     "\n"
     "--campaign draws many days of one station (all 1-minute or all 5-minute\n"
-    "files) as one page OUT.svg and prints a tab-separated table of the days.\n";
+    "files) as one page OUT.svg and prints a tab-separated table of the days.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE     write the page of the day to FILE instead\n"
+    "  --campaign OUT.svg    draw the day files given as one campaign page OUT.svg\n"
+    "  -h, --help            show this help and exit\n"
+    "  --version             show the name and version and exit\n"
+    "  --                    end the options: every later argument is a FILE\n"
+    "\n"
+    "Exit status: 0 when the page was written, 1 when it could not be (or its\n"
+    "name or table could not be shown), 2 for an unknown or misused option.\n";
 
-int Fail(const dsdeval::Status& status, std::ostream& err) {
-  // The message may hold bytes of a file's name or contents.
-  err << "dsdplot: error: " << dsdeval::Printable(status.message()) << "\n";
-  return 1;
+bool IsNcFile(const std::string& file) {
+  return file.size() > 3 && file.compare(file.size() - 3, 3, ".nc") == 0;
+}
+
+// The page of one pass from its text result files.
+Status DrawTextPass(const std::string& interval_file, const std::string& page_file) {
+  const dsdeval::Result<PassResults> pass = ReadPass(interval_file);
+  if (!pass.ok()) return pass.status();
+  return dsdeval::WriteFileAtomically(page_file, DrawPassPage(pass.value()));
+}
+
+// The day page of one FILE, written to `page_file`.
+int DrawDay(const std::string& file, const std::optional<std::string>& page_file,
+            const ProgramOutput& output) {
+  const bool nc = IsNcFile(file);
+  const std::string page = page_file ? *page_file : nc ? NcPageFileName(file) : PageFileName(file);
+  if (Status status = nc ? DrawNcDayPage(file, page) : DrawTextPass(file, page); !status.ok()) {
+    return output.Fail(status);
+  }
+  output.Say(page + "\n");
+  if (Status status = output.FlushConsole(); !status.ok()) return output.Fail(status);
+  return dsdeval::kExitOk;
 }
 
 }  // namespace
@@ -40,32 +89,30 @@ std::string PageFileName(const std::string& interval_file) {
   return interval_file.substr(0, interval_file.size() - 1) + ".svg";
 }
 
-int RunDsdplot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << kUsage;
-    return 0;
+int RunDsdplot(const std::vector<std::string_view>& args, std::FILE* out, std::FILE* err) {
+  const ProgramOutput output(kProgram, out, err);
+  const dsdeval::Result<dsdeval::Arguments> parsed = dsdeval::ParseArguments(kOptions, args);
+  if (!parsed.ok()) return output.FailUsage(parsed.status());
+  const dsdeval::Arguments& a = parsed.value();
+  if (a.Has("--help")) return output.Show(kUsage);
+  if (a.Has("--version"))
+    return output.Show("dsdplot " + std::string(dsdeval::ProjectVersion()) + "\n");
+  const std::vector<std::string>& files = a.files();
+  if (const std::optional<std::string> campaign = a.Value(kCampaign)) {
+    if (a.Has(kOutput)) {
+      return output.FailUsage(
+          Status::Error("--output names the page of one day; --campaign "
+                        "names its page itself"));
+    }
+    return RunCampaign(*campaign, files, output);
   }
-  if (!args.empty() && args[0] == "--campaign") {
-    return RunCampaign(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  if (files.empty()) return output.FailUsage(Status::Error("no FILE given"));
+  if (files.size() > 1) {
+    return output.FailUsage(Status::Error(std::to_string(files.size()) +
+                                          " FILEs given: a page shows one day; many days are "
+                                          "drawn with --campaign OUT.svg"));
   }
-  if (args.size() != 1) {
-    err << kUsage;
-    return 1;
-  }
-  if (const std::string& file = args[0];
-      file.size() > 3 && file.compare(file.size() - 3, 3, ".nc") == 0) {
-    return RunNcDayPage(file, out, err);
-  }
-  const std::string& interval_file = args[0];
-  const dsdeval::Result<PassResults> pass = ReadPass(interval_file);
-  if (!pass.ok()) return Fail(pass.status(), err);
-  const std::string name = PageFileName(interval_file);
-  if (const dsdeval::Status status = dsdeval::WriteFileAtomically(name, DrawPassPage(pass.value()));
-      !status.ok()) {
-    return Fail(status, err);
-  }
-  out << name << "\n";
-  return 0;
+  return DrawDay(files.front(), a.Value(kOutput), output);
 }
 
 }  // namespace dsdplot

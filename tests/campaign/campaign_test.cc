@@ -621,11 +621,11 @@ TEST(CampaignArgumentsTest, PageMustBeAnSvgAndDaysMustBeGiven) {
   dsdtest::MakeDays(dir.path(), days);
   const std::string before = dsdtest::ReadFile(days[0].path);
   const Outcome run = Dsdplot({"--campaign", days[0].path, days[1].path});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind("dsdplot: error: " + days[0].path + ": ", 0), 0u) << run.err;
   EXPECT_EQ(dsdtest::ReadFile(days[0].path), before);
   const Outcome none = Dsdplot({"--campaign", (dir.path() / "campaign.svg").string()});
-  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.err.find("at least one day file"), std::string::npos) << none.err;
   EXPECT_TRUE(none.out.empty());
 }

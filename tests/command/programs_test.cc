@@ -184,6 +184,97 @@ TEST_P(RawFileProgramTest, AFifoOrADeviceIsRefusedAndTheNextFileEvaluated) {
 INSTANTIATE_TEST_SUITE_P(Programs, RawFileProgramTest, ::testing::ValuesIn(RawFilePrograms()),
                          [](const ::testing::TestParamInfo<Program>& p) { return p.param.name; });
 
+// dsdplot, over the result files of a day that dsdeval (and dsdnc, where it
+// is built) evaluated in its folder.
+class DsdplotCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_.path() / "day.dsd", dsdtest::WetDay());
+    ASSERT_EQ(dsdtest::RunProgram(dir_.path(), {dsdtest::DsdevalPath(), "day"}).exit_status, 0);
+    if (!dsdtest::DsdncPath().empty()) {
+      ASSERT_EQ(dsdtest::RunProgram(dir_.path(), {dsdtest::DsdncPath(), "day"}).exit_status, 0);
+    }
+  }
+  ProcessResult Dsdplot(std::vector<std::string> args, Stream out = {}) const {
+    return RunIn({"dsdplot", dsdtest::DsdplotPath(), ""}, dir_.path(), std::move(args),
+                 std::move(out));
+  }
+  TempDir dir_;
+};
+
+// Guards against a misused option being read as a file name (--version was),
+// and against usage errors exiting 1 like failures.
+TEST_F(DsdplotCommandTest, UsageErrorsExitTwoWithOneLineNamingTheOption) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"day_c.01t", "--bogus"}, "unknown option '--bogus'"},
+      {{"day_c.01t", "--output"}, "a page name must follow '--output'"},
+      {{"-o", "a.svg", "day_c.01t", "--output=b.svg"}, "option given twice: '--output'"},
+      {{"--b\r\x01", "day_c.01t"}, "unknown option '--b\\x0d\\x01'"},
+      {{"--campaign", "day_c.01t", "day_c.01.nc"},
+       "day_c.01t: the campaign page's name must end in .svg"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = Dsdplot(c.args);
+    EXPECT_EQ(run.exit_status, 2) << c.message;
+    EXPECT_EQ(run.err, "dsdplot: error: " + c.message + "; see 'dsdplot --help'\n");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir_.path() / "day_c.01.svg"));
+}
+
+TEST_F(DsdplotCommandTest, HelpVersionOutputAndEndOfOptions) {
+  const ProcessResult version = Dsdplot({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "dsdplot " DSDEVAL_VERSION "\n");
+  const ProcessResult help = Dsdplot({"-h"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.out.find("usage: dsdplot [--output FILE] NAME_c.01t"), std::string::npos);
+  // The page goes where --output says, the option before or after the FILE.
+  const ProcessResult drawn = Dsdplot({"day_c.01t", "--output", "page.svg"});
+  EXPECT_EQ(drawn.exit_status, 0) << drawn.err;
+  EXPECT_EQ(drawn.out, "page.svg\n");
+  EXPECT_TRUE(fs::exists(dir_.path() / "page.svg"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "day_c.01.svg"));
+  // After "--" a name that starts with '-' is a FILE, and so is "-o".
+  for (const char letter : {'t', 'd', 's'}) {
+    fs::rename(dir_.path() / (std::string("day_c.01") + letter),
+               dir_.path() / (std::string("-day_c.01") + letter));
+  }
+  const ProcessResult odd = Dsdplot({"-opage2.svg", "--", "-day_c.01t"});
+  EXPECT_EQ(odd.exit_status, 0) << odd.err;
+  EXPECT_TRUE(fs::exists(dir_.path() / "page2.svg"));
+  EXPECT_EQ(Dsdplot({"--", "-day_c.01t", "-o", "page3.svg"}).exit_status, 2);
+}
+
+// Guards against a name escaped twice (no\x5cx01such showed as
+// no\x5cx5cx01such) in dsdplot's error lines.
+TEST_F(DsdplotCommandTest, NamesInErrorLinesAreEscapedOnce) {
+  const ProcessResult run = Dsdplot({"day_c.01t", "-o", "no\\\x01such/x.svg"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err.rfind("dsdplot: error: cannot create 'no\\x5c\\x01such/x.svg': ", 0), 0u)
+      << run.err;
+}
+
+// Guards against a page name or a campaign table lost on a full standard
+// output passing as a success.
+TEST_F(DsdplotCommandTest, AFullStandardOutputFailsAfterThePageIsWritten) {
+  std::vector<std::vector<std::string>> calls = {{"day_c.01t"}};
+  if (!dsdtest::DsdncPath().empty()) {
+    calls.push_back({"day_c.01.nc"});
+    calls.push_back({"--campaign", "season.svg", "day_c.01.nc"});
+  }
+  for (const std::vector<std::string>& args : calls) {
+    const ProcessResult run = Dsdplot(args, Stream::Path("/dev/full"));
+    EXPECT_EQ(run.exit_status, 1) << args.back();
+    EXPECT_EQ(run.err,
+              "dsdplot: error: cannot write to standard output: No space left on device\n");
+  }
+  EXPECT_TRUE(fs::exists(dir_.path() / "day_c.01.svg"));
+}
+
 // Guards against the console dialogue reading an endless line for ever: the
 // name is the line's first 80 bytes (here NUL bytes, which no name holds).
 TEST(ConsoleDialogueTest, AnEndlessLineEndsTheDialogue) {

@@ -30,11 +30,22 @@ TEST(PlotCommandTest, HelpAndMissingArgumentShowTheUsage) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: dsdplot"), std::string::npos);
   EXPECT_TRUE(help.err.empty());
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{"a_c.01t", "b_c.01t"}}) {
-    const Outcome run = RunWith(args);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("usage: dsdplot"), std::string::npos);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, "dsdplot: error: no FILE given; see 'dsdplot --help'\n"},
+      {{"a_c.01t", "b_c.01t"},
+       "dsdplot: error: 2 FILEs given: a page shows one day; many days are drawn with "
+       "--campaign OUT.svg; see 'dsdplot --help'\n"},
+      {{"--campaign", "c.svg", "-o", "p.svg", "a_c.01.nc"},
+       "dsdplot: error: --output names the page of one day; --campaign names its page itself; "
+       "see 'dsdplot --help'\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunWith(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
     EXPECT_TRUE(run.out.empty());
   }
 }

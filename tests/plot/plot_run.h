@@ -2,11 +2,12 @@
 #ifndef DSDEVAL_TESTS_PLOT_PLOT_RUN_H_
 #define DSDEVAL_TESTS_PLOT_PLOT_RUN_H_
 
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plot/plot_command.h"
+#include "support/captured.h"
 
 namespace dsdplot_test {
 
@@ -17,10 +18,11 @@ struct Outcome {
 };
 
 inline Outcome RunDsdplot(const std::vector<std::string>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = dsdplot::RunDsdplot(args, out, err);
-  return {status, out.str(), err.str()};
+  dsdtest::Captured out;
+  dsdtest::Captured err;
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  const int status = dsdplot::RunDsdplot(views, out.get(), err.get());
+  return {status, out.Text(), err.Text()};
 }
 
 }  // namespace dsdplot_test
