@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "io/child.h"
+#include "io/close_fault.h"
 #include "io/folder.h"
 #include "io/interrupt_cleanup.h"
 #include "io/temporary_registry.h"
@@ -439,6 +440,61 @@ TEST_F(OutputFileSetTest, FileBeyondTheTableOfTemporariesIsRefused) {
   EXPECT_EQ(Entries(dir_.path()).size(), static_cast<std::size_t>(kMaxTemporaries));
   ASSERT_TRUE(set.Commit().ok());
   EXPECT_FALSE(fs::exists(Path("extra")));
+  EXPECT_EQ(Entries(dir_.path()).size(), static_cast<std::size_t>(kMaxTemporaries));
+}
+
+TEST_F(OutputFileSetTest, CloseThatFailsIsAWriteErrorAndLeavesTheEarlierResults) {
+  // A file system that reports a failed write only when the file is closed
+  // (NFS, a quota): the set must not commit a file that may be short.
+  const struct {
+    int error;
+    std::size_t failing;  // index in kNames
+  } kCases[] = {{EIO, 0}, {EDQUOT, 4}, {ENOSPC, 5}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(kNames[c.failing]);
+    WriteOldResults();
+    dsdtest::FailNextCloseOf("/." + kNames[c.failing] + ".", c.error);
+    const Status status = WriteSet(Paths(), {"1\n", "2\n", "3\n", "4\n", "5\n", "6\n"});
+    EXPECT_FALSE(dsdtest::CloseFailureArmed()) << "the temporary was never closed";
+    EXPECT_EQ(status.message(),
+              "cannot write '" + Path(kNames[c.failing]) + "': " + std::strerror(c.error));
+    ExpectOldResultsOnly();
+  }
+}
+
+TEST_F(OutputFileSetTest, DiscardedTemporariesGiveTheirSlotsBack) {
+  // More temporaries are discarded, in every way a set discards them, than
+  // the table has slots; a leaked slot would make a later set fail to add.
+  for (int round = 0; round < kMaxTemporaries + 1; ++round) {
+    SCOPED_TRACE(round);
+    {
+      OutputFileSet dropped;  // never committed
+      OutputFile* file = nullptr;
+      ASSERT_TRUE(dropped.Add(Path("dropped"), &file).ok());
+    }
+    {
+      OutputFileSet failed;  // its commit fails on a folder at the name
+      OutputFile* file = nullptr;
+      ASSERT_TRUE(failed.Add(Path("kept"), &file).ok());
+      ASSERT_TRUE(failed.Add(Path("taken"), &file).ok());
+      fs::create_directory(Path("taken"));
+      EXPECT_FALSE(failed.Commit().ok());
+      fs::remove(Path("taken"));
+    }
+    {
+      OutputFileSet refused;  // a file it could not add
+      OutputFile* file = nullptr;
+      ASSERT_TRUE(refused.Add(Path("before"), &file).ok());
+      EXPECT_FALSE(refused.Add(Path("missing/x"), &file).ok());
+    }
+  }
+  EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{});
+  OutputFileSet set;
+  for (int i = 0; i < kMaxTemporaries; ++i) {
+    OutputFile* file = nullptr;
+    ASSERT_TRUE(set.Add(Path("f" + std::to_string(i)), &file).ok()) << i;
+  }
+  ASSERT_TRUE(set.Commit().ok());
   EXPECT_EQ(Entries(dir_.path()).size(), static_cast<std::size_t>(kMaxTemporaries));
 }
 
