@@ -37,7 +37,7 @@ void BM_LineReader(benchmark::State& state) {
     LineReader reader(file);
     std::string_view text;
     std::int64_t lines = 0;
-    while (reader.Next(text) == LineReader::Status::kLine) ++lines;
+    while (reader.Next(text) == LineReader::Outcome::kLine) ++lines;
     benchmark::DoNotOptimize(lines);
   }
   std::fclose(file);
@@ -57,7 +57,7 @@ void BM_ReadAndSplit(benchmark::State& state) {
     LineReader reader(file);
     LineSplitter splitter(path);
     std::string_view text;
-    while (reader.Next(text) == LineReader::Status::kLine) {
+    while (reader.Next(text) == LineReader::Outcome::kLine) {
       benchmark::DoNotOptimize(splitter.Split(text, iread));
     }
     benchmark::ClobberMemory();

@@ -189,9 +189,9 @@ void CheckReader(std::string_view input) {
   LineSplitter fastest(LineSplitter::Path::kFastest);
   LineSplitter portable(LineSplitter::Path::kPortable);
   for (;;) {
-    const dsdeval::LineReader::Status status = reader.Next(text);
-    if (status == dsdeval::LineReader::Status::kError) Violation("read error from memory");
-    if (status == dsdeval::LineReader::Status::kEnd) break;
+    const dsdeval::LineReader::Outcome status = reader.Next(text);
+    if (status == dsdeval::LineReader::Outcome::kError) Violation("read error from memory");
+    if (status == dsdeval::LineReader::Outcome::kEnd) break;
     if (n >= expected.size() || text != expected[n]) Violation("reader yields another line");
     const std::string cleaned = ModelCleanLine(text);
     for (LineSplitter* splitter : {&fastest, &portable}) {

@@ -75,13 +75,13 @@ bool LineReader::Refill() {
   return false;
 }
 
-LineReader::Status LineReader::NextAcrossBlocks(std::string_view& text) {
+LineReader::Outcome LineReader::NextAcrossBlocks(std::string_view& text) {
   std::size_t kept = 0;
   bool any = false;
   for (;;) {
     if (begin_ == end_ && !Refill()) {
-      if (error_ != 0) return Status::kError;
-      if (!any) return Status::kEnd;
+      if (error_ != 0) return Outcome::kError;
+      if (!any) return Outcome::kEnd;
       last_line_unended_ = true;
       break;
     }
@@ -96,7 +96,7 @@ LineReader::Status LineReader::NextAcrossBlocks(std::string_view& text) {
     if (feed != nullptr && kept == 0) {
       // The whole line lies in the block: no copy needed.
       text = std::string_view(start, std::min(length, kTextLength));
-      return Status::kLine;
+      return Outcome::kLine;
     }
     const std::size_t take = std::min(length, kTextLength - kept);
     std::memcpy(text_.data() + kReadBefore + kept, start, take);
@@ -105,7 +105,7 @@ LineReader::Status LineReader::NextAcrossBlocks(std::string_view& text) {
   }
   text_[kReadBefore + kept] = '\n';
   text = std::string_view(text_.data() + kReadBefore, kept);
-  return Status::kLine;
+  return Outcome::kLine;
 }
 
 std::int32_t MonthNumber(std::string_view cmon) {
@@ -254,9 +254,9 @@ Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, Day
                InputReporter& reporter) {
   std::string_view text;
   for (std::int64_t line = 1; line < kFirstMinuteLine; ++line) {
-    const LineReader::Status status = reader.Next(text);
-    if (status == LineReader::Status::kError) return ReadFailure(reader);
-    if (status == LineReader::Status::kEnd) {
+    const LineReader::Outcome status = reader.Next(text);
+    if (status == LineReader::Outcome::kError) return ReadFailure(reader);
+    if (status == LineReader::Outcome::kEnd) {
       if (Status whole = EndOfInput(reader); !whole.ok()) return whole;
       ReportEnd(reader, line - 1, false, reporter);
       return Status::Ok();
@@ -270,13 +270,13 @@ Status ReadDay(LineReader& reader, const ClassTables& tables, DayGrid& grid, Day
   LineState state;
   LineSplitter splitter;
   for (std::int64_t line = kFirstMinuteLine;; ++line) {
-    const LineReader::Status status = reader.Next(text);
-    if (status == LineReader::Status::kEnd) {
+    const LineReader::Outcome status = reader.Next(text);
+    if (status == LineReader::Outcome::kEnd) {
       if (Status whole = EndOfInput(reader); !whole.ok()) return whole;
       ReportEnd(reader, line - 1, state.any_minute, reporter);
       return Status::Ok();
     }
-    if (status == LineReader::Status::kError) return ReadFailure(reader);
+    if (status == LineReader::Outcome::kError) return ReadFailure(reader);
     // The same as ProcessMinuteLine(), splitting the line in the reader's
     // buffer.
     if (StartsWithNul(text, line, reporter)) continue;

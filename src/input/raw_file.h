@@ -31,7 +31,8 @@ namespace dsdeval {
 // Reads text lines from an open file in blocks.
 class LineReader {
  public:
-  enum class Status { kLine, kEnd, kError };
+  // What Next() found: a line, the end of the file, or a read error.
+  enum class Outcome { kLine, kEnd, kError };
 
   // For a regular file, the size it has now is kept: a file that holds
   // fewer bytes when its end is reached was cut while it was read.
@@ -43,7 +44,7 @@ class LineReader {
   // seven more bytes after it, kReadBefore bytes before it and kReadSpan
   // bytes from its start can be read, so that the line can be split where
   // it stands.
-  Status Next(std::string_view& text) {
+  Outcome Next(std::string_view& text) {
     // Most lines lie whole in the block.
     if (begin_ != end_) {
       const char* start = data_ + begin_;
@@ -51,7 +52,7 @@ class LineReader {
         const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
         begin_ += length + 1;
         text = std::string_view(start, std::min(length, kTextLength));
-        return Status::kLine;
+        return Outcome::kLine;
       }
     }
     return NextAcrossBlocks(text);
@@ -75,7 +76,7 @@ class LineReader {
 
  private:
   // Next() for a line that is not whole in the rest of the block.
-  Status NextAcrossBlocks(std::string_view& text);
+  Outcome NextAcrossBlocks(std::string_view& text);
   bool Refill();
 
   std::FILE* file_;

@@ -282,10 +282,9 @@ Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>&
     PassRecorder recorder(pass);
     const std::array<PassSink*, 2> sinks = {&console, &recorder};
     if (Status status = EvaluatePass(day.grid, tables_, k, sinks); !status.ok()) return status;
-    if (Status status = BuildPassFile(names[p], tables_, day.record, pass, description, files[p]);
-        !status.ok()) {
-      return status;
-    }
+    Result<std::string> file = BuildPassFile(names[p], tables_, day.record, pass, description);
+    if (!file.ok()) return file.status();
+    files[p] = std::move(file).value();
   }
   // Both files of the day, now that both are built, and only together.
   return WriteResultFiles(names, files);

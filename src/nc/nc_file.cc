@@ -640,12 +640,15 @@ bool IsOwnGlobalAttribute(std::string_view name) {
          dayfile::kOwnGlobalAttributes.end();
 }
 
-Status BuildPassFile(std::string_view name, const ClassTables& tables, const DayRecord& day,
-                     const PassRecord& pass, const FileDescription& description, std::string& bytes,
-                     const dayfile::Schema& schema) {
+Result<std::string> BuildPassFile(std::string_view name, const ClassTables& tables,
+                                  const DayRecord& day, const PassRecord& pass,
+                                  const FileDescription& description,
+                                  const dayfile::Schema& schema) {
   NcBuilder nc(name);
   if (Status s = PassFile(nc, schema, tables, day, pass, description).Build(); !s.ok()) return s;
-  return nc.Finish(bytes);
+  std::string bytes;
+  if (Status s = nc.Finish(bytes); !s.ok()) return s;
+  return bytes;
 }
 
 }  // namespace dsdeval

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "base/status.h"
 #include "dayfile/day_file_schema.h"
 #include "input/day_date.h"
@@ -57,12 +58,12 @@ bool NetcdfLibraryFailed();
 // The names of the global attributes that dsdnc writes itself.
 bool IsOwnGlobalAttribute(std::string_view name);
 
-// Builds the file of `pass` (named `name` in messages) into `bytes`.
-// The layout is that of `schema` (the day file's, unless a test gives
-// another).
-Status BuildPassFile(std::string_view name, const ClassTables& tables, const DayRecord& day,
-                     const PassRecord& pass, const FileDescription& description, std::string& bytes,
-                     const dayfile::Schema& schema = dayfile::DayFileSchema());
+// The bytes of the file of `pass` (named `name` in messages). The layout
+// is that of `schema` (the day file's, unless a test gives another).
+Result<std::string> BuildPassFile(std::string_view name, const ClassTables& tables,
+                                  const DayRecord& day, const PassRecord& pass,
+                                  const FileDescription& description,
+                                  const dayfile::Schema& schema = dayfile::DayFileSchema());
 
 }  // namespace dsdeval
 

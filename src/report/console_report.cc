@@ -59,7 +59,6 @@ void ConsoleReporter::Warning(std::int64_t line_number, std::string_view text) {
   line += text;
   line += '\n';
   Put(diagnostics_, line);
-  ++warnings_;
 }
 
 Status ConsoleSummary::PassEnd(std::int32_t k, const PassTotals& totals) {

@@ -54,16 +54,12 @@ class ConsoleReporter : public InputReporter {
   void MinuteLine(const MinuteLineEvent& /*event*/) override {}
   void LineSkipped(std::int64_t /*line_number*/, SkipReason /*reason*/) override {}
 
-  // Number of warnings written.
-  std::int64_t warnings() const { return warnings_; }
-
  private:
   void Say(const FreeFormLine& line);
 
   std::FILE* console_;
   std::FILE* diagnostics_;
   std::string file_name_;
-  std::int64_t warnings_ = 0;
 };
 
 class ConsoleSummary : public PassSink {

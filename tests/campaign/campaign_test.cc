@@ -287,10 +287,10 @@ TEST_F(CampaignTest, OrderOfTheFilesChangesNothing) {
 
 TEST_F(CampaignTest, PageIsWellFormed) {
   ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
-  if (dsdtest::Shell("command -v xmllint >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "needs xmllint (libxml2-utils)";
-  }
-  EXPECT_EQ(dsdtest::Shell("xmllint --noout " + dsdtest::Quoted(page_)), 0);
+  DSDTEST_NEED_CLIENT("xmllint", "libxml2-utils");
+  const dsdtest::ProcessResult check =
+      dsdtest::RunProgram(dir_.path(), {"xmllint", "--noout", page_});
+  EXPECT_EQ(check.exit_status, 0) << check.err;
 }
 
 // The pooled fit's line lies on Z = a R^b with the test's own a and b, at

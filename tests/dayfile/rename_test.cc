@@ -33,11 +33,11 @@ struct SmallDay {
     description.date = DayDate{.itag = 1, .monat = 6, .jahr = 2024};
   }
   std::string Write(const dsdtest::TempDir& dir, const Schema& schema) const {
-    std::string bytes;
-    const Status s = BuildPassFile("small_c.01.nc", tables, day, pass, description, bytes, schema);
-    EXPECT_TRUE(s.ok()) << s.message();
+    const Result<std::string> bytes =
+        BuildPassFile("small_c.01.nc", tables, day, pass, description, schema);
+    EXPECT_TRUE(bytes.ok()) << bytes.status().message();
     const std::string file = dir.File("small_c.01.nc");
-    dsdtest::WriteFile(file, bytes);
+    dsdtest::WriteFile(file, bytes.ok() ? bytes.value() : std::string());
     return file;
   }
   ClassTables tables = BuildClassTables();

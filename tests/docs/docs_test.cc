@@ -111,7 +111,7 @@ TEST(ManPageTest, SynopsisAndReadmeShowTheUsageOfHelp) {
   const std::string readme = ReadFile(SourceDir() / "README.md");
   EXPECT_NE(readme.find("```\n" + usage + "```\n"), std::string::npos) << usage;
 
-  if (std::system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "no groff";
+  DSDTEST_NEED_CLIENT("groff", "groff-base");
   const TempDir dir;
   const dsdtest::ProcessResult rendered =
       dsdtest::RunProgram(dir.path(),

@@ -24,14 +24,6 @@ using dsdtest::SameText;
 using dsdtest::SourceDir;
 using dsdtest::TempDir;
 
-bool HavePython() {
-  if (dsdtest::FindProgram("python3").empty()) return false;
-  dsdtest::Command probe;
-  probe.program = "python3";
-  probe.args = {"-c", ""};
-  return dsdtest::RunProcess(probe).exit_status == 0;
-}
-
 // Runs the cross-check on `raw`, writing its six files and console.txt into
 // `out`.
 dsdtest::ProcessResult RunCrosscheck(const fs::path& raw, const fs::path& out) {
@@ -42,7 +34,7 @@ dsdtest::ProcessResult RunCrosscheck(const fs::path& raw, const fs::path& out) {
 }
 
 TEST(Crosscheck, ExampleDayGivesTheGoldenFiles) {
-  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  DSDTEST_NEED_CLIENT("python3", "python3");
   TempDir out;
   const dsdtest::ProcessResult check =
       RunCrosscheck(SourceDir() / "examples" / "day.dsd", out.path());
@@ -61,7 +53,7 @@ TEST(Crosscheck, ExampleDayGivesTheGoldenFiles) {
 class CrosscheckHandMadeDay : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CrosscheckHandMadeDay, ProgramWritesWhatTheCrosscheckComputes) {
-  if (!HavePython()) GTEST_SKIP() << "python3 is not installed";
+  DSDTEST_NEED_CLIENT("python3", "python3");
   const std::string stem = GetParam();
   const fs::path raw = SourceDir() / "tests" / "e2e" / "crosscheck_days" / (stem + ".dsd");
   TempDir run_dir;

@@ -500,11 +500,11 @@ TEST_F(RawFileTest, ReaderKeepsTheFirstBytesOfLinesOfAnyLength) {
   LineReader reader(file);
   std::string_view text;
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    ASSERT_EQ(reader.Next(text), LineReader::Status::kLine) << "line " << i + 1;
+    ASSERT_EQ(reader.Next(text), LineReader::Outcome::kLine) << "line " << i + 1;
     EXPECT_EQ(text, expected[i]) << "line " << i + 1;
   }
-  EXPECT_EQ(reader.Next(text), LineReader::Status::kEnd);
-  EXPECT_EQ(reader.Next(text), LineReader::Status::kEnd);
+  EXPECT_EQ(reader.Next(text), LineReader::Outcome::kEnd);
+  EXPECT_EQ(reader.Next(text), LineReader::Outcome::kEnd);
   std::fclose(file);
 }
 

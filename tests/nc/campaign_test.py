@@ -7,24 +7,18 @@ the monthly rain amounts from the drops with the sum of the days'
 precipitation_amount, the status shares with the minute_status counts.
 
 Usage: campaign_test.py --dsdnc EXE --dsdgen EXE --recipe FILE
-Exit status 77 (skipped) without xarray, unless DSDEVAL_REQUIRE_CLIENTS is set.
+Run through with_python.sh, which skips it (or fails it in CI) without xarray.
 """
 
 import argparse
-import os
 import re
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
-try:
-    import numpy as np
-    import xarray as xr
-except ImportError as error:  # pragma: no cover - depends on the machine
-    required = os.environ.get("DSDEVAL_REQUIRE_CLIENTS", "") not in ("", "0")
-    print("campaign_test.py: %s" % error, file=sys.stderr)
-    sys.exit(1 if required else 77)
+import numpy as np
+import xarray as xr
 
 # Days across the end of a month, each its own weather: showers, a dry day,
 # light rain and a long stratiform rain.

@@ -16,13 +16,12 @@ with xarray and netCDF4 (Debian's python3-xarray and python3-netcdf4):
 
 Usage: client_test.py --dsdnc EXE --dsdeval EXE --source DIR
 
-Exit status 77 (skipped) when xarray or netCDF4 cannot be imported, unless
-DSDEVAL_REQUIRE_CLIENTS is set (as in CI): then a missing client fails.
+Run through with_python.sh, which skips it (or fails it in CI) when xarray
+or netCDF4 cannot be imported.
 """
 
 import argparse
 import math
-import os
 import shutil
 import subprocess
 import sys
@@ -30,17 +29,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-SKIP = 77
-
-try:
-    import numpy as np
-    import netCDF4  # noqa: F401  (the engine xarray opens the files with)
-    import xarray as xr
-except ImportError as error:  # pragma: no cover - depends on the machine
-    required = os.environ.get("DSDEVAL_REQUIRE_CLIENTS", "") not in ("", "0")
-    print("client_test.py: %s (install python3-xarray and python3-netcdf4, "
-          "or run tools/setup)" % error, file=sys.stderr)
-    sys.exit(1 if required else SKIP)
+import numpy as np
+import netCDF4  # noqa: F401  (the engine xarray opens the files with)
+import xarray as xr
 
 ARGS = None
 FILL = np.float32(9.96921e36)

@@ -1,14 +1,28 @@
 #!/bin/sh
 # Runs a client test script with Debian's own Python, whatever else is on the
-# PATH: its xarray and netCDF4 are the client the files are made for. Without
-# it the test is skipped (status 77), except where DSDEVAL_REQUIRE_CLIENTS is
-# set (CI): there it fails.
+# PATH: its xarray and netCDF4 are the client the files are made for.
+#
+#   with_python.sh [--needs MODULE[,MODULE...]] SCRIPT [ARG...]
+#
+# The one place where the Python client tests decide about a missing client:
+# without that Python, or without a module the script needs, the test is
+# skipped (status 77), except where DSDEVAL_REQUIRE_CLIENTS is set (CI):
+# there it fails, as the C++ tests' DSDTEST_NEED_CLIENT does.
 python=/usr/bin/python3
-if [ ! -x "$python" ]; then
-  echo "$0: $python is missing (install python3, or run tools/setup)" >&2
+
+missing() {
+  echo "$0: $1 (install it, or run tools/setup)" >&2
   case "${DSDEVAL_REQUIRE_CLIENTS:-}" in
     "" | 0) exit 77 ;;
     *) exit 1 ;;
   esac
+}
+
+[ -x "$python" ] || missing "$python is missing"
+if [ "${1:-}" = "--needs" ]; then
+  for module in $(echo "$2" | tr ',' ' '); do
+    "$python" -c "import $module" 2>/dev/null || missing "Python module $module is missing"
+  done
+  shift 2
 fi
 exec "$python" "$@"

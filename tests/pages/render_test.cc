@@ -19,8 +19,6 @@ namespace {
 
 using dsdtest::TempDir;
 
-bool HaveTool(const std::string& tool) { return !dsdtest::FindProgram(tool).empty(); }
-
 // The exit status of `program` run with `args`.
 int ExitStatusOf(const std::string& program, const std::vector<std::string>& args) {
   dsdtest::Command command;
@@ -29,11 +27,10 @@ int ExitStatusOf(const std::string& program, const std::vector<std::string>& arg
   return dsdtest::RunProcess(command).exit_status;
 }
 
-#define SKIP_WITHOUT_TOOLS()                                                           \
-  do {                                                                                 \
-    if (!HaveTool("xmllint") || !HaveTool("rsvg-convert")) {                           \
-      GTEST_SKIP() << "needs xmllint (libxml2-utils) and rsvg-convert (librsvg2-bin)"; \
-    }                                                                                  \
+#define SKIP_WITHOUT_TOOLS()                             \
+  do {                                                   \
+    DSDTEST_NEED_CLIENT("xmllint", "libxml2-utils");     \
+    DSDTEST_NEED_CLIENT("rsvg-convert", "librsvg2-bin"); \
   } while (false)
 
 // Coloured pixels inside a plot frame of the page, a few pixels in from its

@@ -1,11 +1,9 @@
 #include "nc_days.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "support/files.h"
 #include "support/process.h"
@@ -77,23 +75,18 @@ std::string DayJson(const DayFixture& day) {
 
 }  // namespace
 
-int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 void MakeDays(const std::filesystem::path& dir, const std::vector<DayFixture>& days) {
   std::string json = "[";
   for (std::size_t i = 0; i < days.size(); ++i) json += (i ? ",\n" : "") + DayJson(days[i]);
   json += "]\n";
   const std::filesystem::path description = dir / "days.json";
   WriteFile(description, json);
-  const std::string command = Quoted(DSDPLOT_FIXTURE_PYTHON) + " " + Quoted(DSDPLOT_NC_FIXTURE) +
-                              " --schema " + Quoted(DSDPLOT_DAYFILE_SCHEMA) + " " +
-                              Quoted(description.string());
-  ASSERT_EQ(Shell(command), 0) << "the fixture writer failed: " << command;
+  Command writer;
+  writer.program = DSDPLOT_FIXTURE_PYTHON;
+  writer.args = {DSDPLOT_NC_FIXTURE, "--schema", DSDPLOT_DAYFILE_SCHEMA, description.string()};
+  const ProcessResult run = RunProcess(writer);
+  ASSERT_EQ(run.exit_status, 0) << "the fixture writer failed: " << CommandLine(writer) << "\n"
+                                << run.err;
 }
 
 }  // namespace dsdtest

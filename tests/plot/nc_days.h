@@ -57,10 +57,6 @@ struct DayFixture {
 // Writes the days; a failure of the writer fails the calling test.
 void MakeDays(const std::filesystem::path& dir, const std::vector<DayFixture>& days);
 
-// Runs a shell command; its exit status, -1 when it did not exit.
-int Shell(const std::string& command);
-std::string Quoted(const std::string& text);
-
 }  // namespace dsdtest
 
 #endif  // DSDEVAL_TESTS_PLOT_NC_DAYS_H_

@@ -36,7 +36,10 @@ ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std
   return RunProcess(command);
 }
 
-bool HaveClientTool(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+bool HaveClientTool(const std::string& path) {
+  if (path.find('/') == std::string::npos) return !FindProgram(path).empty();
+  return ::access(path.c_str(), X_OK) == 0;
+}
 
 bool ClientToolsRequired() {
   const char* value = std::getenv("DSDEVAL_REQUIRE_CLIENTS");

@@ -31,14 +31,16 @@ ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view in
 ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& argv,
                          std::string_view input = {});
 
-// Whether a tool the tests run as a client is there, by its path. Where the
+// Whether a tool the tests run as a client is there, by its path (or, for a
+// name without '/', found in PATH). Where the
 // environment sets DSDEVAL_REQUIRE_CLIENTS (as CI does), a missing tool is a
 // failure of the test that needs it; elsewhere that test is skipped. Tests
 // check through DSDTEST_NEED_CLIENT alone.
 bool HaveClientTool(const std::string& path);
 bool ClientToolsRequired();
 
-// In a test body: goes on when the client `path` (an executable) is there;
+// In a test body: goes on when the client `path` (an executable, or a name
+// looked up in PATH) is there;
 // otherwise fails the test where clients are required and skips it
 // elsewhere, naming `package`, the Debian package that brings it.
 #define DSDTEST_NEED_CLIENT(path, package)                            \
