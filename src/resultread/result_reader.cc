@@ -15,6 +15,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/printable.h"
+
 namespace dsdplot {
 
 namespace {
@@ -41,11 +43,15 @@ struct Place {
   std::int32_t line;
 };
 
-// "FILE:LINE: TEXT", or "FILE: TEXT" for the whole file.
+// "FILE:LINE: TEXT", or "FILE: TEXT" for the whole file; the name with its
+// bytes made printable, and so every text taken from the file (Shown()).
 Status Fail(const Place& place, const std::string& text) {
-  return Status::Error(place.file + ":" + (place.line > 0 ? std::to_string(place.line) + ":" : "") +
-                       " " + text);
+  return Status::Error(dsdeval::Printable(place.file) + ":" +
+                       (place.line > 0 ? std::to_string(place.line) + ":" : "") + " " + text);
 }
+
+// Bytes read from a file, as a message shows them.
+std::string Shown(std::string_view bytes) { return dsdeval::Printable(bytes); }
 
 // Reads a file line by line, counting lines from 1. A line feed ends a line;
 // one carriage return before it is dropped. Only a regular file is read (a
@@ -171,7 +177,7 @@ class LineFields {
     const std::string_view got = Take(expected.size());
     if (status_.ok() && got != expected) {
       status_ = Fail(place_, "columns " + Columns(expected.size()) + ": expected \"" +
-                                 std::string(expected) + "\", found \"" + std::string(got) + "\"");
+                                 std::string(expected) + "\", found \"" + Shown(got) + "\"");
     }
     Advance(expected.size());
   }
@@ -251,7 +257,7 @@ class LineFields {
   void BadField(std::size_t width, std::string_view label, std::string_view raw,
                 std::string_view problem) {
     status_ = Fail(place_, "columns " + Columns(width) + " (" + std::string(label) + "): \"" +
-                               std::string(raw) + "\" " + std::string(problem));
+                               Shown(raw) + "\" " + std::string(problem));
   }
 
   std::string_view line_;

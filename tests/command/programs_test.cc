@@ -256,6 +256,10 @@ TEST_F(DsdplotCommandTest, NamesInErrorLinesAreEscapedOnce) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err.rfind("dsdplot: error: cannot create 'no\\x5c\\x01such/x.svg': ", 0), 0u)
       << run.err;
+  const ProcessResult missing = Dsdplot({"a\r\\_c.01t"});
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_EQ(missing.err,
+            "dsdplot: error: a\\x0d\\x5c_c.01t: cannot open: No such file or directory\n");
 }
 
 // Guards against a page name or a campaign table lost on a full standard
