@@ -27,8 +27,9 @@ std::string FormatDate(const CalendarDate& date) {
   return text;
 }
 
-// The civil-calendar day count of H. Hinnant's date algorithms: years start
-// in March so that the leap day comes last.
+// The day count of the proleptic Gregorian calendar, in eras of 400 years
+// (146097 days); years are counted from March so that the leap day comes
+// last and the day of the year follows from the month alone.
 std::int32_t DayNumber(const CalendarDate& date) {
   const std::int32_t y = date.year - (date.month <= 2 ? 1 : 0);
   const std::int32_t era = (y >= 0 ? y : y - 399) / 400;

@@ -16,6 +16,7 @@
 
 #include "dayread/nc_day_stream.h"
 #include "nc_days.h"
+#include "page_checks.h"
 #include "plot/plot_command.h"
 #include "plot_run.h"
 #include "support/files.h"
@@ -457,6 +458,176 @@ TEST_F(CampaignTest, NormalizedGammaDensityPutsEachIntervalInItsCell) {
   }
   const std::string legend = dsdplot_test::Group(svg, "nwdm-legend");
   EXPECT_NE(legend.find("7 intervals"), std::string::npos) << legend;
+}
+
+// ----- What a reader sees -----
+
+// Guards against ticks and labels turned into the frames, grid lines at the
+// minor ticks and side titles lying flat on the campaign page.
+TEST_F(CampaignTest, ReaderSeesAxesOutsideGridAtLabelsAndUprightTitles) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  const std::string svg = Page();
+  EXPECT_EQ(dsdplot_test::FrameIds(svg).size(), 5u);  // four panels and the colour bar
+  dsdplot_test::ExpectReadablePage(svg);
+}
+
+// Guards against density cells drawn without height (an empty panel): each
+// of the seven intervals with R >= 1 mm/h lies in a cell that covers an
+// area, where the axes' labels put the interval.
+TEST_F(CampaignTest, DensityCellsHoldTheirIntervals) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  const std::string svg = Page();
+  const dsdplot_test::AxisProbe rate(svg, "axis-zr-rate", false, true);
+  const dsdplot_test::AxisProbe dbz(svg, "axis-zr-dbz", true, false);
+  ASSERT_TRUE(rate.valid());
+  ASSERT_TRUE(dbz.valid());
+  const std::vector<dsdplot_test::Box> cells =
+      dsdplot_test::Rects(dsdplot_test::Group(svg, "zr-density"));
+  ASSERT_EQ(cells.size(), 7u);
+  for (const dsdplot_test::Box& cell : cells) {
+    EXPECT_GT(cell.width, 1.0);
+    EXPECT_GT(cell.height, 1.0);
+  }
+  for (const DayFixture& day : days_) {
+    for (const FixtureInterval& iv : day.intervals) {
+      if (iv.rate < 1.0f) continue;
+      SCOPED_TRACE(day.date + " R " + std::to_string(iv.rate));
+      const double x = rate.Position(static_cast<double>(iv.rate));
+      const double y = dbz.Position(static_cast<double>(iv.dbz));
+      EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](const dsdplot_test::Box& c) {
+        return x >= c.x - kTolerance && x <= c.x + c.width + kTolerance && y >= c.y - kTolerance &&
+               y <= c.y + c.height + kTolerance;
+      }));
+    }
+  }
+}
+
+// Guards against a panel's note ("no interval with R >= ...") drawn over
+// the data: none on the page of the three days, both (in the middle of
+// their panels) on the page of the day that only the ombrometer saw.
+TEST_F(CampaignTest, NotesStandOnlyOnEmptyPanels) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  EXPECT_EQ(dsdplot_test::Count(Page(), "class=\"note\""), 0);
+
+  const std::string dry = (dir_.path() / "dry.svg").string();
+  ASSERT_EQ(Dsdplot({"--campaign", dry, days_[2].path}).status, 0);
+  const std::string svg = dsdtest::ReadFile(dry);
+  EXPECT_EQ(dsdplot_test::Count(svg, "class=\"note\""), 2);
+  for (const auto& [frame_id, text] : std::vector<std::pair<std::string, std::string>>{
+           {"frame-zr", "no interval with R \u2265 1 mm/h"},
+           {"frame-nd", "no interval with R \u2265 0.1 mm/h"}}) {
+    const dsdplot_test::Box frame = dsdplot_test::Frame(svg, frame_id);
+    const std::vector<dsdplot_test::Label> labels = dsdplot_test::Labels(svg);
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const dsdplot_test::Label& l) {
+      return l.text == text && std::fabs(l.x - (frame.x + frame.width / 2.0)) < kTolerance &&
+             std::fabs(l.y - (frame.y + frame.height / 2.0)) < kTolerance;
+    })) << frame_id;
+  }
+}
+
+// Guards against fit lines that leave the Z-R panel over its axes: a day
+// whose fit Z = 5 R^5 rises 50 dB a decade, far out of the panel's top.
+TEST(CampaignZrTest, FitLinesStayInsideThePanel) {
+  TempDir dir;
+  std::vector<DayFixture> days = ThreeDays(dir.path());
+  DayFixture steep;
+  steep.path = (dir.path() / "d_c.01.nc").string();
+  steep.date = "2024-06-04";
+  steep.intervals = {Interval(700, 3.0f, 30.0f, 100, 3.0f), Interval(701, 5.0f, 42.0f, 150, 5.0f)};
+  steep.status = {{700, 702, "accepted"}};
+  steep.zr_a = 5.0f;
+  steep.zr_b = 5.0f;
+  steep.zr_intervals = 2;
+  steep.station = days.front().station;
+  days.push_back(steep);
+  dsdtest::MakeDays(dir.path(), days);
+  const std::string page = (dir.path() / "campaign.svg").string();
+  ASSERT_EQ(Dsdplot(CampaignArgs(page, days)).status, 0);
+  const std::string svg = dsdtest::ReadFile(page);
+  const dsdplot_test::Box frame = dsdplot_test::Frame(svg, "frame-zr");
+  const std::vector<dsdplot_test::Segment> day_fits =
+      dsdplot_test::Lines(dsdplot_test::Group(svg, "zr-day-fits"));
+  EXPECT_EQ(day_fits.size(), 3u);
+  for (const char* group : {"zr-day-fits", "zr-reference", "zr-pooled-fit"}) {
+    const std::vector<dsdplot_test::Segment> lines =
+        dsdplot_test::Lines(dsdplot_test::Group(svg, group));
+    EXPECT_FALSE(lines.empty()) << group;
+    for (const dsdplot_test::Segment& line : lines) {
+      EXPECT_TRUE(dsdplot_test::Within(line, frame))
+          << group << ": " << line.from.x << ", " << line.from.y << " to " << line.to.x << ", "
+          << line.to.y;
+    }
+  }
+}
+
+struct DateAxisCase {
+  const char* name;
+  std::vector<std::string> dates;  // the days of the campaign
+  // The labels under the availability panel and the days from the first
+  // day of the campaign to each (Python's datetime.date differences); the
+  // campaign spans `span` days.
+  std::vector<std::pair<std::string, std::int32_t>> labels;
+  std::int32_t span;
+};
+
+void PrintTo(const DateAxisCase& c, std::ostream* os) { *os << c.name; }
+
+class CampaignDateAxisTest : public testing::TestWithParam<DateAxisCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CampaignDateAxisTest,
+    testing::Values(
+        // 159 days from mid-June: the first of each month, from July on.
+        DateAxisCase{
+            "months",
+            {"2024-06-15", "2024-11-20"},
+            {{"2024-07", 16}, {"2024-08", 47}, {"2024-09", 78}, {"2024-10", 108}, {"2024-11", 139}},
+            159},
+        // 3020 days (99 months): the first of January of each year.
+        DateAxisCase{"years",
+                     {"2016-03-10", "2024-06-15"},
+                     {{"2017", 297},
+                      {"2018", 662},
+                      {"2019", 1027},
+                      {"2020", 1392},
+                      {"2021", 1758},
+                      {"2022", 2123},
+                      {"2023", 2488},
+                      {"2024", 2853}},
+                     3020}),
+    [](const testing::TestParamInfo<DateAxisCase>& p) { return std::string(p.param.name); });
+
+// Guards against a month or year label before the first day of a campaign
+// that starts in the middle of a month (drawn left of the frame), and
+// against labels away from the day they name.
+TEST_P(CampaignDateAxisTest, LabelsNameTheFirstDayOfTheirPeriodWithinTheFrame) {
+  const DateAxisCase& c = GetParam();
+  TempDir dir;
+  std::vector<DayFixture> days;
+  for (const std::string& date : c.dates) {
+    DayFixture day;
+    day.path = (dir.path() / (date + "_c.01.nc")).string();
+    day.date = date;
+    days.push_back(day);
+  }
+  dsdtest::MakeDays(dir.path(), days);
+  const std::string page = (dir.path() / "campaign.svg").string();
+  ASSERT_EQ(Dsdplot(CampaignArgs(page, days)).status, 0);
+  const std::string svg = dsdtest::ReadFile(page);
+  const dsdplot_test::Box frame = dsdplot_test::Frame(svg, "frame-availability");
+  const std::vector<dsdplot_test::Label> labels =
+      dsdplot_test::Labels(dsdplot_test::Group(svg, "date-axis"));
+  ASSERT_EQ(labels.size(), c.labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    SCOPED_TRACE(c.labels[i].first);
+    EXPECT_EQ(labels[i].text, c.labels[i].first);
+    const double x = frame.x + frame.width * static_cast<double>(c.labels[i].second) /
+                                   static_cast<double>(c.span);
+    EXPECT_NEAR(labels[i].x, x, kTolerance);
+    EXPECT_GE(labels[i].x, frame.x);
+    EXPECT_LE(labels[i].x, frame.x + frame.width);
+  }
+  dsdplot_test::ExpectReadablePage(svg);
 }
 
 // 5-minute files give the minutes of each status per interval.

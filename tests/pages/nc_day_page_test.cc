@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nc_days.h"
+#include "page_checks.h"
 #include "plot/plot_command.h"
 #include "plot_run.h"
 #include "support/files.h"
@@ -222,6 +223,33 @@ TEST_P(NcDayPageZrAxesTest, AxesFollowTheData) {
       std::max(static_cast<double>(*std::max_element(c.dbz.begin(), c.dbz.end())),
                10.0 * std::log10(200.0) + 16.0 * std::log10(std::stod(rate.back().text)));
   EXPECT_LE(hi, std::max(top + step, lo + 20.0 + step));
+}
+
+// Guards against a leap day refused by the reader's calendar, and against
+// the page giving the count of the fit as the intervals with precipitation:
+// four intervals with drops on 2000-02-29, two of them (R >= 1 mm/h) in the
+// day's fit.
+TEST(NcDayPageTest, LeapDayShowsBothCountsOfItsSummary) {
+  TempDir dir;
+  DayFixture day;
+  day.path = (dir.path() / "day_c.01.nc").string();
+  day.date = "2000-02-29";
+  day.intervals = {Interval(600, 0.5f, 15.0f, 0.5f, 0.5f, 2, 20.0f),
+                   Interval(601, 0.8f, 18.0f, 0.6f, 0.5f, 2, 30.0f),
+                   Interval(602, 3.0f, 28.0f, 1.0f, 2.5f, 4, 40.0f),
+                   Interval(603, 6.0f, 32.0f, 1.2f, 5.0f, 5, 50.0f)};
+  day.status = {{600, 604, "accepted"}};
+  day.zr_a = 250.0f;
+  day.zr_b = 1.5f;
+  day.zr_intervals = 2;
+  dsdtest::MakeDays(dir.path(), {day});
+  const Outcome run = Dsdplot({day.path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string svg = dsdtest::ReadFile(dir.path() / "day_c.01.svg");
+  EXPECT_NE(dsdplot_test::Labels(svg).front().text.find("2000-02-29"), std::string::npos);
+  EXPECT_EQ(dsdplot_test::Count(svg, ">Intervals with precipitation: 4</text>"), 1);
+  EXPECT_EQ(dsdplot_test::Count(svg, ">Z-R relation: Z = 250 R^1.5 (2 intervals)</text>"), 1);
+  dsdplot_test::ExpectReadablePage(svg);
 }
 
 TEST(NcDayPageTest, FileThatIsNoDayFileIsAnErrorAndNoPage) {

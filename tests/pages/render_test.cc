@@ -99,6 +99,26 @@ TEST(RenderTest, PageForOddFileNamesIsWellFormed) {
   EXPECT_EQ(ExitStatusOf("xmllint", {"--noout", dir.File(stem + ".svg")}), 0) << "not well-formed";
 }
 
+// Guards against a Latin-1 file name copied into the page as if it were
+// UTF-8: its bytes above 0x7f are no UTF-8 there, so the page would not be
+// well-formed XML. Each such byte is shown as '?'.
+TEST(RenderTest, LatinOneFileNameGivesAWellFormedPage) {
+  if (!HaveTool("xmllint")) {
+    if (dsdtest::ClientToolsRequired()) FAIL() << "needs xmllint (libxml2-utils)";
+    GTEST_SKIP() << "needs xmllint (libxml2-utils)";
+  }
+  TempDir dir;
+  const std::string stem = "M\xfcnchen-S\xe9vres_c.01";  // "München-Sèvres" in Latin-1
+  for (const char letter : std::string("tds")) {
+    std::filesystem::copy_file(dsdplot_test::DataFile(std::string("fixture_c.01") + letter),
+                               dir.File(stem + letter));
+  }
+  ASSERT_EQ(ExitStatusOf(dsdtest::DsdplotPath(), {dir.File(stem + "t")}), 0);
+  const std::string page = dir.File(stem + ".svg");
+  EXPECT_EQ(ExitStatusOf("xmllint", {"--noout", page}), 0) << "not well-formed";
+  EXPECT_NE(dsdtest::ReadFile(page).find("M?nchen-S?vres_c.01t"), std::string::npos);
+}
+
 // The example day of the repository, evaluated by dsdeval and drawn.
 TEST(RenderTest, ExampleDayPage) {
   if (!std::filesystem::exists(DSDPLOT_EXAMPLE_DAY)) {

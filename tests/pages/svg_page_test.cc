@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "page_checks.h"
 #include "resultread/result_reader.h"
 #include "svg_probe.h"
 #include "test_files.h"
@@ -556,6 +557,22 @@ TEST_F(FixturePageTest, LabelsKeepTheirSymbols) {
   EXPECT_EQ(dsdplot_test::Count(svg_, ">N(D) (m\u207b\u00b3 mm\u207b\u00b9)</text>"), 1);
   for (const dsdplot_test::Label& label : dsdplot_test::Labels(svg_)) {
     EXPECT_EQ(label.text.find('?'), std::string::npos) << label.text;
+  }
+}
+
+// Guards against ticks and labels turned into the frames, grid lines at the
+// minor ticks and side titles lying flat, on the page of a day with records,
+// of one without, and of one whose Z-R rate axis spans three decades (150
+// mm/h at 06:01), so that it has labels and grid lines inside the frame.
+TEST(SvgPageTest, ReaderSeesAxesOutsideGridAtLabelsAndUprightTitles) {
+  dsdtest::TempDir dir;
+  const std::string wide = dsdplot_test::CopyPass(dir, "fixture_c.01");
+  dsdplot_test::ReplaceColumns(wide, 3, 36, " 150.00");
+  for (const std::string& pass : {DataFile("fixture_c.01t"), DataFile("empty_c.05t"), wide}) {
+    SCOPED_TRACE(pass);
+    const std::string svg = DrawFile(pass);
+    EXPECT_EQ(dsdplot_test::FrameIds(svg).size(), 5u);  // four panels and the colour bar
+    dsdplot_test::ExpectReadablePage(svg);
   }
 }
 

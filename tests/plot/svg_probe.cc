@@ -65,6 +65,7 @@ std::vector<std::pair<std::string, std::string>> Drawn(const std::string& markup
 
 Look LookOf(const std::string& tag, const std::string& element, const std::string& group) {
   if (tag == "circle") return {true, Inherited(element, group, "fill"), false};
+  if (tag == "rect") return {false, Inherited(element, group, "fill"), false, true};
   return {false, Inherited(element, group, "stroke"),
           !Inherited(element, group, "stroke-dasharray").empty()};
 }
@@ -119,7 +120,16 @@ std::vector<Label> Labels(const std::string& markup) {
   for (const std::string& e : Elements(markup, "text")) {
     std::smatch match;
     std::regex_search(e, match, content);
-    labels.push_back({Attribute(e, "x"), Attribute(e, "y"), match[1].str()});
+    Label label{Attribute(e, "x"), Attribute(e, "y"), match[1].str()};
+    const std::string transform = TextAttribute(e, "transform");
+    const std::regex rotate("^rotate\\((-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)\\)$");
+    std::smatch turn;
+    if (std::regex_match(transform, turn, rotate)) {
+      label.upright = std::stod(turn[1].str()) == -90.0 &&
+                      Same(std::stod(turn[2].str()), label.x) &&
+                      Same(std::stod(turn[3].str()), label.y);
+    }
+    labels.push_back(label);
   }
   return labels;
 }
@@ -180,6 +190,10 @@ std::vector<LegendEntry> Legend(const std::string& svg, std::string_view id) {
       next.sample_left = Attribute(element, "cx") - r;
       next.sample_right = Attribute(element, "cx") + r;
       next.sample_y = Attribute(element, "cy");
+    } else if (tag == "rect") {
+      next.sample_left = Attribute(element, "x");
+      next.sample_right = next.sample_left + Attribute(element, "width");
+      next.sample_y = Attribute(element, "y") + Attribute(element, "height") / 2.0;
     } else if (tag == "text" && have_sample) {
       const Label label = Labels(element).front();
       next.label = label.text;

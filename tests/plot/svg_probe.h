@@ -34,6 +34,8 @@ struct Label {
   double x = 0.0;
   double y = 0.0;
   std::string text;
+  // Turned a quarter turn about its own anchor, to read upwards.
+  bool upright = false;
 };
 
 struct Segment {
@@ -62,15 +64,18 @@ std::int32_t Count(const std::string& svg, std::string_view text);
 // of the enclosing group count for the elements in it.
 struct Look {
   bool dot = false;    // a circle
-  std::string colour;  // stroke of a line, fill of a dot
+  std::string colour;  // stroke of a line, fill of a dot or a box
   bool dashed = false;
+  bool box = false;  // a filled rect (bars, shares)
   bool operator==(const Look&) const = default;
 };
 
 // The look of every line, polyline and circle of the group, in order.
 std::vector<Look> Looks(const std::string& svg, std::string_view group_id);
 
-// One entry of a legend group: a sample (line or dot) followed by its label.
+// One entry of a legend group: a sample (line, dot or box) followed by its
+// label; the last sample before a label is its own (a box behind a whole
+// legend is not).
 struct LegendEntry {
   std::string label;
   Look look;
