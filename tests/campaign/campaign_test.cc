@@ -467,7 +467,11 @@ TEST_F(CampaignTest, NormalizedGammaDensityPutsEachIntervalInItsCell) {
 TEST_F(CampaignTest, ReaderSeesAxesOutsideGridAtLabelsAndUprightTitles) {
   ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
   const std::string svg = Page();
-  EXPECT_EQ(dsdplot_test::FrameIds(svg).size(), 5u);  // four panels and the colour bar
+  const std::vector<std::string> frames = dsdplot_test::FrameIds(svg);
+  for (const char* id :
+       {"frame-daily-rain", "frame-availability", "frame-zr", "frame-nd", "frame-zr-colour-bar"}) {
+    EXPECT_NE(std::find(frames.begin(), frames.end(), id), frames.end()) << id;
+  }
   dsdplot_test::ExpectReadablePage(svg);
 }
 
@@ -503,8 +507,8 @@ TEST_F(CampaignTest, DensityCellsHoldTheirIntervals) {
 }
 
 // Guards against a panel's note ("no interval with R >= ...") drawn over
-// the data: none on the page of the three days, both (in the middle of
-// their panels) on the page of the day that only the ombrometer saw.
+// the data: none on the page of the three days, one in the middle of each
+// panel of intervals on the page of the day that only the ombrometer saw.
 TEST_F(CampaignTest, NotesStandOnlyOnEmptyPanels) {
   ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
   EXPECT_EQ(dsdplot_test::Count(Page(), "class=\"note\""), 0);
@@ -512,10 +516,12 @@ TEST_F(CampaignTest, NotesStandOnlyOnEmptyPanels) {
   const std::string dry = (dir_.path() / "dry.svg").string();
   ASSERT_EQ(Dsdplot({"--campaign", dry, days_[2].path}).status, 0);
   const std::string svg = dsdtest::ReadFile(dry);
-  EXPECT_EQ(dsdplot_test::Count(svg, "class=\"note\""), 2);
-  for (const auto& [frame_id, text] : std::vector<std::pair<std::string, std::string>>{
-           {"frame-zr", "no interval with R \u2265 1 mm/h"},
-           {"frame-nd", "no interval with R \u2265 0.1 mm/h"}}) {
+  const std::vector<std::pair<std::string, std::string>> notes{
+      {"frame-zr", "no interval with R \u2265 1 mm/h"},
+      {"frame-nd", "no interval with R \u2265 0.1 mm/h"},
+      {"frame-nwdm", "no interval with R \u2265 1 mm/h"}};
+  EXPECT_EQ(dsdplot_test::Count(svg, "class=\"note\""), static_cast<std::int32_t>(notes.size()));
+  for (const auto& [frame_id, text] : notes) {
     const dsdplot_test::Box frame = dsdplot_test::Frame(svg, frame_id);
     const std::vector<dsdplot_test::Label> labels = dsdplot_test::Labels(svg);
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const dsdplot_test::Label& l) {
