@@ -103,10 +103,7 @@ TEST(RenderTest, PageForOddFileNamesIsWellFormed) {
 // UTF-8: its bytes above 0x7f are no UTF-8 there, so the page would not be
 // well-formed XML. Each such byte is shown as '?'.
 TEST(RenderTest, LatinOneFileNameGivesAWellFormedPage) {
-  if (!HaveTool("xmllint")) {
-    if (dsdtest::ClientToolsRequired()) FAIL() << "needs xmllint (libxml2-utils)";
-    GTEST_SKIP() << "needs xmllint (libxml2-utils)";
-  }
+  DSDTEST_NEED_CLIENT("xmllint", "libxml2-utils");
   TempDir dir;
   const std::string stem = "M\xfcnchen-S\xe9vres_c.01";  // "München-Sèvres" in Latin-1
   for (const char letter : std::string("tds")) {
