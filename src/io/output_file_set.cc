@@ -193,7 +193,7 @@ void OutputFile::Discard() {
 
 OutputFileSet::~OutputFileSet() { DiscardAll(); }
 
-Status OutputFileSet::Add(std::string_view final_name, OutputFile** file) {
+Result<OutputFile*> OutputFileSet::Add(std::string_view final_name) {
   std::string name(final_name);
   FinalTarget target;
   Status checked = CheckFinalName(name, &target);
@@ -221,9 +221,9 @@ Status OutputFileSet::Add(std::string_view final_name, OutputFile** file) {
     if (created->slot_ < 0) {
       return Failure("create", name, "too many output files open at once");
     }
-    *file = created.get();
+    OutputFile* added = created.get();
     files_.push_back(std::move(created));  // room reserved above: no allocation
-    return Status::Ok();
+    return added;
   }
   return Failure("create", name, "no free temporary name");
 }

@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "base/status.h"
 
 namespace dsdeval {
@@ -87,11 +88,11 @@ class OutputFileSet {
   // Removes the temporaries of a set that was not committed.
   ~OutputFileSet();
 
-  // Checks `final_name` and creates its temporary. On success *file is the
-  // new file, owned by the set and valid until Commit() or the set's end.
-  // A set holds at most kMaxTemporaries files (io/temporary_registry.h),
-  // fewer while other sets are alive.
-  Status Add(std::string_view final_name, OutputFile** file);
+  // Checks `final_name` and creates its temporary: the new file, owned by
+  // the set and valid until Commit() or the set's end. A set holds at most
+  // kMaxTemporaries files (io/temporary_registry.h), fewer while other sets
+  // are alive.
+  Result<OutputFile*> Add(std::string_view final_name);
 
   // Flushes and closes every file and, if all of them are complete and every
   // final name still takes a file, renames each temporary over its final

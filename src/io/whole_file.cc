@@ -6,11 +6,10 @@ namespace dsdeval {
 
 Status WriteFileAtomically(std::string_view name, std::string_view bytes) {
   OutputFileSet set;
-  OutputFile* file = nullptr;
-  Status status = set.Add(name, &file);
-  if (status.ok()) status = file->Write(bytes);
-  if (status.ok()) status = set.Commit();
-  return status;
+  Result<OutputFile*> file = set.Add(name);
+  if (!file.ok()) return file.status();
+  if (Status status = file.value()->Write(bytes); !status.ok()) return status;
+  return set.Commit();
 }
 
 }  // namespace dsdeval

@@ -98,7 +98,9 @@ Status ResultFiles::Open(const Names& names, const DayDate& date, const ClassTab
                          OutputFileSet& set) {
   date_ = date;
   for (std::size_t f = 0; f < files_.size(); ++f) {
-    if (Status status = set.Add(names[f], &files_[f]); !status.ok()) return status;
+    Result<OutputFile*> file = set.Add(names[f]);
+    if (!file.ok()) return file.status();
+    files_[f] = file.value();
   }
   if (Status status = files_[kParameters]->Write(ParameterHeader()); !status.ok()) return status;
   return files_[kSpectrum]->Write(SpectrumHeader(tables));

@@ -53,10 +53,9 @@ std::string RunOutOfMemory(const dsdtest::TempDir& dir, const std::function<void
       auto* outliving = new OutputFileSet;
       OutputFileSet set;
       for (std::size_t i = 0; i < kNames.size(); ++i) {
-        OutputFile* file = nullptr;
         OutputFileSet& owner = i < 3 ? set : *outliving;
-        if (!owner.Add((dir.path() / kNames[i]).string(), &file).ok()) return 2;
-        if (!file->Write("new\n").ok()) return 2;
+        const Result<OutputFile*> file = owner.Add((dir.path() / kNames[i]).string());
+        if (!file.ok() || !file.value()->Write("new\n").ok()) return 2;
       }
       fail();
       return 0;

@@ -38,9 +38,9 @@ const std::vector<std::string> kNames = dsdtest::ResultNames("day");
 int WriteAndWait(const ChildPipes& pipes, const std::string& folder) {
   OutputFileSet set;
   for (const std::string& name : kNames) {
-    OutputFile* file = nullptr;
-    if (!set.Add(folder + "/" + name, &file).ok()) return 2;
-    if (!file->Write(std::string(OutputFile::kBufferSize + 1000, 'n')).ok()) return 2;
+    const Result<OutputFile*> file = set.Add(folder + "/" + name);
+    if (!file.ok()) return 2;
+    if (!file.value()->Write(std::string(OutputFile::kBufferSize + 1000, 'n')).ok()) return 2;
   }
   dsdtest::WriteLine(pipes.to_parent, "ready");
   if (dsdtest::ReadLineFrom(pipes.from_parent) != "commit") return 3;

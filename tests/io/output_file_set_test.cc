@@ -71,10 +71,9 @@ Status WriteInPieces(OutputFile* file, const std::string& text) {
 Status WriteSet(const std::vector<std::string>& names, const std::vector<std::string>& contents) {
   OutputFileSet set;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    OutputFile* file = nullptr;
-    Status status = set.Add(names[i], &file);
-    if (status.ok()) status = WriteInPieces(file, contents[i]);
-    if (!status.ok()) return status;
+    const Result<OutputFile*> file = set.Add(names[i]);
+    if (!file.ok()) return file.status();
+    if (Status status = WriteInPieces(file.value(), contents[i]); !status.ok()) return status;
   }
   return set.Commit();
 }
@@ -134,10 +133,10 @@ TEST_F(OutputFileSetTest, FilesTakeTheirNamesWholeAndOnlyAtCommit) {
   {
     OutputFileSet set;
     for (std::size_t i = 0; i < kNames.size(); ++i) {
-      OutputFile* file = nullptr;
-      ASSERT_TRUE(set.Add(Path(kNames[i]), &file).ok());
-      EXPECT_EQ(file->name(), Path(kNames[i]));
-      ASSERT_TRUE(WriteInPieces(file, Content(0, static_cast<int>(i))).ok());
+      const Result<OutputFile*> file = set.Add(Path(kNames[i]));
+      ASSERT_TRUE(file.ok());
+      EXPECT_EQ(file.value()->name(), Path(kNames[i]));
+      ASSERT_TRUE(WriteInPieces(file.value(), Content(0, static_cast<int>(i))).ok());
     }
     // While writing: the old results as they were, each new file under a
     // temporary that carries its final name.
@@ -175,9 +174,9 @@ TEST_F(OutputFileSetTest, SetDroppedWithoutCommitLeavesTheFolderAsItWas) {
   {
     OutputFileSet set;
     for (std::size_t i = 0; i < kNames.size(); ++i) {
-      OutputFile* file = nullptr;
-      ASSERT_TRUE(set.Add(Path(kNames[i]), &file).ok());
-      ASSERT_TRUE(WriteInPieces(file, Content(0, static_cast<int>(i))).ok());
+      const Result<OutputFile*> file = set.Add(Path(kNames[i]));
+      ASSERT_TRUE(file.ok());
+      ASSERT_TRUE(WriteInPieces(file.value(), Content(0, static_cast<int>(i))).ok());
     }
   }
   ExpectOldResultsOnly();
@@ -250,11 +249,10 @@ TEST_F(OutputFileSetTest, NameHoldingNoFileIsRefusedWithoutOpeningIt) {
           // A file added before the refused one has its temporary removed
           // when the set goes.
           OutputFileSet set;
-          OutputFile* file = nullptr;
-          if (!set.Add(Path("day_c.01t"), &file).ok()) return 2;
-          Status status = set.Add(c.name, &file);
-          dsdtest::WriteLine(pipes.to_parent, status.message());
-          return status.ok() ? 0 : 1;
+          if (!set.Add(Path("day_c.01t")).ok()) return 2;
+          const Result<OutputFile*> file = set.Add(c.name);
+          dsdtest::WriteLine(pipes.to_parent, file.status().message());
+          return file.ok() ? 0 : 1;
         },
         10);
     EXPECT_EQ(child.ReadLine(), c.message);
@@ -287,10 +285,9 @@ TEST_F(OutputFileSetTest, CreationErrorsNameTheFileAndTheReason) {
   };
   for (const auto& c : kCases) {
     OutputFileSet set;
-    OutputFile* file = nullptr;
-    const Status status = set.Add(c.name, &file);
-    EXPECT_FALSE(status.ok()) << c.name;
-    EXPECT_EQ(status.message(), c.message);
+    const Result<OutputFile*> file = set.Add(c.name);
+    EXPECT_FALSE(file.ok()) << c.name;
+    EXPECT_EQ(file.status().message(), c.message);
     EXPECT_EQ(Entries(dir_.path()), before);
   }
 }
@@ -348,10 +345,9 @@ TEST_F(OutputFileSetTest, LongOwnNameGetsAShortenedTemporary) {
   // 250 bytes fit a folder entry; ".NAME.XXXXXX.tmp" would not.
   const std::string name(250, 'r');
   OutputFileSet set;
-  OutputFile* file = nullptr;
-  const Status added = set.Add(Path(name), &file);
-  ASSERT_TRUE(added.ok()) << added.message();
-  ASSERT_TRUE(file->Write("new\n").ok());
+  const Result<OutputFile*> file = set.Add(Path(name));
+  ASSERT_TRUE(file.ok()) << file.status().message();
+  ASSERT_TRUE(file.value()->Write("new\n").ok());
   const std::vector<std::string> entries = Entries(dir_.path());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_LE(entries[0].size(), 255u);
@@ -385,7 +381,9 @@ TEST_F(OutputFileSetTest, FileSizeLimitIsAWriteErrorAndLeavesTheEarlierResults) 
       OutputFileSet set;
       std::vector<OutputFile*> files(kNames.size());
       for (std::size_t i = 0; i < kNames.size(); ++i) {
-        if (!set.Add(kNames[i], &files[i]).ok()) return 2;
+        const Result<OutputFile*> file = set.Add(kNames[i]);
+        if (!file.ok()) return 2;
+        files[i] = file.value();
         if (i != 1 && !files[i]->Write("new\n").ok()) return 2;
       }
       const std::string piece(1000, 'x');
@@ -410,9 +408,9 @@ TEST_F(OutputFileSetTest, CommitRefusesWhenAFolderTookANameMeanwhile) {
   WriteOldResults();
   OutputFileSet set;
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    OutputFile* file = nullptr;
-    ASSERT_TRUE(set.Add(Path(kNames[i]), &file).ok());
-    ASSERT_TRUE(file->Write("new\n").ok());
+    const Result<OutputFile*> file = set.Add(Path(kNames[i]));
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE(file.value()->Write("new\n").ok());
   }
   fs::remove(Path(kNames[3]));
   fs::create_directory(Path(kNames[3]));
@@ -431,11 +429,9 @@ TEST_F(OutputFileSetTest, FileBeyondTheTableOfTemporariesIsRefused) {
   // by a signal, so there is none outside the table.
   OutputFileSet set;
   for (int i = 0; i < kMaxTemporaries; ++i) {
-    OutputFile* file = nullptr;
-    ASSERT_TRUE(set.Add(Path("f" + std::to_string(i)), &file).ok()) << i;
+    ASSERT_TRUE(set.Add(Path("f" + std::to_string(i))).ok()) << i;
   }
-  OutputFile* file = nullptr;
-  EXPECT_EQ(set.Add(Path("extra"), &file).message(),
+  EXPECT_EQ(set.Add(Path("extra")).status().message(),
             "cannot create '" + Path("extra") + "': too many output files open at once");
   EXPECT_EQ(Entries(dir_.path()).size(), static_cast<std::size_t>(kMaxTemporaries));
   ASSERT_TRUE(set.Commit().ok());
@@ -469,30 +465,26 @@ TEST_F(OutputFileSetTest, DiscardedTemporariesGiveTheirSlotsBack) {
     SCOPED_TRACE(round);
     {
       OutputFileSet dropped;  // never committed
-      OutputFile* file = nullptr;
-      ASSERT_TRUE(dropped.Add(Path("dropped"), &file).ok());
+      ASSERT_TRUE(dropped.Add(Path("dropped")).ok());
     }
     {
       OutputFileSet failed;  // its commit fails on a folder at the name
-      OutputFile* file = nullptr;
-      ASSERT_TRUE(failed.Add(Path("kept"), &file).ok());
-      ASSERT_TRUE(failed.Add(Path("taken"), &file).ok());
+      ASSERT_TRUE(failed.Add(Path("kept")).ok());
+      ASSERT_TRUE(failed.Add(Path("taken")).ok());
       fs::create_directory(Path("taken"));
       EXPECT_FALSE(failed.Commit().ok());
       fs::remove(Path("taken"));
     }
     {
       OutputFileSet refused;  // a file it could not add
-      OutputFile* file = nullptr;
-      ASSERT_TRUE(refused.Add(Path("before"), &file).ok());
-      EXPECT_FALSE(refused.Add(Path("missing/x"), &file).ok());
+      ASSERT_TRUE(refused.Add(Path("before")).ok());
+      EXPECT_FALSE(refused.Add(Path("missing/x")).ok());
     }
   }
   EXPECT_EQ(Entries(dir_.path()), std::vector<std::string>{});
   OutputFileSet set;
   for (int i = 0; i < kMaxTemporaries; ++i) {
-    OutputFile* file = nullptr;
-    ASSERT_TRUE(set.Add(Path("f" + std::to_string(i)), &file).ok()) << i;
+    ASSERT_TRUE(set.Add(Path("f" + std::to_string(i))).ok()) << i;
   }
   ASSERT_TRUE(set.Commit().ok());
   EXPECT_EQ(Entries(dir_.path()).size(), static_cast<std::size_t>(kMaxTemporaries));
