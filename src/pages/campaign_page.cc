@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "campaign/campaign_table.h"
-#include "draw/colour_map.h"
+#include "draw/density.h"
 #include "draw/formatters.h"
 #include "draw/legend.h"
 #include "draw/page_parts.h"
@@ -245,21 +245,18 @@ void OccupiedExtent(const ZrHistogram& h, std::vector<double>* rates, std::vecto
 
 void DrawDensity(SvgDocument& doc, const ZrHistogram& h, const Scale& rate, const Scale& dbz,
                  const Scale& colour) {
-  doc.BeginGroup(R"(id="zr-density" shape-rendering="crispEdges")");
-  for (std::int32_t i = 0; i < ZrHistogram::kRateBins; ++i) {
-    const double log_lo = ZrHistogram::kLogRateLo + ZrHistogram::kLogRateStep * i;
-    const double x0 = rate.Map(std::pow(10.0, log_lo));
-    const double x1 = rate.Map(std::pow(10.0, log_lo + ZrHistogram::kLogRateStep));
-    for (std::int32_t j = 0; j < ZrHistogram::kDbzBins; ++j) {
-      const std::int32_t count = h.count(i, j);
-      if (count == 0) continue;
-      const double y0 = dbz.Map(ZrHistogram::kDbzLo + ZrHistogram::kDbzStep * (j + 1));
-      const double y1 = dbz.Map(ZrHistogram::kDbzLo + ZrHistogram::kDbzStep * j);
-      doc.Rect(x0, y0, x1 - x0, y1 - y0,
-               Attr("fill", ImageColour(colour.Map(static_cast<double>(count)))));
-    }
+  std::vector<double> x_edges;
+  for (std::int32_t i = 0; i <= ZrHistogram::kRateBins; ++i) {
+    x_edges.push_back(
+        rate.Map(std::pow(10.0, ZrHistogram::kLogRateLo + ZrHistogram::kLogRateStep * i)));
   }
-  doc.EndGroup();
+  std::vector<double> y_edges;
+  for (std::int32_t j = 0; j <= ZrHistogram::kDbzBins; ++j) {
+    y_edges.push_back(dbz.Map(ZrHistogram::kDbzLo + ZrHistogram::kDbzStep * j));
+  }
+  DrawDensityCells(
+      doc, "zr-density", x_edges, y_edges,
+      [&h](std::int32_t i, std::int32_t j) { return h.count(i, j); }, colour);
 }
 
 void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
@@ -411,20 +408,17 @@ void DrawNwDmPanel(SvgDocument& doc, const Campaign& campaign) {
 
   DrawHeading(doc, frame, "Normalized gamma N_w against D_m (intervals with R \u2265 1 mm/h)");
   DrawValueGrid(doc, frame, nw_scale);
-  doc.BeginGroup(R"(id="nwdm-density" shape-rendering="crispEdges")");
-  for (std::int32_t i = 0; i < NwDmHistogram::kDmBins; ++i) {
-    const double x0 = dm_scale.Map(NwDmHistogram::kDmLo + NwDmHistogram::kDmStep * i);
-    const double x1 = dm_scale.Map(NwDmHistogram::kDmLo + NwDmHistogram::kDmStep * (i + 1));
-    for (std::int32_t j = 0; j < NwDmHistogram::kNwBins; ++j) {
-      const std::int32_t count = h.count(i, j);
-      if (count == 0) continue;
-      const double y0 = nw_scale.Map(NwDmHistogram::kLogNwLo + NwDmHistogram::kLogNwStep * (j + 1));
-      const double y1 = nw_scale.Map(NwDmHistogram::kLogNwLo + NwDmHistogram::kLogNwStep * j);
-      doc.Rect(x0, y0, x1 - x0, y1 - y0,
-               Attr("fill", ImageColour(colour.Map(static_cast<double>(count)))));
-    }
+  std::vector<double> x_edges;
+  for (std::int32_t i = 0; i <= NwDmHistogram::kDmBins; ++i) {
+    x_edges.push_back(dm_scale.Map(NwDmHistogram::kDmLo + NwDmHistogram::kDmStep * i));
   }
-  doc.EndGroup();
+  std::vector<double> y_edges;
+  for (std::int32_t j = 0; j <= NwDmHistogram::kNwBins; ++j) {
+    y_edges.push_back(nw_scale.Map(NwDmHistogram::kLogNwLo + NwDmHistogram::kLogNwStep * j));
+  }
+  DrawDensityCells(
+      doc, "nwdm-density", x_edges, y_edges,
+      [&h](std::int32_t i, std::int32_t j) { return h.count(i, j); }, colour);
   doc.BeginGroup(R"(id="nwdm-reference" stroke=")" + std::string(kReferenceColour) +
                  R"(" stroke-width="2" stroke-dasharray="8 4")");
   doc.Line({frame.x, nw_scale.Map(kMarshallPalmer)}, {frame.right(), nw_scale.Map(kMarshallPalmer)},
