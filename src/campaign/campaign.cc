@@ -58,6 +58,14 @@ void AddNormalizedGamma(const std::vector<dsdeval::physics::SizeClass>& classes,
   histogram->Add(*p.dm, std::log10(*p.nw));
 }
 
+bool EveryMinuteObserved(const StatusMinutes& minutes, std::int32_t length) {
+  std::int32_t observed = 0;
+  for (std::size_t s = 0; s < minutes.size(); ++s) {
+    if (dsdeval::Observed(static_cast<MinuteStatus>(s))) observed += minutes[s];
+  }
+  return observed == length;
+}
+
 // The day's row: its totals, its minutes by status and the sums of the
 // pooled fit and the mean N(D) over its intervals, in time order.
 CampaignDay RowOf(const NcDay& day, const std::vector<dsdeval::physics::SizeClass>& classes,
@@ -73,6 +81,10 @@ CampaignDay RowOf(const NcDay& day, const std::vector<dsdeval::physics::SizeClas
   }
   for (std::size_t i = 0; i < static_cast<std::size_t>(day.intervals); ++i) {
     if (day.drops[i] <= 0) continue;
+    if (!EveryMinuteObserved(day.status[i], day.minutes)) {
+      ++row.left_out;
+      continue;
+    }
     const auto rate = static_cast<double>(day.rain_rate[i]);
     const auto dbz = static_cast<double>(day.reflectivity[i]);
     const float* nd = &day.nd[i * kNcClassCount];
@@ -197,10 +209,14 @@ Status Campaign::Finish() {
     }
   }
   std::array<std::array<double, kNcClassCount>, kRateClassCount> nd_sum{};
+  if (!days_.empty()) {
+    period_days_ = DayNumber(days_.back().date) - DayNumber(days_.front().date) + 1;
+  }
   double dm_sum = 0.0;
   std::int64_t dm_intervals = 0;
   for (const CampaignDay& day : days_) {
     pooled_.Add(day.fit);
+    left_out_ += day.left_out;
     dm_sum += day.dm_sum;
     dm_intervals += day.dm_intervals;
     rain_drops_ += static_cast<double>(day.rain_drops);

@@ -19,6 +19,15 @@
 // mean diameter D_m and the mean D_m of each day and of the campaign, both
 // computed from the interval's N(D) and the diameter classes as dsdnc
 // computes its Dm and Nw.
+//
+// The fit, its histogram, the mean N(D) and the D_m figures pool only
+// intervals whose every minute was observed (accepted, dry or too few
+// drops): an interval with a gap holds the mean over all its minutes, the
+// unobserved ones counted as no rain, and would bias them. Such intervals
+// are counted as left out.
+//
+// The days without a file between the first and the last are counted, so
+// that the shares of the minutes can be given over the whole period.
 #ifndef DSDEVAL_CAMPAIGN_CAMPAIGN_H_
 #define DSDEVAL_CAMPAIGN_CAMPAIGN_H_
 
@@ -67,6 +76,7 @@ struct CampaignDay {
   StatusMinutes minutes{};       // minutes of the day in each status
   NcPassSummary summary;         // the day's own fit among it
   FitSums fit;                   // intervals of the pooled fit
+  std::int32_t left_out = 0;     // intervals with drops and a minute not observed
   std::array<std::array<double, kNcClassCount>, kRateClassCount> nd_sum{};
   std::array<std::int32_t, kRateClassCount> nd_intervals{};
   double dm_sum = 0.0;  // D_m over the intervals of the pooled fit, mm
@@ -147,6 +157,13 @@ class Campaign {
   double rain_drops() const { return rain_drops_; }
   double rain_ombrometer() const { return rain_ombrometer_; }
   const StatusMinutes& minutes_by_status() const { return minutes_by_status_; }
+  // Days from the first to the last, and those of them without a file.
+  std::int32_t period_days() const { return period_days_; }
+  std::int32_t days_without_file() const {
+    return period_days_ - static_cast<std::int32_t>(days_.size());
+  }
+  // Intervals with drops not pooled because a minute of them was not observed.
+  std::int64_t left_out() const { return left_out_; }
   // Mean N(D) per rate class (NaN in a class without intervals) and the
   // number of intervals in it.
   const std::array<std::array<double, kNcClassCount>, kRateClassCount>& mean_nd() const {
@@ -173,6 +190,8 @@ class Campaign {
   double rain_drops_ = 0.0;
   double rain_ombrometer_ = 0.0;
   StatusMinutes minutes_by_status_{};
+  std::int32_t period_days_ = 0;
+  std::int64_t left_out_ = 0;
   std::array<std::array<double, kNcClassCount>, kRateClassCount> mean_nd_{};
   std::array<std::int64_t, kRateClassCount> nd_intervals_{};
   double mean_dm_ = 0.0;

@@ -2,6 +2,7 @@
 
 #include <netcdf.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -165,15 +166,19 @@ class NcFile {
     int varid = 0;
     if (nc_inq_varid(ncid_, variable, &varid) == NC_NOERR) return VariableText(varid, text);
     if (TextAttribute(NC_GLOBAL, attribute, text)) return true;
-    double value = 0.0;
     std::size_t length = 0;
     nc_type type = NC_NAT;
-    if (nc_inq_att(ncid_, NC_GLOBAL, attribute, &type, &length) == NC_NOERR && length == 1 &&
-        nc_get_att_double(ncid_, NC_GLOBAL, attribute, &value) == NC_NOERR) {
-      *text = Number(value);
-      return true;
+    if (nc_inq_att(ncid_, NC_GLOBAL, attribute, &type, &length) != NC_NOERR || length != 1) {
+      return false;
     }
-    return false;
+    if (type == NC_FLOAT) {
+      float value = 0.0f;
+      if (nc_get_att_float(ncid_, NC_GLOBAL, attribute, &value) != NC_NOERR) return false;
+      return Number(value, text);
+    }
+    double value = 0.0;
+    if (nc_get_att_double(ncid_, NC_GLOBAL, attribute, &value) != NC_NOERR) return false;
+    return Number(value, text);
   }
 
   int id() const { return ncid_; }
@@ -184,10 +189,21 @@ class NcFile {
     return Fail(std::string("variable '") + name + "': " + nc_strerror(rc));
   }
 
-  static std::string Number(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
+  // The shortest text that reads back as the stored value, so a coordinate
+  // given as 11.1 and stored in single precision shows as 11.1. A value that
+  // is not finite or is the fill value is no value.
+  template <typename T>
+  static bool Number(T value, std::string* text) {
+    const auto stored = static_cast<double>(value);
+    if (!std::isfinite(value) || stored == static_cast<double>(dsdeval::dayfile::kFillFloat) ||
+        stored == NC_FILL_DOUBLE) {
+      return false;
+    }
+    char digits[64];
+    const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+    if (result.ec != std::errc()) return false;
+    text->assign(digits, result.ptr);
+    return true;
   }
 
   bool VariableText(int varid, std::string* text) const {
@@ -217,10 +233,14 @@ class NcFile {
       return true;
     }
     if (ndims != 0) return false;
+    if (type == NC_FLOAT) {
+      float value = 0.0f;
+      if (nc_get_var_float(ncid_, varid, &value) != NC_NOERR) return false;
+      return Number(value, text);
+    }
     double value = 0.0;
     if (nc_get_var_double(ncid_, varid, &value) != NC_NOERR) return false;
-    *text = Number(value);
-    return true;
+    return Number(value, text);
   }
 
   const std::string& file_;

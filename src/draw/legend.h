@@ -47,6 +47,36 @@ void DrawLegendColumn(SvgDocument& doc, Point at, const std::vector<LegendEntry>
 // The height DrawLegendColumn() takes for `entries` with a box.
 double LegendBoxHeight(std::size_t entries);
 
+// The width of a column of entries with a box.
+double LegendBoxWidth(const std::vector<LegendEntry>& entries);
+
+// What a panel has drawn, for keeping a legend off it: line segments and
+// boxes, in page coordinates.
+class DrawnParts {
+ public:
+  void AddSegment(Point from, Point to);
+  void AddPolyline(const std::vector<Point>& points);
+  void AddBox(double x, double y, double width, double height);
+  // Whether anything drawn touches the box.
+  bool Touches(double x, double y, double width, double height) const;
+
+ private:
+  struct Segment {
+    Point from;
+    Point to;
+  };
+  std::vector<Segment> segments_;
+  std::vector<Segment> boxes_;  // top left and bottom right
+};
+
+enum class Corner { kTopLeft, kTopRight, kBottomRight, kBottomLeft };
+
+// The top left of a box of the given size in the first corner of the frame,
+// in the order given and `margin` inside the frame, that touches nothing
+// drawn; false when every corner is taken.
+bool FreeCorner(const Frame& frame, double width, double height, double margin,
+                const std::vector<Corner>& order, const DrawnParts& drawn, Point* at);
+
 }  // namespace dsdplot
 
 #endif  // DSDEVAL_DRAW_LEGEND_H_

@@ -17,15 +17,27 @@ inline constexpr std::string_view kFitColour = "#d62728";        // the fitted Z
 inline constexpr std::string_view kDayFitColour = kDropColour;   // fits of single days
 inline constexpr std::string_view kReferenceColour = "#333333";  // Z = 200 R^1.6
 inline constexpr std::string_view kMissingColour = "#c8c8c8";    // minutes without a line
+// Minutes logged without drops: the ombrometer's fields only, or the test signal.
+inline constexpr std::string_view kOmbrometerOnlyShade = "#ddd0ee";
+inline constexpr std::string_view kTestSignalShade = "#f5c2c2";
 inline constexpr std::string_view kGridColour = "#e4e4e4";
 inline constexpr std::string_view kAxisColour = "#000000";
 inline constexpr std::string_view kSubtitleColour = "#555555";
 
-// The minute status of the availability bars, in the order of the status
-// enumeration: no line (grey), ombrometer only, dry, too few drops, test
-// signal, accepted (green).
-inline constexpr std::array<std::string_view, 6> kStatusColours{"#6e6e6e", "#9467bd", "#b9d7ee",
-                                                                "#f2c14e", "#d62728", "#2a8a3a"};
+// The minute statuses of the availability bars.
+inline constexpr std::string_view kAcceptedColour = "#2a8a3a";
+inline constexpr std::string_view kDryColour = "#b9d7ee";
+inline constexpr std::string_view kTooFewDropsColour = "#f2c14e";
+inline constexpr std::string_view kTestSignalColour = "#d62728";
+inline constexpr std::string_view kOmbrometerOnlyColour = "#9467bd";
+inline constexpr std::string_view kNoLineColour = "#6e6e6e";
+// The same in the order of the status enumeration: no line, ombrometer
+// only, dry, too few drops, test signal, accepted.
+inline constexpr std::array<std::string_view, 6> kStatusColours{
+    kNoLineColour,      kOmbrometerOnlyColour, kDryColour,
+    kTooFewDropsColour, kTestSignalColour,     kAcceptedColour};
+// Days of a campaign without a file.
+inline constexpr std::string_view kNoFileColour = "#ececec";
 
 // The rain rate classes, light to heavy.
 inline constexpr std::array<std::string_view, 4> kRateClassColours{"#4c9be8", "#2a8a3a", "#e07b00",

@@ -52,7 +52,15 @@ std::vector<Tick> LogTicks(Range data) {
     for (std::int32_t m = 1; m <= 9; ++m) {
       const double value = decade * static_cast<double>(m);
       if (value < data.lo * (1 - 1e-9) || value > data.hi * (1 + 1e-9)) continue;
-      ticks.push_back({value, m == 1 ? DecadeLabel(exponent) : std::string()});
+      const bool at_end =
+          std::fabs(value - data.lo) <= 1e-9 * value || std::fabs(value - data.hi) <= 1e-9 * value;
+      std::string label;
+      if (m == 1) {
+        label = DecadeLabel(exponent);
+      } else if (at_end && (m == 2 || m == 5)) {
+        label = FormatFixed(value, exponent < 0 ? -exponent : 0);
+      }
+      ticks.push_back({value, label});
     }
   }
   return ticks;
@@ -133,6 +141,24 @@ Range DecadeRange(const std::vector<double>& values, std::int32_t max_decades, R
   if (top <= bottom) top = bottom + 1.0;
   bottom = std::max(bottom, top - static_cast<double>(max_decades));
   return {std::pow(10.0, bottom), std::pow(10.0, top)};
+}
+
+Range RoundLogRange(const std::vector<double>& values, Range fallback) {
+  const std::vector<double> kept = Finite(values, true);
+  if (kept.empty()) return fallback;
+  const double lo = *std::min_element(kept.begin(), kept.end());
+  const double hi = *std::max_element(kept.begin(), kept.end());
+  const double bottom = std::pow(10.0, std::floor(std::log10(lo) + 1e-12));
+  const double decade = std::pow(10.0, std::floor(std::log10(hi) - 1e-12));
+  double top = 10.0 * decade;
+  for (const double m : {1.0, 2.0, 5.0}) {
+    if (m * decade >= hi * (1.0 - 1e-12)) {
+      top = m * decade;
+      break;
+    }
+  }
+  if (top <= bottom) top = 2.0 * bottom;
+  return {bottom, top};
 }
 
 }  // namespace dsdplot

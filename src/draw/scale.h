@@ -35,7 +35,8 @@ class Scale {
   // True for a finite value inside the data range (with a little slack).
   bool Contains(double value) const;
   // Labelled ticks at round values; for a logarithmic scale one per decade,
-  // with unlabelled ticks at 2..9 times each decade.
+  // with unlabelled ticks at 2..9 times each decade, and a label at an end
+  // of the range that is 2 or 5 times a decade.
   std::vector<Tick> Ticks() const;
 
   Range data() const { return data_; }
@@ -60,6 +61,12 @@ Range NiceRange(const std::vector<double>& values, bool from_zero, Range fallbac
 // Whole decades around the positive finite values, at most max_decades wide
 // (counting down from the top). Without such values, fallback is used.
 Range DecadeRange(const std::vector<double>& values, std::int32_t max_decades, Range fallback);
+
+// From the whole decade at or below the smallest positive finite value to
+// the first of 1, 2 or 5 times a power of ten at or above the largest: a
+// logarithmic axis that ends where the data end. Without such values,
+// fallback is used.
+Range RoundLogRange(const std::vector<double>& values, Range fallback);
 
 }  // namespace dsdplot
 

@@ -10,8 +10,13 @@ double RelationDbz(const Relation& relation, double r) {
 
 ZrAxes ChooseZrAxes(const std::vector<double>& rates, const std::vector<double>& dbz,
                     const std::vector<Relation>& relations, std::int32_t max_decades) {
+  return ZrAxesOver(DecadeRange(rates, max_decades, {1.0, 100.0}), dbz, relations);
+}
+
+ZrAxes ZrAxesOver(Range rate, const std::vector<double>& dbz,
+                  const std::vector<Relation>& relations) {
   ZrAxes axes;
-  axes.rate = DecadeRange(rates, max_decades, {1.0, 100.0});
+  axes.rate = rate;
   std::vector<double> shown = dbz;
   for (const Relation& relation : relations) {
     shown.push_back(RelationDbz(relation, axes.rate.lo));

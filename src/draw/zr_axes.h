@@ -37,6 +37,10 @@ struct ZrAxes {
 ZrAxes ChooseZrAxes(const std::vector<double>& rates, const std::vector<double>& dbz,
                     const std::vector<Relation>& relations, std::int32_t max_decades);
 
+// The same over a rate axis chosen by the caller.
+ZrAxes ZrAxesOver(Range rate, const std::vector<double>& dbz,
+                  const std::vector<Relation>& relations);
+
 }  // namespace dsdplot
 
 #endif  // DSDEVAL_DRAW_ZR_AXES_H_

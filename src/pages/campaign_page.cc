@@ -38,23 +38,21 @@ struct StatusStyle {
   MinuteStatus status;
   const char* id;
   const char* label;
+  std::string_view colour;
 };
 
 // Stacked from the bottom: what was used, then why the rest was not.
 constexpr std::array<StatusStyle, kStatusCount> kStatusStyles{{
-    {MinuteStatus::kAccepted, "availability-accepted", "accepted"},
-    {MinuteStatus::kDry, "availability-dry", "dry"},
-    {MinuteStatus::kTooFewDrops, "availability-too-few-drops", "too few drops"},
-    {MinuteStatus::kTestSignal, "availability-test-signal", "test signal"},
-    {MinuteStatus::kOmbrometerOnly, "availability-ombrometer-only", "ombrometer only"},
-    {MinuteStatus::kNoLine, "availability-no-line", "no line"},
+    {MinuteStatus::kAccepted, "availability-accepted", "accepted", kAcceptedColour},
+    {MinuteStatus::kDry, "availability-dry", "dry", kDryColour},
+    {MinuteStatus::kTooFewDrops, "availability-too-few-drops", "too few drops", kTooFewDropsColour},
+    {MinuteStatus::kTestSignal, "availability-test-signal", "test signal", kTestSignalColour},
+    {MinuteStatus::kOmbrometerOnly, "availability-ombrometer-only", "ombrometer only",
+     kOmbrometerOnlyColour},
+    {MinuteStatus::kNoLine, "availability-no-line", "no line", kNoLineColour},
 }};
-static_assert(kStatusColours.size() == kStatusCount);
 static_assert(kRateClassColours.size() == kRateClassCount);
 
-std::string_view StatusColour(MinuteStatus status) {
-  return kStatusColours[static_cast<std::size_t>(status)];
-}
 constexpr std::array<const char*, kRateClassCount> kRateClassLabels{"0.1-1 mm/h", "1-5 mm/h",
                                                                     "5-20 mm/h", "over 20 mm/h"};
 
@@ -192,22 +190,70 @@ void DrawRainPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& a
   DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Rain amount (mm)", true);
 }
 
+// The stretches of days between the first and the last that have no file.
+struct DayRun {
+  std::int32_t first = 0;
+  std::int32_t end = 0;  // the day after the last
+};
+
+std::vector<DayRun> DaysWithoutFile(const Campaign& campaign) {
+  std::vector<DayRun> runs;
+  const std::vector<CampaignDay>& days = campaign.days();
+  for (std::size_t i = 1; i < days.size(); ++i) {
+    const std::int32_t after = DayNumber(days[i - 1].date) + 1;
+    const std::int32_t next = DayNumber(days[i].date);
+    if (next > after) runs.push_back({after, next});
+  }
+  return runs;
+}
+
+// Full bars for the days without a file, each stretch labelled, so that a
+// missing day is not read as a day the panel forgot.
+void DrawDaysWithoutFile(SvgDocument& doc, const Campaign& campaign, const Frame& frame,
+                         const Scale& x) {
+  const std::vector<DayRun> runs = DaysWithoutFile(campaign);
+  if (runs.empty()) return;
+  doc.BeginGroup(R"(id="availability-no-file" )" + Attr("fill", kNoFileColour) +
+                 R"( stroke="#6e6e6e" stroke-width="0.8" stroke-dasharray="3 2")");
+  for (const DayRun& run : runs) {
+    const double left = x.Map(static_cast<double>(run.first));
+    doc.Rect(left, frame.y, x.Map(static_cast<double>(run.end)) - left, frame.height, "");
+  }
+  doc.EndGroup();
+  // Upright in the middle of each stretch, wide or narrow.
+  doc.BeginGroup(R"(id="labels-no-file" font-size="11" fill="#444444")");
+  for (const DayRun& run : runs) {
+    const double centre =
+        (x.Map(static_cast<double>(run.first)) + x.Map(static_cast<double>(run.end))) / 2.0;
+    const std::int32_t count = run.end - run.first;
+    const std::string text =
+        count == 1 ? "no file" : "no file (" + std::to_string(count) + " days)";
+    const Point at{centre + 4.0, frame.centre().y};
+    doc.Text(at, text,
+             R"(text-anchor="middle" transform="rotate(-90 )" + FormatCoordinate(at.x) + " " +
+                 FormatCoordinate(at.y) + ")\"");
+  }
+  doc.EndGroup();
+}
+
 void DrawAvailabilityPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& axis) {
   const Frame& frame = kAvailabilityFrame;
   const Scale share = Scale::Linear({0.0, 100.0}, frame.bottom(), frame.y);
   const Scale x = axis.Of(frame);
   DrawHeading(doc, frame, "Data availability");
   std::vector<LegendEntry> legend;
-  legend.reserve(kStatusStyles.size());
+  legend.reserve(kStatusStyles.size() + 1);
   for (const StatusStyle& style : kStatusStyles) {
-    legend.push_back({style.label, StatusColour(style.status), Swatch::kBox});
+    legend.push_back({style.label, style.colour, Swatch::kBox});
   }
+  if (campaign.days_without_file() > 0) legend.push_back({"no file", kNoFileColour, Swatch::kBox});
   DrawLegendRow(doc, frame, legend, "legend-availability");
   const double slot = x.Map(1.0) - x.Map(0.0);
+  DrawDaysWithoutFile(doc, campaign, frame, x);
   // The running bottom of every day's stack, in per cent.
   std::vector<double> base(campaign.days().size(), 0.0);
   for (const StatusStyle& style : kStatusStyles) {
-    doc.BeginGroup(Attr("id", style.id) + " " + Attr("fill", StatusColour(style.status)) +
+    doc.BeginGroup(Attr("id", style.id) + " " + Attr("fill", style.colour) +
                    R"( shape-rendering="crispEdges")");
     for (std::size_t i = 0; i < campaign.days().size(); ++i) {
       const CampaignDay& day = campaign.days()[i];
@@ -244,7 +290,7 @@ void OccupiedExtent(const ZrHistogram& h, std::vector<double>* rates, std::vecto
 }
 
 void DrawDensity(SvgDocument& doc, const ZrHistogram& h, const Scale& rate, const Scale& dbz,
-                 const Scale& colour) {
+                 const Scale& colour, DrawnParts* drawn) {
   std::vector<double> x_edges;
   for (std::int32_t i = 0; i <= ZrHistogram::kRateBins; ++i) {
     x_edges.push_back(
@@ -257,6 +303,16 @@ void DrawDensity(SvgDocument& doc, const ZrHistogram& h, const Scale& rate, cons
   DrawDensityCells(
       doc, "zr-density", x_edges, y_edges,
       [&h](std::int32_t i, std::int32_t j) { return h.count(i, j); }, colour);
+  // The cells drawn, for keeping the legend off them.
+  for (std::int32_t i = 0; i < ZrHistogram::kRateBins; ++i) {
+    for (std::int32_t j = 0; j < ZrHistogram::kDbzBins; ++j) {
+      if (h.count(i, j) == 0) continue;
+      const auto x = static_cast<std::size_t>(i);
+      const auto y = static_cast<std::size_t>(j);
+      drawn->AddBox(x_edges[x], y_edges[y + 1], x_edges[x + 1] - x_edges[x],
+                    y_edges[y] - y_edges[y + 1]);
+    }
+  }
 }
 
 void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
@@ -269,14 +325,17 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
   OccupiedExtent(h, &rates, &dbz);
   std::vector<Relation> relations{reference};
   if (Drawable(pooled)) relations.push_back(pooled);
-  const ZrScales scales = ZrPanelScales(frame, ChooseZrAxes(rates, dbz, relations, 3));
+  // The rate axis ends where the pooled intervals end, not at the next decade.
+  const ZrScales scales =
+      ZrPanelScales(frame, ZrAxesOver(RoundLogRange(rates, {1.0, 100.0}), dbz, relations));
   const Scale colour = Scale::Log(
       DecadeRange({1.0, static_cast<double>(std::max(h.max_count(), 1))}, 8, {1.0, 10.0}), 0.0,
       1.0);
 
-  DrawHeading(doc, frame, "Pooled Z-R relation (intervals with R \u2265 1 mm/h)");
+  DrawHeading(doc, frame, "Pooled Z-R relation (R \u2265 1 mm/h, every minute observed)");
   DrawZrGrid(doc, frame, scales);
-  DrawDensity(doc, h, scales.rate, scales.dbz, colour);
+  DrawnParts drawn;
+  DrawDensity(doc, h, scales.rate, scales.dbz, colour, &drawn);
 
   // Thin, the fits of the days with at least two fit intervals; the legend
   // counts those of which some part lies in the panel.
@@ -293,11 +352,17 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
   doc.BeginGroup(R"(id="zr-reference" stroke=")" + std::string(kReferenceColour) +
                  R"(" stroke-width="2" stroke-dasharray="8 4")");
   DrawRelationLine(doc, frame, scales, reference, "");
+  if (const auto segment = RelationSegment(frame, scales, reference)) {
+    drawn.AddSegment(segment->from, segment->to);
+  }
   doc.EndGroup();
   if (Drawable(pooled)) {
     doc.BeginGroup(R"(id="zr-pooled-fit" stroke=")" + std::string(kFitColour) +
                    R"(" stroke-width="3")");
     DrawRelationLine(doc, frame, scales, pooled, "");
+    if (const auto segment = RelationSegment(frame, scales, pooled)) {
+      drawn.AddSegment(segment->from, segment->to);
+    }
     doc.EndGroup();
   }
   DrawZrAxes(doc, frame, scales);
@@ -305,15 +370,42 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
       doc, frame, colour,
       {"zr-colour-bar", "frame-zr-colour-bar", "axis-zr-count", "Intervals per cell", 58.0});
   const std::string n = std::to_string(campaign.pooled().n);
-  DrawLegendColumn(
-      doc, {frame.x + 8.0, frame.y + 8.0},
-      {{"pooled fit: " + RelationText(pooled) + (Drawable(pooled) ? "" : " (no fit)") + ", " + n +
-            " intervals",
-        kFitColour, Swatch::kLine},
-       {"fits of the days (" + std::to_string(day_fits) + ")", kDayFitColour, Swatch::kLine},
-       {"Z = 200 R^1.6 for comparison", kReferenceColour, Swatch::kDashed}},
-      true, "zr-legend");
+  const std::vector<LegendEntry> legend{
+      {"pooled fit: " + RelationText(pooled) + (Drawable(pooled) ? "" : " (no fit)") + ", " + n +
+           " intervals",
+       kFitColour, Swatch::kLine},
+      {"fits of the days (" + std::to_string(day_fits) + ")", kDayFitColour, Swatch::kLine},
+      {"Z = 200 R^1.6 for comparison", kReferenceColour, Swatch::kDashed}};
+  // Off the density and the pooled and reference lines where a corner is
+  // free of them (the thin fits of the days may run anywhere).
+  Point at{frame.x + 8.0, frame.y + 8.0};
+  FreeCorner(frame, LegendBoxWidth(legend), LegendBoxHeight(legend.size()), 8.0,
+             {Corner::kTopLeft, Corner::kBottomRight, Corner::kTopRight, Corner::kBottomLeft},
+             drawn, &at);
+  DrawLegendColumn(doc, at, legend, true, "zr-legend");
   if (h.total() == 0) DrawNote(doc, frame, "no interval with R \u2265 1 mm/h");
+}
+
+// The steps of each rate class's mean N(D) across its diameter classes, as
+// runs of points; a class without a positive mean breaks the steps.
+std::vector<std::vector<std::vector<Point>>> NdSteps(const Campaign& campaign,
+                                                     const Scale& diameter, const Scale& nd) {
+  const auto& lower = campaign.diameter_lower();
+  const auto& upper = campaign.diameter_upper();
+  std::vector<std::vector<std::vector<Point>>> classes;
+  for (const auto& mean : campaign.mean_nd()) {
+    std::vector<std::vector<Point>> runs(1);
+    for (std::size_t i = 0; i < mean.size(); ++i) {
+      if (!nd.Contains(mean[i])) {
+        if (!runs.back().empty()) runs.emplace_back();
+        continue;
+      }
+      runs.back().push_back({diameter.Map(static_cast<double>(lower[i])), nd.Map(mean[i])});
+      runs.back().push_back({diameter.Map(static_cast<double>(upper[i])), nd.Map(mean[i])});
+    }
+    classes.push_back(std::move(runs));
+  }
+  return classes;
 }
 
 void DrawNdPanel(SvgDocument& doc, const Campaign& campaign) {
@@ -325,7 +417,35 @@ void DrawNdPanel(SvgDocument& doc, const Campaign& campaign) {
                     frame.right());
   std::vector<double> all;
   for (const auto& mean : campaign.mean_nd()) all.insert(all.end(), mean.begin(), mean.end());
-  const Scale nd = Scale::Log(DecadeRange(all, 7, {1.0, 1.0e4}), frame.bottom(), frame.y);
+  std::vector<LegendEntry> legend;
+  for (std::size_t c = 0; c < campaign.mean_nd().size(); ++c) {
+    legend.push_back(
+        {std::string(kRateClassLabels[c]) + " (" + std::to_string(campaign.nd_intervals()[c]) + ")",
+         kRateClassColours[c], Swatch::kLine});
+  }
+  // The legend takes a corner that no step crosses. Small drops are many at
+  // any rate, so the steps run high on the left and low on the right, and
+  // the bottom left or the top right is mostly free; where neither is, the
+  // axis reaches a decade further down until a corner is.
+  Range range = DecadeRange(all, 7, {1.0, 1.0e4});
+  Scale nd = Scale::Log(range, frame.bottom(), frame.y);
+  std::vector<std::vector<std::vector<Point>>> steps = NdSteps(campaign, diameter, nd);
+  Point legend_at{frame.x + 8.0, frame.bottom() - LegendBoxHeight(legend.size()) - 8.0};
+  for (int extension = 0; extension <= 3; ++extension) {
+    DrawnParts drawn;
+    for (const auto& runs : steps) {
+      for (const auto& run : runs) drawn.AddPolyline(run);
+    }
+    if (FreeCorner(frame, LegendBoxWidth(legend), LegendBoxHeight(legend.size()), 8.0,
+                   {Corner::kBottomLeft, Corner::kTopRight, Corner::kBottomRight, Corner::kTopLeft},
+                   drawn, &legend_at) ||
+        extension == 3) {
+      break;
+    }
+    range.lo /= 10.0;
+    nd = Scale::Log(range, frame.bottom(), frame.y);
+    steps = NdSteps(campaign, diameter, nd);
+  }
 
   DrawHeading(doc, frame, "Mean N(D) by rain rate");
   DrawValueGrid(doc, frame, nd);
@@ -337,34 +457,15 @@ void DrawNdPanel(SvgDocument& doc, const Campaign& campaign) {
     }
   }
   doc.EndGroup();
-  std::vector<LegendEntry> legend;
   bool any = false;
-  for (std::size_t c = 0; c < campaign.mean_nd().size(); ++c) {
-    const auto& mean = campaign.mean_nd()[c];
-    const std::string id = "nd-rate-class-" + std::to_string(c + 1);
+  for (std::size_t c = 0; c < steps.size(); ++c) {
     const std::string style = Attr("stroke", kRateClassColours[c]) + R"( stroke-width="2")";
-    doc.BeginGroup(Attr("id", id));
-    // Each class's mean spans the class from its lower to its upper bound;
-    // a class without a positive mean breaks the steps.
-    std::vector<Point> run;
-    auto flush = [&]() {
+    doc.BeginGroup(Attr("id", "nd-rate-class-" + std::to_string(c + 1)));
+    for (const auto& run : steps[c]) {
       if (run.size() > 1) doc.Polyline(run, style);
-      run.clear();
-    };
-    for (std::size_t i = 0; i < mean.size(); ++i) {
-      if (!nd.Contains(mean[i])) {
-        flush();
-        continue;
-      }
-      run.push_back({diameter.Map(static_cast<double>(lower[i])), nd.Map(mean[i])});
-      run.push_back({diameter.Map(static_cast<double>(upper[i])), nd.Map(mean[i])});
-      any = true;
+      any = any || !run.empty();
     }
-    flush();
     doc.EndGroup();
-    legend.push_back(
-        {std::string(kRateClassLabels[c]) + " (" + std::to_string(campaign.nd_intervals()[c]) + ")",
-         kRateClassColours[c], Swatch::kLine});
   }
   DrawBorder(doc, frame, "frame-nd");
   DrawBottomAxis(doc, frame, diameter, "axis-nd-diameter");
@@ -372,9 +473,7 @@ void DrawNdPanel(SvgDocument& doc, const Campaign& campaign) {
   DrawAxisTitle(doc, {frame.centre().x, frame.bottom() + 42.0}, "Diameter (mm)", false);
   DrawAxisTitle(doc, {frame.x - 62.0, frame.centre().y}, "N(D) (m\u207b\u00b3 mm\u207b\u00b9)",
                 true);
-  // Bottom left: small drops are many at any rate, so the steps run high there.
-  DrawLegendColumn(doc, {frame.x + 8.0, frame.bottom() - LegendBoxHeight(legend.size()) - 8.0},
-                   legend, true, "nd-legend");
+  DrawLegendColumn(doc, legend_at, legend, true, "nd-legend");
   if (!any) DrawNote(doc, frame, "no interval with R \u2265 0.1 mm/h");
 }
 
@@ -492,26 +591,38 @@ std::vector<std::string> PeriodTotals(const Campaign& campaign, std::string* tit
 
 void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
   const std::vector<CampaignDay>& days = campaign.days();
-  const std::int32_t span = DayNumber(days.back().date) - DayNumber(days.front().date) + 1;
+  const std::int32_t span = campaign.period_days();
+  const std::int32_t without_file = campaign.days_without_file();
   const StatusMinutes& minutes = campaign.minutes_by_status();
-  std::int64_t total = 0;
-  for (const std::int32_t m : minutes) total += m;
-  auto percent = [&](MinuteStatus s) {
-    const double count = static_cast<double>(minutes[static_cast<std::size_t>(s)]);
-    return Fixed(total > 0 ? 100.0 * count / static_cast<double>(total) : 0.0, 1) + " %";
+  // Shares of all minutes of the period: a day without a file is a day of
+  // minutes without a line.
+  const double period = 1440.0 * static_cast<double>(span);
+  const double file_minutes = 1440.0 * static_cast<double>(without_file);
+  auto percent = [&](double count) { return Fixed(100.0 * count / period, 1) + " %"; };
+  auto of = [&](MinuteStatus s) {
+    return static_cast<double>(minutes[static_cast<std::size_t>(s)]);
   };
   const Relation pooled = FitRelation(campaign.pooled());
-  const std::vector<std::string> lines{
+  std::vector<std::string> lines{
       "Days: " + std::to_string(days.size()) + " of the " + std::to_string(span) + " from " +
           FormatDate(days.front().date) + " to " + FormatDate(days.back().date),
       "Averaging length: " + std::to_string(campaign.minutes()) + " min",
-      "Intervals with R \u2265 1 mm/h: " + std::to_string(campaign.pooled().n),
-      "Pooled Z-R relation: " + RelationText(pooled) + " (a = " + Fixed(pooled.a, 1) +
-          ", b = " + Fixed(pooled.b, 3) + ")",
-      "Rain from the drops: " + Fixed(campaign.rain_drops(), 1) + " mm",
-      "Rain from the ombrometer: " + Fixed(campaign.rain_ombrometer(), 1) + " mm",
-      "Minutes accepted: " + percent(MinuteStatus::kAccepted) +
-          ", without a line: " + percent(MinuteStatus::kNoLine)};
+      "Intervals pooled (R \u2265 1 mm/h, every minute observed): " +
+          std::to_string(campaign.pooled().n)};
+  if (campaign.left_out() > 0) {
+    lines.push_back("Intervals with drops left out, a minute not observed: " +
+                    std::to_string(campaign.left_out()));
+  }
+  lines.push_back("Pooled Z-R relation: " + RelationText(pooled) + " (a = " + Fixed(pooled.a, 1) +
+                  ", b = " + Fixed(pooled.b, 3) + ")");
+  lines.push_back("Rain from the drops: " + Fixed(campaign.rain_drops(), 1) + " mm");
+  lines.push_back("Rain from the ombrometer: " + Fixed(campaign.rain_ombrometer(), 1) + " mm");
+  lines.push_back("Minutes of the period: accepted " + percent(of(MinuteStatus::kAccepted)) +
+                  ", without a line " + percent(of(MinuteStatus::kNoLine) + file_minutes));
+  if (without_file > 0) {
+    lines.push_back("  of which " + percent(file_minutes) + " on " + std::to_string(without_file) +
+                    (without_file == 1 ? " day" : " days") + " without a file");
+  }
   doc.BeginGroup(R"(id="campaign-text")");
   doc.Text({kRainFrame.x, kTextTop}, "Campaign", R"(font-size="15" font-weight="bold")");
   double y = kTextTop;

@@ -368,29 +368,58 @@ void DrawTitle(SvgDocument& doc, const PassResults& pass) {
   DrawPageTitle(doc, kRainFrame.x, title, files);
 }
 
-// Grey bands behind the time panels where the station observed nothing,
-// and their legend beside the file names.
+// The shade and legend text of each reason why minutes were not observed.
+struct ReasonStyle {
+  Unobserved reason;
+  const char* id;  // the bands' groups are ID-rain, ID-reflectivity, ID-dsd
+  std::string_view colour;
+  const char* label;
+};
+constexpr ReasonStyle kReasonStyles[] = {
+    {Unobserved::kNoLine, "missing", kMissingColour, "no data (no line)"},
+    {Unobserved::kOmbrometerOnly, "ombrometer-only", kOmbrometerOnlyShade,
+     "ombrometer only (no drops)"},
+    {Unobserved::kTestSignal, "test-signal", kTestSignalShade, "test signal"},
+};
+
+// Bands behind the time panels where the sensor observed nothing, shaded by
+// the reason, and a legend of the reasons the day has beside the file names.
 void DrawMissing(SvgDocument& doc, const DayCoverage& coverage) {
-  if (coverage.missing.empty()) return;
   const struct {
     const Frame* frame;
-    const char* id;
-  } panels[] = {{&kRainFrame, "missing-rain"},
-                {&kReflectivityFrame, "missing-reflectivity"},
-                {&kSpectrumFrame, "missing-dsd"}};
-  for (const auto& panel : panels) {
-    const Scale time = TimeScale(*panel.frame);
-    doc.BeginGroup(Attr("id", panel.id) + " " + Attr("fill", kMissingColour));
-    for (const MinuteSpan& span : coverage.missing) {
-      const double x0 = time.Map(Hours(span.start));
-      doc.Rect(x0, panel.frame->y, time.Map(Hours(span.end)) - x0, panel.frame->height, "");
+    const char* panel;
+  } panels[] = {
+      {&kRainFrame, "rain"}, {&kReflectivityFrame, "reflectivity"}, {&kSpectrumFrame, "dsd"}};
+  std::vector<LegendEntry> legend;
+  for (const ReasonStyle& style : kReasonStyles) {
+    const bool present = std::any_of(coverage.missing.begin(), coverage.missing.end(),
+                                     [&](const MinuteSpan& s) { return s.reason == style.reason; });
+    if (!present) continue;
+    legend.push_back({style.label, style.colour, Swatch::kBox});
+    for (const auto& panel : panels) {
+      const Scale time = TimeScale(*panel.frame);
+      doc.BeginGroup(Attr("id", std::string(style.id) + "-" + panel.panel) + " " +
+                     Attr("fill", style.colour));
+      for (const MinuteSpan& span : coverage.missing) {
+        if (span.reason != style.reason) continue;
+        const double x0 = time.Map(Hours(span.start));
+        doc.Rect(x0, panel.frame->y, time.Map(Hours(span.end)) - x0, panel.frame->height, "");
+      }
+      doc.EndGroup();
     }
-    doc.EndGroup();
   }
-  const double y = 62.0;
+  if (legend.empty()) return;
+  // One row on the line of the file names, ending at the right of the panels.
+  double width = 0.0;
+  for (const LegendEntry& entry : legend) width += LegendEntryWidth(entry);
+  double x = kRainFrame.right() - width;
+  const double y = 58.0;
   doc.BeginGroup(R"(id="legend-missing")");
-  doc.Rect(kRainFrame.right() - 150.0, y - 9.0, 22.0, 12.0, Attr("fill", kMissingColour));
-  doc.Text({kRainFrame.right() - 120.0, y}, "no data (no line)", "");
+  for (const LegendEntry& entry : legend) {
+    DrawSwatch(doc, {x, y}, entry);
+    doc.Text({x + kLegendLabelOffset, y}, entry.label, R"(dy="0.35em")");
+    x += LegendEntryWidth(entry);
+  }
   doc.EndGroup();
 }
 

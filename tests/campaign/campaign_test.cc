@@ -316,12 +316,15 @@ TEST_F(CampaignTest, PooledFitLineSitsWhereTheAxesPutIt) {
     const double expected = 10.0 * std::log10(pooled.a) + 10.0 * pooled.b * std::log10(r);
     EXPECT_NEAR(end.y, dbz.Position(expected), 0.05);
   }
-  // The axes follow the data: 2 to 40 mm/h fit into 1-100 mm/h.
+  // The rate axis ends where the data end: the highest rate, 40 mm/h, lies
+  // in the density cell from 10^1.6 to 10^1.65 (39.8 to 44.7) mm/h, so the
+  // axis runs from 1 to 50 mm/h, its end labelled, not on to 100.
   const std::vector<dsdplot_test::Label> ticks =
       dsdplot_test::Labels(dsdplot_test::Group(svg, "axis-zr-rate"));
   ASSERT_FALSE(ticks.empty());
   EXPECT_EQ(ticks.front().text, "1");
-  EXPECT_EQ(ticks.back().text, "100");
+  EXPECT_EQ(ticks.back().text, "50");
+  EXPECT_NEAR(ticks.back().x, frame.x + frame.width, kTolerance);
   // Two days with a fit drawn thin; the empty day has none.
   EXPECT_EQ(dsdplot_test::Lines(dsdplot_test::Group(svg, "zr-day-fits")).size(), 2u);
   const std::string legend = dsdplot_test::Group(svg, "zr-legend");

@@ -63,7 +63,8 @@ DayFixture DayWithGap(const std::filesystem::path& nc_dir, const std::filesystem
   day.status = {{360, 360 + 3 * k, "accepted"},
                 {1080, 1080 + k, "accepted"},
                 {gap_first, gap_end, "no_line"},
-                {700, 720, "ombrometer_only"}};
+                {700, 720, "ombrometer_only"},
+                {900, 905, "test_signal"}};
   day.zr_a = 150.0f;
   day.zr_b = 1.5f;
   day.zr_intervals = 4;
@@ -72,14 +73,17 @@ DayFixture DayWithGap(const std::filesystem::path& nc_dir, const std::filesystem
   return day;
 }
 
-// The page without what only the netCDF file can tell: the shaded spans,
+// The page without what only the netCDF file can tell: the shaded spans of
+// every reason,
 // their legend and the line naming the files read.
 std::string WithoutCoverage(const std::string& svg) {
   std::istringstream in(svg);
   std::string line, kept;
   bool skipping = false;
   while (std::getline(in, line)) {
-    if (line.rfind("<g id=\"missing-", 0) == 0 || line.rfind("<g id=\"legend-missing\"", 0) == 0) {
+    if (line.rfind("<g id=\"missing-", 0) == 0 || line.rfind("<g id=\"legend-missing\"", 0) == 0 ||
+        line.rfind("<g id=\"ombrometer-only-", 0) == 0 ||
+        line.rfind("<g id=\"test-signal-", 0) == 0) {
       skipping = true;
     }
     const bool file_names = line.find("fill=\"#555555\"") != std::string::npos;
@@ -87,6 +91,16 @@ std::string WithoutCoverage(const std::string& svg) {
     if (skipping && line == "</g>") skipping = false;
   }
   return kept;
+}
+
+// The fill of the group <g id="ID" fill="...">.
+std::string GroupFill(const std::string& svg, const std::string& id) {
+  const std::size_t at = svg.find("<g id=\"" + id + "\"");
+  if (at == std::string::npos) return "";
+  const std::size_t end = svg.find('>', at);
+  const std::size_t fill = svg.find("fill=\"", at);
+  if (fill == std::string::npos || fill > end) return "";
+  return svg.substr(fill + 6, svg.find('"', fill + 6) - fill - 6);
 }
 
 // Equal, or the first line that differs.
@@ -141,19 +155,48 @@ TEST_P(NcDayPageGapTest, GapIsShadedAndTheRestIsThePageOfTheTextFiles) {
   const std::string svg = dsdtest::ReadFile(nc_page);
   const dsdplot_test::AxisProbe time(svg, "time-axis", false, false);
   ASSERT_TRUE(time.valid());
-  for (const char* id : {"missing-rain", "missing-reflectivity", "missing-dsd"}) {
-    SCOPED_TRACE(id);
-    // One band: the gap, not the dry hours nor the minutes of ombrometer only.
-    const std::vector<dsdplot_test::Box> bands = dsdplot_test::Rects(dsdplot_test::Group(svg, id));
-    ASSERT_EQ(bands.size(), 1u);
-    EXPECT_NEAR(bands[0].x, time.Position(c.shaded_first / 60.0), kTolerance);
-    EXPECT_NEAR(bands[0].x + bands[0].width, time.Position(c.shaded_end / 60.0), 2 * kTolerance);
+  // One band of each reason on each time panel: the gap (not the dry hours),
+  // the minutes of ombrometer only and those of the test signal, each in its
+  // own shade.
+  const struct {
+    const char* id;
+    std::int32_t first;
+    std::int32_t end;
+  } reasons[] = {{"missing", c.shaded_first, c.shaded_end},
+                 {"ombrometer-only", 700, 720},
+                 {"test-signal", 900, 905}};
+  std::vector<std::string> fills;
+  for (const auto& reason : reasons) {
+    for (const char* panel : {"-rain", "-reflectivity", "-dsd"}) {
+      const std::string id = std::string(reason.id) + panel;
+      SCOPED_TRACE(id);
+      const std::vector<dsdplot_test::Box> bands =
+          dsdplot_test::Rects(dsdplot_test::Group(svg, id));
+      ASSERT_EQ(bands.size(), 1u);
+      EXPECT_NEAR(bands[0].x, time.Position(reason.first / 60.0), kTolerance);
+      EXPECT_NEAR(bands[0].x + bands[0].width, time.Position(reason.end / 60.0), 2 * kTolerance);
+    }
+    fills.push_back(GroupFill(svg, std::string(reason.id) + "-dsd"));
   }
+  EXPECT_NE(fills[0], fills[1]);
+  EXPECT_NE(fills[1], fills[2]);
+  EXPECT_NE(fills[0], fills[2]);
   const dsdplot_test::Box band = dsdplot_test::Rects(dsdplot_test::Group(svg, "missing-dsd"))[0];
   const dsdplot_test::Box frame = dsdplot_test::Frame(svg, "frame-dsd");
   EXPECT_DOUBLE_EQ(band.y, frame.y);
   EXPECT_DOUBLE_EQ(band.height, frame.height);
-  EXPECT_NE(dsdplot_test::Group(svg, "legend-missing").find("no data"), std::string::npos);
+  // The legend names each reason beside a swatch of its shade.
+  const std::string legend = dsdplot_test::Group(svg, "legend-missing");
+  const std::vector<dsdplot_test::Box> swatches = dsdplot_test::Rects(legend);
+  const std::vector<dsdplot_test::Label> labels = dsdplot_test::Labels(legend);
+  ASSERT_EQ(swatches.size(), 3u);
+  ASSERT_EQ(labels.size(), 3u);
+  const char* expected[] = {"no data (no line)", "ombrometer only (no drops)", "test signal"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(labels[i].text, expected[i]);
+    EXPECT_EQ(swatches[i].fill, fills[i]) << expected[i];
+    EXPECT_LT(swatches[i].x, labels[i].x);
+  }
 
   const std::string text_svg = dsdtest::ReadFile(day.text_stem + ".svg");
   EXPECT_FALSE(dsdplot_test::HasGroup(text_svg, "missing-rain"));
