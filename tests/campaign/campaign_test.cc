@@ -665,6 +665,205 @@ TEST(CampaignFiveMinuteTest, CountsTheMinutesOfEachStatus) {
   }
 }
 
+// ----- What the campaign did not observe -----
+
+// The text lines of the page's campaign block.
+std::vector<std::string> CampaignText(const std::string& svg) {
+  std::vector<std::string> lines;
+  for (const dsdplot_test::Label& label :
+       dsdplot_test::Labels(dsdplot_test::Group(svg, "campaign-text"))) {
+    lines.push_back(label.text);
+  }
+  return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Guards against days without a file passing as white gaps and being left
+// out of the shares: 2024-06-03 and 06-04 have no file.
+TEST(CampaignPeriodTest, DaysWithoutAFileAreMarkedAndCountedInTheShares) {
+  TempDir dir;
+  std::vector<DayFixture> days = ThreeDays(dir.path());
+  days[2].date = "2024-06-05";
+  dsdtest::MakeDays(dir.path(), days);
+  const std::string page = (dir.path() / "campaign.svg").string();
+  ASSERT_EQ(Dsdplot(CampaignArgs(page, days)).status, 0);
+  const std::string svg = dsdtest::ReadFile(page);
+
+  // One bar over the two days, the whole height of the panel, labelled.
+  const dsdplot_test::Box frame = dsdplot_test::Frame(svg, "frame-availability");
+  const double slot = frame.width / 5.0;
+  const std::vector<dsdplot_test::Box> bars =
+      dsdplot_test::Rects(dsdplot_test::Group(svg, "availability-no-file"));
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_NEAR(bars[0].x, frame.x + 2.0 * slot, kTolerance);
+  EXPECT_NEAR(bars[0].width, 2.0 * slot, kTolerance);
+  EXPECT_NEAR(bars[0].y, frame.y, kTolerance);
+  EXPECT_NEAR(bars[0].height, frame.height, kTolerance);
+  const std::vector<dsdplot_test::Label> labels =
+      dsdplot_test::Labels(dsdplot_test::Group(svg, "labels-no-file"));
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0].text, "no file (2 days)");
+  EXPECT_GT(labels[0].x, bars[0].x);
+  EXPECT_LT(labels[0].x, bars[0].x + bars[0].width);
+  EXPECT_NE(dsdplot_test::Group(svg, "legend-availability").find(">no file<"), std::string::npos);
+
+  // Shares over the 5 days of the period, the two days without a file being
+  // minutes without a line.
+  std::int32_t accepted = 0, no_line = 0;
+  for (const DayFixture& day : days) {
+    accepted += Minutes(day, "accepted");
+    no_line += Minutes(day, "no_line");
+  }
+  const double period = 5.0 * 1440.0;
+  const std::vector<std::string> text = CampaignText(svg);
+  EXPECT_TRUE(HasLine(text, "Days: 3 of the 5 from 2024-06-01 to 2024-06-05"));
+  const std::string shares = "Minutes of the period: accepted " +
+                             Format("%.1f", 100.0 * accepted / period) + " %, without a line " +
+                             Format("%.1f", 100.0 * (no_line + 2 * 1440) / period) + " %";
+  EXPECT_TRUE(HasLine(text, shares)) << shares;
+  EXPECT_TRUE(HasLine(text, "  of which 40.0 % on 2 days without a file"));
+}
+
+// Guards against pooling intervals with an unobserved minute: their values
+// are means over five minutes in which the missing ones count as no rain.
+// Of six 5-minute intervals with drops, one has a minute without a line,
+// one a test signal and one a minute of ombrometer only; the fit, the
+// density and the mean N(D) take the other three.
+TEST(CampaignPoolingTest, OnlyIntervalsWhoseEveryMinuteWasObservedArePooled) {
+  TempDir dir;
+  DayFixture day;
+  day.path = (dir.path() / "d_c.05.nc").string();
+  day.date = "2024-07-01";
+  day.k = 5;
+  day.intervals = {Interval(100, 2.0f, 27.0f, 60, 2.0f, {{3, 100.0f}}),
+                   Interval(101, 20.0f, 45.0f, 500, 20.0f, {{3, 100.0f}}),
+                   Interval(102, 10.0f, 60.0f, 300, 10.0f, {{3, 5000.0f}}),
+                   Interval(103, 5.0f, 10.0f, 200, 5.0f, {{3, 5000.0f}}),
+                   Interval(104, 8.0f, 12.0f, 250, 8.0f, {{3, 5000.0f}}),
+                   Interval(105, 4.0f, 33.0f, 150, 4.0f, {{3, 100.0f}})};
+  day.status = {{500, 525, "accepted"},    {512, 513, "no_line"},
+                {517, 518, "test_signal"}, {524, 525, "ombrometer_only"},
+                {525, 528, "accepted"},    {528, 529, "too_few_drops"},
+                {529, 530, "dry"}};
+  day.station = dsdtest::FixtureStation{"Hilltop", 50.5};
+  dsdtest::MakeDays(dir.path(), {day});
+  const std::string page = (dir.path() / "campaign.svg").string();
+  const Outcome run = Dsdplot(CampaignArgs(page, {day}));
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  // Least squares over (log10 R, dBZ / 10) of the three observed intervals.
+  const double x[] = {std::log10(2.0), std::log10(20.0), std::log10(4.0)};
+  const double y[] = {2.7, 4.5, 3.3};
+  const double mx = (x[0] + x[1] + x[2]) / 3.0, my = (y[0] + y[1] + y[2]) / 3.0;
+  double sxx = 0.0, sxy = 0.0;
+  for (int i = 0; i < 3; ++i) sxx += (x[i] - mx) * (x[i] - mx), sxy += (x[i] - mx) * (y[i] - my);
+  const double b = sxy / sxx;
+  const double a = std::pow(10.0, my - b * mx);
+  const std::string pooled =
+      "\t3\t" + Format("%.0f", std::round(a)) + "\t" + Format("%.2f", b) + "\n";
+  EXPECT_NE(run.out.find(pooled), std::string::npos) << run.out;
+
+  const std::string svg = dsdtest::ReadFile(page);
+  EXPECT_EQ(dsdplot_test::Rects(dsdplot_test::Group(svg, "zr-density")).size(), 3u);
+  // The mean N(D) takes the observed intervals of 1 to 5 mm/h (2 and 4 mm/h)
+  // and none of 5 to 20 mm/h: those of 10, 5 and 8 mm/h were left out.
+  EXPECT_NE(dsdplot_test::Group(svg, "nd-legend").find("1-5 mm/h (2)"), std::string::npos);
+  EXPECT_NE(dsdplot_test::Group(svg, "nd-legend").find("5-20 mm/h (0)"), std::string::npos);
+  const std::vector<std::string> text = CampaignText(svg);
+  EXPECT_TRUE(HasLine(text, "Intervals pooled (R \u2265 1 mm/h, every minute observed): 3"));
+  EXPECT_TRUE(HasLine(text, "Intervals with drops left out, a minute not observed: 3"));
+  EXPECT_NE(svg.find("every minute observed)</text>"), std::string::npos);
+}
+
+// Guards against coordinates printed in the digits of their binary value
+// (a latitude given as 11.1 is stored as 11.1000004 in single precision).
+TEST(CampaignStationTest, CoordinatesShowAsTheyWereGiven) {
+  TempDir dir;
+  std::vector<DayFixture> days = ThreeDays(dir.path());
+  for (DayFixture& day : days) day.station->lat = 11.1;
+  dsdtest::MakeDays(dir.path(), days);
+  const std::string page = (dir.path() / "campaign.svg").string();
+  ASSERT_EQ(Dsdplot(CampaignArgs(page, days)).status, 0);
+  const std::string svg = dsdtest::ReadFile(page);
+  EXPECT_NE(svg.find("Station: Hilltop, lat 11.1<"), std::string::npos);
+  EXPECT_EQ(svg.find("11.1000"), std::string::npos);
+}
+
+// Whether any point along the segments of a drawn line lies inside the box.
+bool Crosses(const std::vector<dsdplot_test::XY>& line, const dsdplot_test::Box& box) {
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    for (int step = 0; step <= 400; ++step) {
+      const double t = step / 400.0;
+      const double px = line[i - 1].x + t * (line[i].x - line[i - 1].x);
+      const double py = line[i - 1].y + t * (line[i].y - line[i - 1].y);
+      if (px > box.x && px < box.x + box.width && py > box.y && py < box.y + box.height) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::vector<std::vector<dsdplot_test::XY>> Polylines(const std::string& markup) {
+  std::vector<std::vector<dsdplot_test::XY>> lines;
+  std::istringstream in(markup);
+  for (std::string element; std::getline(in, element);) {
+    if (element.find("<polyline") != std::string::npos)
+      lines.push_back(dsdplot_test::Points(element));
+  }
+  return lines;
+}
+
+// Guards against a legend drawn over what it explains: on the pages of both
+// averaging lengths, the N(D) legend crosses no step of the mean spectra and
+// the Z-R legend no cell of the density, the pooled fit or the reference.
+TEST(CampaignLegendTest, LegendsStayOffTheCurves) {
+  for (const std::int32_t k : {1, 5}) {
+    SCOPED_TRACE(k);
+    TempDir dir;
+    const std::vector<DayFixture> days = ThreeDays(dir.path(), k);
+    dsdtest::MakeDays(dir.path(), days);
+    const std::string page = (dir.path() / "campaign.svg").string();
+    ASSERT_EQ(Dsdplot(CampaignArgs(page, days)).status, 0);
+    const std::string svg = dsdtest::ReadFile(page);
+
+    const std::vector<dsdplot_test::Box> nd_box =
+        dsdplot_test::Rects(dsdplot_test::Group(svg, "nd-legend"));
+    ASSERT_FALSE(nd_box.empty());
+    const dsdplot_test::Box nd_frame = dsdplot_test::Frame(svg, "frame-nd");
+    EXPECT_GE(nd_box[0].x, nd_frame.x);
+    EXPECT_LE(nd_box[0].y + nd_box[0].height, nd_frame.y + nd_frame.height);
+    std::int32_t curves = 0;
+    for (int c = 1; c <= 4; ++c) {
+      for (const auto& line :
+           Polylines(dsdplot_test::Group(svg, "nd-rate-class-" + std::to_string(c)))) {
+        ++curves;
+        EXPECT_FALSE(Crosses(line, nd_box[0])) << "rate class " << c;
+      }
+    }
+    EXPECT_GE(curves, 2);
+
+    const std::vector<dsdplot_test::Box> zr_box =
+        dsdplot_test::Rects(dsdplot_test::Group(svg, "zr-legend"));
+    ASSERT_FALSE(zr_box.empty());
+    for (const dsdplot_test::Box& cell :
+         dsdplot_test::Rects(dsdplot_test::Group(svg, "zr-density"))) {
+      const bool apart =
+          cell.x + cell.width <= zr_box[0].x || cell.x >= zr_box[0].x + zr_box[0].width ||
+          cell.y + cell.height <= zr_box[0].y || cell.y >= zr_box[0].y + zr_box[0].height;
+      EXPECT_TRUE(apart) << "density cell at " << cell.x << ", " << cell.y;
+    }
+    for (const char* id : {"zr-pooled-fit", "zr-reference"}) {
+      for (const dsdplot_test::Segment& line : dsdplot_test::Lines(dsdplot_test::Group(svg, id))) {
+        EXPECT_FALSE(Crosses({line.from, line.to}, zr_box[0])) << id;
+      }
+    }
+  }
+}
+
 // ----- Many days -----
 
 // Enough days that several processes read them: the table is still the one

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,36 @@ TEST(SvgPageTest, DayWithoutPrecipitationGivesAxesAndNotes) {
   EXPECT_NE(Group(svg, "zr-legend").find("no fit in this pass"), std::string::npos);
   const std::string title = dsdplot_test::Labels(svg).front().text;
   EXPECT_NE(title.find("5-minute"), std::string::npos) << title;
+}
+
+// The result files of a dry day hold no record and so no date; the title
+// takes the date from the file's name where the name holds a real one.
+TEST(SvgPageTest, DayWithoutRecordsIsTitledWithTheDateOfItsName) {
+  const struct {
+    const char* stem;
+    const char* title_part;
+  } cases[] = {
+      {"2024-06-03_c.05", "day 2024-06-03 (no records; the date from the file name)"},
+      {"station7_20240229_c.05", "day 2024-02-29 (no records; the date from the file name)"},
+      {"20230229_c.05", "day of unknown date (no records)"},  // no 29 February in 2023
+      {"2024-13-01_c.05", "day of unknown date (no records)"},
+      {"120240603_c.05", "day of unknown date (no records)"},  // part of a longer number
+      {"empty_c.05", "day of unknown date (no records)"},
+  };
+  for (const auto& c : cases) {
+    dsdtest::TempDir dir;
+    dsdplot_test::CopyPass(dir, "empty_c.05");
+    for (const char letter : {'t', 'd', 's'}) {
+      const std::string to = dir.File(std::string(c.stem) + letter);
+      if (std::string(c.stem) != "empty_c.05") {
+        std::filesystem::rename(dir.File(std::string("empty_c.05") + letter), to);
+      }
+    }
+    const std::string svg = DrawFile(dir.File(std::string(c.stem) + "t"));
+    const std::string title = dsdplot_test::Labels(svg).front().text;
+    EXPECT_NE(title.find(std::string("Disdrometer ") + c.title_part), std::string::npos)
+        << c.stem << ": " << title;
+  }
 }
 
 // A 5-minute record stands for the five minutes that end at its stamp, so
