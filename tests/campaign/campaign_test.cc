@@ -762,8 +762,9 @@ TEST(CampaignPoolingTest, OnlyIntervalsWhoseEveryMinuteWasObservedArePooled) {
   for (int i = 0; i < 3; ++i) sxx += (x[i] - mx) * (x[i] - mx), sxy += (x[i] - mx) * (y[i] - my);
   const double b = sxy / sxx;
   const double a = std::pow(10.0, my - b * mx);
+  // The pooled row: 3 intervals and their a and b (a D_m column follows).
   const std::string pooled =
-      "\t3\t" + Format("%.0f", std::round(a)) + "\t" + Format("%.2f", b) + "\n";
+      "\t3\t" + Format("%.0f", std::round(a)) + "\t" + Format("%.2f", b) + "\t";
   EXPECT_NE(run.out.find(pooled), std::string::npos) << run.out;
 
   const std::string svg = dsdtest::ReadFile(page);
