@@ -8,9 +8,15 @@
 // relation of the summary and Z = 200 R^1.6 for comparison, on axes that
 // follow the data (zr_axes.h).
 //
-// A coverage with missing spans shades them in grey on the three time
-// panels (groups missing-rain, missing-reflectivity, missing-dsd), behind
-// the data, with a legend entry legend-missing; a dry spell stays white.
+// A coverage with unobserved spans shades them on the three time panels,
+// behind the data, one shade per reason: no line in grey (groups
+// missing-rain, missing-reflectivity, missing-dsd), ombrometer only
+// (ombrometer-only-*) and test signal (test-signal-*), with an entry for
+// each reason the day has in legend-missing; a dry spell stays white.
+//
+// A pass without records is titled with a date in the file's name
+// (YYYY-MM-DD or YYYYMMDD, a real date not inside a longer number), as the
+// result files of a dry day hold no date; without one, of unknown date.
 //
 // Values that are not finite (overflowed fields, NaN, infinities) are left
 // out, as are zero or negative values on a logarithmic axis. A pass without
