@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "base/printable.h"
+#include "command/output_folder.h"
 #include "command/program_output.h"
 #include "command/raw_minute_file.h"
 #include "command/result_claims.h"
@@ -168,25 +167,6 @@ int Run::Argument(std::string_view arg, ResultClaims* claimed) {
   return kExitOk;
 }
 
-// The output folder must be a folder that exists: "DIR/." opens only then,
-// and the system says why not otherwise.
-Status CheckOutputDir(const std::string& dir) {
-  errno = dir.empty() ? ENOENT : 0;
-  std::FILE* folder = dir.empty() ? nullptr : std::fopen((dir + "/.").c_str(), "rb");
-  if (folder != nullptr) {
-    static_cast<void>(std::fclose(folder));  // opened for reading only
-    return Status::Ok();
-  }
-  return Status::Error("cannot put the result files into '" + Printable(dir) +
-                       "': " + std::strerror(errno != 0 ? errno : ENOTDIR));
-}
-
-// The name that the heading of a FILE shows: the file as opened.
-std::string HeadingName(std::string_view arg) {
-  const Result<std::string> completed = CompleteArgument(arg);
-  return std::string(completed.ok() ? OpenName(completed.value()) : arg);
-}
-
 // The folder for the result files; empty: beside each raw minute file.
 std::string_view OutputDir(const CommandLine& command) {
   return command.output_dir ? std::string_view(*command.output_dir) : std::string_view();
@@ -200,7 +180,7 @@ int EvaluateFiles(const CommandLine& command, const ProgramOutput& output) {
   for (const std::string& file : command.files) {
     // Out before the warnings of the file, which go unbuffered to standard
     // error.
-    if (several) output.Heading(HeadingName(file));
+    if (several) output.Heading(ArgumentOpenName(file));
     if (Run(output, output_dir).Argument(file, several ? &claimed : nullptr) != kExitOk) {
       exit_status = kExitFailure;
     }
@@ -231,7 +211,7 @@ int RunDsdevalCommand(const std::vector<std::string_view>& args, std::FILE* in, 
       break;
   }
   if (command.output_dir) {
-    if (Status status = CheckOutputDir(*command.output_dir); !status.ok()) {
+    if (Status status = CheckOutputFolder(*command.output_dir); !status.ok()) {
       return output.Fail(status);
     }
   }

@@ -45,6 +45,11 @@ Result<std::string> CompleteArgument(std::string_view arg) {
   return completed;
 }
 
+std::string ArgumentOpenName(std::string_view arg) {
+  const Result<std::string> completed = CompleteArgument(arg);
+  return std::string(completed.ok() ? OpenName(completed.value()) : arg);
+}
+
 std::string_view EchoText(std::string_view indsn) {
   const std::size_t blank = indsn.find(' ');
   return blank == std::string_view::npos ? indsn : indsn.substr(0, blank + 1);

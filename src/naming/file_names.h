@@ -40,6 +40,11 @@ std::string CompleteName(std::string indsn);
 // holding a NUL byte, which no file can have.
 Result<std::string> CompleteArgument(std::string_view arg);
 
+// The file that a FILE argument opens (its completion without trailing
+// blanks), or the argument as it is when it names none (a NUL byte): what
+// the heading of a FILE among several shows.
+std::string ArgumentOpenName(std::string_view arg);
+
 // What the echo line shows: the name up to and including its first blank, or
 // all of it when it holds no blank.
 std::string_view EchoText(std::string_view indsn);

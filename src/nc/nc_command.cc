@@ -11,6 +11,7 @@
 #include "base/version.h"
 #include "command/exit_status.h"
 #include "command/options.h"
+#include "command/output_folder.h"
 #include "command/program_output.h"
 #include "command/raw_minute_file.h"
 #include "command/result_claims.h"
@@ -312,12 +313,6 @@ Status NcRun::Day(const std::string& argument, ResultClaims* claimed) {
   return EvaluatePasses(names, *day, description);
 }
 
-// The name that the heading of a FILE shows: the file as opened.
-std::string HeadingName(std::string_view argument) {
-  const Result<std::string> completed = CompleteArgument(argument);
-  return std::string(completed.ok() ? OpenName(completed.value()) : argument);
-}
-
 // Finishes one FILE: its failure, or console lines and warnings that could
 // not be written, give its error line.
 int FinishDay(const Status& day, const ProgramOutput& output) {
@@ -359,12 +354,17 @@ int RunDsdnc(const std::vector<std::string_view>& args, std::FILE* out, std::FIL
   const NcOptions& options = parsed.value();
   if (options.help) return output.Show(kUsage);
   if (options.version) return output.Show("dsdnc " + std::string(ProjectVersion()) + "\n");
+  if (options.output_dir) {
+    if (Status status = CheckOutputFolder(*options.output_dir); !status.ok()) {
+      return output.Fail(status);
+    }
+  }
   NcRun run(options, output);
   const bool several = options.files.size() > 1;
   ResultClaims claimed;
   int exit_status = kExitOk;
   for (const std::string& file : options.files) {
-    if (several) output.Heading(HeadingName(file));
+    if (several) output.Heading(ArgumentOpenName(file));
     if (FinishDay(run.Day(file, several ? &claimed : nullptr), output) != kExitOk) {
       exit_status = kExitFailure;
     }

@@ -145,6 +145,18 @@ TEST_P(RawFileProgramTest, SeveralFilesHeadingsClashesAndFailures) {
   EXPECT_NE(run.out.find(" Disdrometer data from 19 6 2024"), std::string::npos);
 }
 
+// Guards against a missing output folder being found only at the first
+// result file, after the day was read (dsdnc did so).
+TEST_P(RawFileProgramTest, AMissingOutputFolderIsRefusedBeforeAnyFile) {
+  TempDir dir;
+  WriteFile(dir.path() / "day.dsd", dsdtest::WetDay());
+  const ProcessResult run = RunIn(GetParam(), dir.path(), {"--output-dir", "nope", "day"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            Prefix() + "cannot put the result files into 'nope': No such file or directory\n");
+  EXPECT_EQ(run.out, "");
+}
+
 // Guards against console lines or warnings that were lost passing as a
 // success.
 TEST_P(RawFileProgramTest, FullOutputStreamsFailAfterTheFilesAreComplete) {

@@ -45,6 +45,7 @@ TEST(CompleteArgumentTest, SameRulesAsTypedNamesWithoutTheEightyBytes) {
     ASSERT_TRUE(completed.ok());
     EXPECT_EQ(completed.value(), c.completed);
     EXPECT_EQ(OpenName(completed.value()), c.opened);
+    EXPECT_EQ(ArgumentOpenName(c.arg), c.opened);
   }
 }
 
@@ -52,6 +53,8 @@ TEST(CompleteArgumentTest, ANulByteIsRefused) {
   const Result<std::string> completed = CompleteArgument("da\0y1"s);
   EXPECT_FALSE(completed.ok());
   EXPECT_EQ(completed.status().message(), "the file name holds a NUL character");
+  // A heading still names such an argument, as it was given.
+  EXPECT_EQ(ArgumentOpenName("da\0y1"s), "da\0y1"s);
 }
 
 TEST(ResultNameTest, ArgumentNamesAndTheOutputFolder) {

@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                 2},
         Refusal{"output_folder_below_a_regular_file",
                 {"--output-dir", "plain/sub", "good"},
-                "dsdnc: error: cannot create 'plain/sub/good_c.01.nc': Not a directory\n"},
+                "dsdnc: error: cannot put the result files into 'plain/sub': Not a directory\n"},
         Refusal{"unknown_option",
                 {"--dir", "x", "good"},
                 "dsdnc: error: unknown option '--dir'" + kSeeHelp,
