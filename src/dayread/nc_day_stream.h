@@ -1,13 +1,20 @@
-// Reading many days' netCDF files, several at a time.
+// Reading days' netCDF files in reading processes.
 //
-// ReadNcDays() reads `files` with ReadNcDay() and hands each day to
-// `consume` in the order of `files`, exactly as a loop over them would,
-// stopping at the first failure of either (a later file's failure is never
-// reported before an earlier one's). Opening a netCDF file costs a few
+// ReadNcDays() reads `files` and hands each day to `consume` in the order
+// of `files`, exactly as a loop over them would, stopping at the first
+// failure of either (a later file's failure is never reported before an
+// earlier one's). The netCDF library never runs in the calling process:
+// `workers` child processes (at least one; see dayread/reading_process.h for
+// their limits) each read every workers-th file with ReadNcDayHere() (by
+// `schema`) and
+// pass its days back through a pipe, and the caller holds one day at a
+// time. A child that crashes, runs out of its time or memory, or hands over
+// anything but a whole day that passes CheckNcDay() fails its file with
+// "cannot read 'FILE': reason". Opening a netCDF file costs a few
 // milliseconds of the library's own work, so a campaign of thousands of
-// days is read by `workers` child processes, each reading every workers-th
-// file and passing its days back through a pipe; the parent holds one day at
-// a time. With one worker, or few files, it reads them itself.
+// days is read by several processes at once.
+//
+// ReadNcDay() reads one day the same way, in one reading process.
 #ifndef DSDEVAL_PLOT_NC_DAY_STREAM_H_
 #define DSDEVAL_PLOT_NC_DAY_STREAM_H_
 
@@ -21,12 +28,17 @@
 
 namespace dsdplot {
 
-// Worker processes worth starting on this machine for `files` files.
+// Reading processes worth starting on this machine for `files` files.
 std::int32_t NcReadWorkers(std::size_t files);
 
-dsdeval::Status ReadNcDays(const std::vector<std::string>& files, NcContent content,
-                           std::int32_t workers,
-                           const std::function<dsdeval::Status(const NcDay&)>& consume);
+dsdeval::Status ReadNcDays(
+    const std::vector<std::string>& files, NcContent content, std::int32_t workers,
+    const std::function<dsdeval::Status(const NcDay&)>& consume,
+    const dsdeval::dayfile::Schema& schema = dsdeval::dayfile::DayFileSchema());
+
+dsdeval::Status ReadNcDay(
+    const std::string& file, NcDay* day, NcContent content = NcContent::kWholeDay,
+    const dsdeval::dayfile::Schema& schema = dsdeval::dayfile::DayFileSchema());
 
 }  // namespace dsdplot
 

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <system_error>
+
+#include "dayread/nc_day_check.h"
 
 namespace dsdplot {
 
@@ -16,30 +19,40 @@ using dsdeval::Status;
 using dsdeval::dayfile::Dimension;
 using dsdeval::dayfile::Quantity;
 using dsdeval::dayfile::Schema;
+using dsdeval::dayfile::ValueType;
 
 namespace {
 
 constexpr std::int32_t kDayMinutes = 1440;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// The name of a variable or dimension, as the netCDF calls want it.
-std::string NameOf(const Schema& schema, Quantity quantity) {
-  return std::string(schema.Name(quantity));
-}
-std::string NameOf(const Schema& schema, Dimension dimension) {
-  return std::string(schema.DimensionName(dimension));
-}
-
-// A stored fill value is a value nobody knows.
-void DecodeFill(float* values, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (values[i] == dsdeval::dayfile::kFillFloat) values[i] = std::nanf("");
+nc_type TypeOf(ValueType type) {
+  switch (type) {
+    case ValueType::kByte:
+      return NC_BYTE;
+    case ValueType::kInt:
+      return NC_INT;
+    case ValueType::kFloat:
+      return NC_FLOAT;
+    case ValueType::kString:
+      return NC_STRING;
   }
+  return NC_NAT;
 }
 
-// One open netCDF file; every failure names it.
+// The longest text taken from a file: the station's name and the time axis'
+// units are a few dozen bytes; a declared length beyond this is refused
+// before anything is allocated for it.
+constexpr std::size_t kMostTextBytes = kMostStationBytes;
+
+// One open netCDF file; every failure names it. Each variable is checked
+// against the shape the schema declares (type, rank, the names and lengths
+// of its dimensions) before a value of it is read, and every read names the
+// exact extent it fills, so that no file can make the library write beyond
+// the buffer given.
 class NcFile {
  public:
-  explicit NcFile(const std::string& file) : file_(file) {}
+  NcFile(const std::string& file, const Schema& schema) : file_(file), schema_(schema) {}
   ~NcFile() {
     if (open_) static_cast<void>(nc_close(ncid_));
   }
@@ -49,144 +62,361 @@ class NcFile {
   Status Open() {
     std::error_code ec;
     if (std::filesystem::is_directory(file_, ec)) return Fail("is a directory");
-    if (!std::filesystem::exists(file_, ec)) return Fail("cannot open: No such file or directory");
+    if (!std::filesystem::exists(file_, ec)) return Fail("No such file or directory");
     // A FIFO or a device could block the open or never end.
-    if (!std::filesystem::is_regular_file(file_, ec)) return Fail("is not a regular file");
+    if (!std::filesystem::is_regular_file(file_, ec)) return Fail("not a regular file");
     const int rc = nc_open(file_.c_str(), NC_NOWRITE, &ncid_);
-    if (rc != NC_NOERR) return Fail(std::string("cannot open as netCDF: ") + nc_strerror(rc));
+    if (rc != NC_NOERR) return Fail(std::string("not a netCDF file: ") + nc_strerror(rc));
     open_ = true;
     return Status::Ok();
   }
 
-  Status Fail(const std::string& text) const { return Status::Error(file_ + ": " + text); }
+  Status Fail(const std::string& text) const { return NcReadError(file_, text); }
 
-  bool HasVariable(const char* name) const {
-    int varid = 0;
-    return nc_inq_varid(ncid_, name, &varid) == NC_NOERR;
-  }
+  const Schema& schema() const { return schema_; }
+  std::string NameOf(Quantity quantity) const { return std::string(schema_.Name(quantity)); }
 
-  Status DimensionLength(const char* name, std::size_t* length) const {
+  // Sets the number of intervals that Dimension::kTime stands for.
+  void SetIntervals(std::size_t intervals) { intervals_ = intervals; }
+
+  Status DimensionLength(Dimension dimension, std::size_t* length) const {
+    const std::string name = Name(dimension);
     int dimid = 0;
-    if (nc_inq_dimid(ncid_, name, &dimid) != NC_NOERR) {
-      return Fail(std::string("no dimension '") + name + "'; not a day file of dsdnc?");
+    if (nc_inq_dimid(ncid_, name.c_str(), &dimid) != NC_NOERR) {
+      return Fail("no dimension '" + name + "'; not a day file of dsdnc?");
     }
-    const int rc = nc_inq_dimlen(ncid_, dimid, length);
-    if (rc != NC_NOERR) return Fail(std::string("dimension '") + name + "': " + nc_strerror(rc));
-    return Status::Ok();
+    return Check(nc_inq_dimlen(ncid_, dimid, length), "dimension", name.c_str());
   }
 
-  // The variable's id after checking that it holds exactly count values.
-  Status Variable(const char* name, std::size_t count, int* varid) const {
-    if (nc_inq_varid(ncid_, name, varid) != NC_NOERR) {
-      return Fail(std::string("no variable '") + name + "'; not a day file of dsdnc?");
-    }
-    int ndims = 0;
-    int dims[NC_MAX_VAR_DIMS];
-    if (nc_inq_varndims(ncid_, *varid, &ndims) != NC_NOERR || ndims > NC_MAX_VAR_DIMS ||
-        nc_inq_vardimid(ncid_, *varid, dims) != NC_NOERR) {
-      return Fail(std::string("variable '") + name + "': cannot read its shape");
-    }
-    std::size_t values = 1;
-    for (int i = 0; i < ndims; ++i) {
-      std::size_t length = 0;
-      if (nc_inq_dimlen(ncid_, dims[i], &length) != NC_NOERR) {
-        return Fail(std::string("variable '") + name + "': cannot read its shape");
-      }
-      values *= length;
-    }
-    if (values != count) {
-      return Fail(std::string("variable '") + name + "' holds " + std::to_string(values) +
-                  " values, expected " + std::to_string(count));
-    }
-    return Status::Ok();
-  }
-
-  Status Floats(const char* name, std::size_t count, float* out) const {
+  Status Floats(Quantity quantity, float* out, std::size_t capacity) const {
+    const std::string name = NameOf(quantity);
     int varid = 0;
-    if (Status s = Variable(name, count, &varid); !s.ok()) return s;
-    if (Status s = Check(nc_get_var_float(ncid_, varid, out), name); !s.ok()) return s;
-    DecodeFill(out, count);
-    return Status::Ok();
-  }
-
-  // The last of count values.
-  Status LastFloat(const char* name, std::size_t count, float* out) const {
-    int varid = 0;
-    if (Status s = Variable(name, count, &varid); !s.ok()) return s;
-    const std::size_t start = count - 1;
-    const std::size_t one = 1;
-    if (Status s = Check(nc_get_vara_float(ncid_, varid, &start, &one, out), name); !s.ok()) {
+    std::size_t count = 0;
+    if (Status s = Variable(quantity, NC_FLOAT, &varid, &count); !s.ok()) return s;
+    if (count > capacity) return TooLong(name.c_str(), count, capacity);
+    if (Status s = Read(quantity,
+                        [&](const std::size_t* start, const std::size_t* extent) {
+                          return nc_get_vara_float(ncid_, varid, start, extent, out);
+                        });
+        !s.ok()) {
       return s;
     }
-    DecodeFill(out, 1);
+    float fill = dsdeval::dayfile::kFillFloat;
+    if (Status s = FillValue(name.c_str(), varid, &fill); !s.ok()) return s;
+    MarkMissing(fill, out, count);
     return Status::Ok();
   }
 
-  Status Ints(const char* name, std::size_t count, std::int32_t* out) const {
+  Status Floats(Quantity quantity, std::vector<float>* out) const {
+    out->resize(Count(quantity));
+    return Floats(quantity, out->data(), out->size());
+  }
+
+  // Counts and codes, of the integer type the schema gives them.
+  Status Ints(Quantity quantity, std::int32_t* out, std::size_t capacity) const {
+    const std::string name = NameOf(quantity);
     int varid = 0;
-    if (Status s = Variable(name, count, &varid); !s.ok()) return s;
+    std::size_t count = 0;
+    if (Status s = Variable(quantity, TypeOf(schema_.Get(quantity).type), &varid, &count);
+        !s.ok()) {
+      return s;
+    }
+    if (count > capacity) return TooLong(name.c_str(), count, capacity);
     static_assert(sizeof(int) == sizeof(std::int32_t));
-    return Check(nc_get_var_int(ncid_, varid, reinterpret_cast<int*>(out)), name);
+    return Read(quantity, [&](const std::size_t* start, const std::size_t* extent) {
+      return nc_get_vara_int(ncid_, varid, start, extent, reinterpret_cast<int*>(out));
+    });
   }
 
-  Status Floats(const char* name, std::vector<float>* out, std::size_t count) const {
-    out->resize(count);
-    return Floats(name, count, out->data());
+  Status Ints(Quantity quantity, std::vector<std::int32_t>* out) const {
+    out->resize(Count(quantity));
+    return Ints(quantity, out->data(), out->size());
   }
 
-  Status Ints(const char* name, std::vector<std::int32_t>* out, std::size_t count) const {
-    out->resize(count);
-    return Ints(name, count, out->data());
+  // The last value of a series along the time axis.
+  Status LastFloat(Quantity quantity, float* out) const {
+    const std::string name = NameOf(quantity);
+    int varid = 0;
+    std::size_t count = 0;
+    if (Status s = Variable(quantity, NC_FLOAT, &varid, &count); !s.ok()) return s;
+    if (schema_.Get(quantity).dimensions.size() != 1 || count == 0) {
+      return Fail("variable '" + name + "' is no series of values");
+    }
+    const std::size_t start = count - 1;
+    const std::size_t one = 1;
+    if (Status s =
+            Check(nc_get_vara_float(ncid_, varid, &start, &one, out), "variable", name.c_str());
+        !s.ok()) {
+      return s;
+    }
+    float fill = dsdeval::dayfile::kFillFloat;
+    if (Status s = FillValue(name.c_str(), varid, &fill); !s.ok()) return s;
+    MarkMissing(fill, out, 1);
+    return Status::Ok();
   }
 
-  // A text attribute of a variable (or NC_GLOBAL); false when it is absent
-  // or not text.
-  bool TextAttribute(int varid, const char* name, std::string* text) const {
+  // A text attribute of a variable (or NC_GLOBAL). *found is false when it
+  // is absent or holds no text; a failure to read one that is there is an
+  // error.
+  Status TextAttribute(int varid, const char* name, std::string* text, bool* found) const {
+    *found = false;
     nc_type type = NC_NAT;
     std::size_t length = 0;
-    if (nc_inq_att(ncid_, varid, name, &type, &length) != NC_NOERR) return false;
+    const int rc = nc_inq_att(ncid_, varid, name, &type, &length);
+    if (rc == NC_ENOTATT) return Status::Ok();
+    if (Status s = Check(rc, "attribute", name); !s.ok()) return s;
     if (type == NC_CHAR) {
+      if (length > kMostTextBytes) return TextTooLong("attribute", name, length);
       text->assign(length, '\0');
-      if (length > 0 && nc_get_att_text(ncid_, varid, name, text->data()) != NC_NOERR) return false;
-      while (!text->empty() && text->back() == '\0') text->pop_back();
-      return true;
+      if (length > 0) {
+        if (Status s = Check(nc_get_att_text(ncid_, varid, name, text->data()), "attribute", name);
+            !s.ok()) {
+          return s;
+        }
+      }
+      TrimNulls(text);
+      *found = true;
+      return Status::Ok();
     }
     if (type == NC_STRING && length == 1) {
       char* value = nullptr;
-      if (nc_get_att_string(ncid_, varid, name, &value) != NC_NOERR) return false;
-      *text = value != nullptr ? value : "";
+      if (Status s = Check(nc_get_att_string(ncid_, varid, name, &value), "attribute", name);
+          !s.ok()) {
+        return s;
+      }
+      const Status taken = TakeString(value, "attribute", name, text);
       static_cast<void>(nc_free_string(1, &value));
-      return true;
+      *found = taken.ok();
+      return taken;
     }
-    return false;
+    return Status::Ok();
   }
 
-  // A scalar variable or a global attribute as text, for the station.
-  bool StationValue(const char* variable, const char* attribute, std::string* text) const {
+  // One part of the station: the scalar variable, or else the global
+  // attribute. *found is false when the file has neither.
+  Status StationValue(const char* variable, const char* attribute, std::string* text,
+                      bool* found) const {
+    *found = false;
     int varid = 0;
-    if (nc_inq_varid(ncid_, variable, &varid) == NC_NOERR) return VariableText(varid, text);
-    if (TextAttribute(NC_GLOBAL, attribute, text)) return true;
-    std::size_t length = 0;
+    const int rc = nc_inq_varid(ncid_, variable, &varid);
+    if (rc == NC_NOERR) return VariableText(variable, varid, text, found);
+    if (rc != NC_ENOTVAR) return Check(rc, "variable", variable);
+    if (Status s = TextAttribute(NC_GLOBAL, attribute, text, found); !s.ok() || *found) return s;
     nc_type type = NC_NAT;
-    if (nc_inq_att(ncid_, NC_GLOBAL, attribute, &type, &length) != NC_NOERR || length != 1) {
-      return false;
+    std::size_t length = 0;
+    const int att = nc_inq_att(ncid_, NC_GLOBAL, attribute, &type, &length);
+    if (att == NC_ENOTATT) return Status::Ok();
+    if (Status s = Check(att, "attribute", attribute); !s.ok()) return s;
+    if (length != 1 || type == NC_CHAR || type == NC_STRING || type > NC_MAX_ATOMIC_TYPE) {
+      return Fail(std::string("attribute '") + attribute + "' is neither a text nor one number");
     }
     if (type == NC_FLOAT) {
       float value = 0.0f;
-      if (nc_get_att_float(ncid_, NC_GLOBAL, attribute, &value) != NC_NOERR) return false;
-      return Number(value, text);
+      if (Status s =
+              Check(nc_get_att_float(ncid_, NC_GLOBAL, attribute, &value), "attribute", attribute);
+          !s.ok()) {
+        return s;
+      }
+      *found = Number(value, text);
+      return Status::Ok();
     }
     double value = 0.0;
-    if (nc_get_att_double(ncid_, NC_GLOBAL, attribute, &value) != NC_NOERR) return false;
-    return Number(value, text);
+    if (Status s =
+            Check(nc_get_att_double(ncid_, NC_GLOBAL, attribute, &value), "attribute", attribute);
+        !s.ok()) {
+      return s;
+    }
+    *found = Number(value, text);
+    return Status::Ok();
   }
 
-  int id() const { return ncid_; }
+  Status VariableId(const char* name, int* varid) const {
+    const int rc = nc_inq_varid(ncid_, name, varid);
+    if (rc == NC_ENOTVAR) {
+      return Fail(std::string("no variable '") + name + "'; not a day file of dsdnc?");
+    }
+    return Check(rc, "variable", name);
+  }
 
  private:
-  Status Check(int rc, const char* name) const {
+  using Dimensions = std::vector<Dimension>;
+
+  std::size_t Length(Dimension dimension) const {
+    switch (dimension) {
+      case Dimension::kTime:
+        return intervals_;
+      case Dimension::kBounds:
+        return 2;
+      case Dimension::kDiameter:
+        return static_cast<std::size_t>(kNcClassCount);
+    }
+    return 0;
+  }
+  std::string Name(Dimension dimension) const {
+    return std::string(schema_.DimensionName(dimension));
+  }
+
+  // The values the schema gives the variable: at most 1440 x 20.
+  std::size_t Count(Quantity quantity) const {
+    std::size_t count = 1;
+    for (const Dimension d : schema_.Get(quantity).dimensions) count *= Length(d);
+    return count;
+  }
+
+  // Checks the variable's type, rank and dimensions against the schema;
+  // *count is the number of values it holds.
+  Status Variable(Quantity quantity, nc_type type, int* varid, std::size_t* count) const {
+    const std::string name_text = NameOf(quantity);
+    const char* name = name_text.c_str();
+    const Dimensions& axes = schema_.Get(quantity).dimensions;
+    if (TypeOf(schema_.Get(quantity).type) != type || axes.size() > 2) {
+      return Fail(std::string("variable '") + name + "' is not read as " + TypeName(type));
+    }
+    if (Status s = VariableId(name, varid); !s.ok()) return s;
+    nc_type actual = NC_NAT;
+    int rank = 0;
+    if (Status s = Check(nc_inq_vartype(ncid_, *varid, &actual), "variable", name); !s.ok()) {
+      return s;
+    }
+    if (actual != type) {
+      return Fail(std::string("variable '") + name + "' is of type " + TypeName(actual) +
+                  ", expected " + TypeName(type));
+    }
+    if (Status s = Check(nc_inq_varndims(ncid_, *varid, &rank), "variable", name); !s.ok()) {
+      return s;
+    }
+    if (rank != static_cast<int>(axes.size())) {
+      return Fail(std::string("variable '") + name + "' has " + std::to_string(rank) +
+                  " dimensions, expected " + std::to_string(axes.size()) + Dims(axes));
+    }
+    std::array<int, 2> dims{};
+    if (rank > 0) {
+      if (Status s = Check(nc_inq_vardimid(ncid_, *varid, dims.data()), "variable", name);
+          !s.ok()) {
+        return s;
+      }
+    }
+    std::size_t values = 1;
+    std::size_t i = 0;
+    for (const Dimension axis : axes) {
+      char dim_name[NC_MAX_NAME + 1] = {};
+      std::size_t length = 0;
+      if (Status s = Check(nc_inq_dim(ncid_, dims[i], dim_name, &length), "variable", name);
+          !s.ok()) {
+        return s;
+      }
+      if (Name(axis) != dim_name || length != Length(axis)) {
+        return Fail(std::string("variable '") + name + "' stands on " + Shape(dim_name, length) +
+                    " where the day file has " + Shape(Name(axis), Length(axis)));
+      }
+      values *= length;  // each length checked, so no product can wrap
+      ++i;
+    }
+    *count = values;
+    return Status::Ok();
+  }
+
+  // Reads the whole extent of a variable whose dimensions are checked (at
+  // most two), with a start and a count for each.
+  template <typename Get>
+  Status Read(Quantity quantity, Get get) const {
+    std::array<std::size_t, 2> start{};
+    std::array<std::size_t, 2> extent{};
+    std::size_t i = 0;
+    for (const Dimension axis : schema_.Get(quantity).dimensions) extent[i++] = Length(axis);
+    return Check(get(start.data(), extent.data()), "variable", NameOf(quantity).c_str());
+  }
+
+  // The variable's _FillValue when it has one of its own type.
+  Status FillValue(const char* name, int varid, float* fill) const {
+    nc_type type = NC_NAT;
+    std::size_t length = 0;
+    const int rc = nc_inq_att(ncid_, varid, "_FillValue", &type, &length);
+    if (rc == NC_ENOTATT) return Status::Ok();
+    if (Status s = Check(rc, "variable", name); !s.ok()) return s;
+    if (type != NC_FLOAT || length != 1) {
+      return Fail(std::string("variable '") + name + "' has a _FillValue of another type");
+    }
+    return Check(nc_get_att_float(ncid_, varid, "_FillValue", fill), "variable", name);
+  }
+
+  // Fill values and values that are no numbers stand for "not known".
+  static void MarkMissing(float fill, float* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!std::isfinite(values[i]) || values[i] == fill) values[i] = kNaN;
+    }
+  }
+
+  Status TooLong(const char* name, std::size_t count, std::size_t capacity) const {
+    return Fail(std::string("variable '") + name + "' holds " + std::to_string(count) +
+                " values, expected " + std::to_string(capacity));
+  }
+
+  Status TextTooLong(const char* what, const char* name, std::size_t length) const {
+    return Fail(std::string(what) + " '" + name + "' holds " + std::to_string(length) +
+                " bytes, more than " + std::to_string(kMostTextBytes));
+  }
+
+  Status TakeString(const char* value, const char* what, const char* name,
+                    std::string* text) const {
+    const std::size_t length = value != nullptr ? std::strlen(value) : 0;
+    if (length > kMostTextBytes) return TextTooLong(what, name, length);
+    text->assign(value != nullptr ? value : "", length);
+    return Status::Ok();
+  }
+
+  Status Check(int rc, const char* what, const char* name) const {
     if (rc == NC_NOERR) return Status::Ok();
-    return Fail(std::string("variable '") + name + "': " + nc_strerror(rc));
+    return Fail(std::string(what) + " '" + name + "': " + nc_strerror(rc));
+  }
+
+  static void TrimNulls(std::string* text) {
+    while (!text->empty() && text->back() == '\0') text->pop_back();
+  }
+
+  static std::string Shape(const std::string& name, std::size_t length) {
+    return "'" + name + "' of " + std::to_string(length);
+  }
+
+  std::string Dims(const Dimensions& axes) const {
+    if (axes.empty()) return "";
+    std::string text = " (";
+    for (const Dimension axis : axes) {
+      if (text.size() > 2) text += ", ";
+      text += Name(axis);
+    }
+    return text + ")";
+  }
+
+  static std::string TypeName(nc_type type) {
+    switch (type) {
+      case NC_BYTE:
+        return "byte";
+      case NC_CHAR:
+        return "char";
+      case NC_SHORT:
+        return "short";
+      case NC_INT:
+        return "int";
+      case NC_FLOAT:
+        return "float";
+      case NC_DOUBLE:
+        return "double";
+      case NC_UBYTE:
+        return "ubyte";
+      case NC_USHORT:
+        return "ushort";
+      case NC_UINT:
+        return "uint";
+      case NC_INT64:
+        return "int64";
+      case NC_UINT64:
+        return "uint64";
+      case NC_STRING:
+        return "string";
+      default:
+        return "a type of its own (" + std::to_string(type) + ")";
+    }
   }
 
   // The shortest text that reads back as the stored value, so a coordinate
@@ -206,46 +436,66 @@ class NcFile {
     return true;
   }
 
-  bool VariableText(int varid, std::string* text) const {
+  // A station variable as text: a scalar string, a text along one
+  // dimension, or a scalar number.
+  Status VariableText(const char* name, int varid, std::string* text, bool* found) const {
+    *found = true;
     nc_type type = NC_NAT;
-    int ndims = 0;
-    if (nc_inq_vartype(ncid_, varid, &type) != NC_NOERR ||
-        nc_inq_varndims(ncid_, varid, &ndims) != NC_NOERR) {
-      return false;
-    }
-    if (type == NC_STRING && ndims == 0) {
+    int rank = 0;
+    if (Status s = Check(nc_inq_vartype(ncid_, varid, &type), "variable", name); !s.ok()) return s;
+    if (Status s = Check(nc_inq_varndims(ncid_, varid, &rank), "variable", name); !s.ok()) return s;
+    if (type == NC_STRING && rank == 0) {
       char* value = nullptr;
-      if (nc_get_var_string(ncid_, varid, &value) != NC_NOERR) return false;
-      *text = value != nullptr ? value : "";
+      if (Status s = Check(nc_get_var_string(ncid_, varid, &value), "variable", name); !s.ok()) {
+        return s;
+      }
+      const Status taken = TakeString(value, "variable", name, text);
       static_cast<void>(nc_free_string(1, &value));
-      return true;
+      return taken;
     }
-    if (type == NC_CHAR && ndims == 1) {
+    if (type == NC_CHAR && rank == 1) {
       int dim = 0;
       std::size_t length = 0;
-      if (nc_inq_vardimid(ncid_, varid, &dim) != NC_NOERR ||
-          nc_inq_dimlen(ncid_, dim, &length) != NC_NOERR) {
-        return false;
-      }
+      if (Status s = Check(nc_inq_vardimid(ncid_, varid, &dim), "variable", name); !s.ok())
+        return s;
+      if (Status s = Check(nc_inq_dimlen(ncid_, dim, &length), "variable", name); !s.ok()) return s;
+      if (length > kMostTextBytes) return TextTooLong("variable", name, length);
       text->assign(length, '\0');
-      if (length > 0 && nc_get_var_text(ncid_, varid, text->data()) != NC_NOERR) return false;
-      while (!text->empty() && text->back() == '\0') text->pop_back();
-      return true;
+      if (length > 0) {
+        const std::size_t start = 0;
+        if (Status s = Check(nc_get_vara_text(ncid_, varid, &start, &length, text->data()),
+                             "variable", name);
+            !s.ok()) {
+          return s;
+        }
+      }
+      TrimNulls(text);
+      return Status::Ok();
     }
-    if (ndims != 0) return false;
+    if (rank != 0 || type == NC_CHAR || type == NC_STRING || type > NC_MAX_ATOMIC_TYPE) {
+      return Fail(std::string("variable '") + name + "' is neither a text nor one number");
+    }
     if (type == NC_FLOAT) {
       float value = 0.0f;
-      if (nc_get_var_float(ncid_, varid, &value) != NC_NOERR) return false;
-      return Number(value, text);
+      if (Status s = Check(nc_get_var_float(ncid_, varid, &value), "variable", name); !s.ok()) {
+        return s;
+      }
+      *found = Number(value, text);
+      return Status::Ok();
     }
     double value = 0.0;
-    if (nc_get_var_double(ncid_, varid, &value) != NC_NOERR) return false;
-    return Number(value, text);
+    if (Status s = Check(nc_get_var_double(ncid_, varid, &value), "variable", name); !s.ok()) {
+      return s;
+    }
+    *found = Number(value, text);
+    return Status::Ok();
   }
 
   const std::string& file_;
+  const Schema& schema_;
   int ncid_ = -1;
   bool open_ = false;
+  std::size_t intervals_ = 0;
 };
 
 bool TakeNumber(std::string_view* text, std::size_t digits, std::int32_t* value) {
@@ -286,16 +536,11 @@ bool ParseTimeUnits(std::string_view units, CalendarDate* date) {
   return IsValidDate(*date);
 }
 
-Status ReadTimeAxis(const NcFile& nc, const Schema& schema, NcDay* day) {
+Status ReadTimeAxis(NcFile& nc, NcDay* day) {
   std::size_t length = 0;
-  const std::string time_name = NameOf(schema, Quantity::kTime);
-  if (Status s = nc.DimensionLength(NameOf(schema, Dimension::kTime).c_str(), &length); !s.ok()) {
-    return s;
-  }
+  if (Status s = nc.DimensionLength(Dimension::kTime, &length); !s.ok()) return s;
   std::int32_t k = 0;
-  if (Status s = nc.Ints(NameOf(schema, Quantity::kAveragingLength).c_str(), 1, &k); !s.ok()) {
-    return s;
-  }
+  if (Status s = nc.Ints(Quantity::kAveragingLength, &k, 1); !s.ok()) return s;
   if (k != 1 && k != 5) {
     return nc.Fail("averaging_length is " + std::to_string(k) + ", expected 1 or 5");
   }
@@ -305,14 +550,17 @@ Status ReadTimeAxis(const NcFile& nc, const Schema& schema, NcDay* day) {
   }
   day->minutes = k;
   day->intervals = kDayMinutes / k;
+  nc.SetIntervals(length);
+  std::vector<std::int32_t> time;
+  if (Status s = nc.Ints(Quantity::kTime, &time); !s.ok()) return s;
   int varid = 0;
-  if (Status s = nc.Variable(time_name.c_str(), length, &varid); !s.ok()) return s;
+  if (Status s = nc.VariableId(nc.NameOf(Quantity::kTime).c_str(), &varid); !s.ok()) return s;
   std::string units;
-  if (!nc.TextAttribute(varid, "units", &units) || !ParseTimeUnits(units, &day->date)) {
+  bool found = false;
+  if (Status s = nc.TextAttribute(varid, "units", &units, &found); !s.ok()) return s;
+  if (!found || !ParseTimeUnits(units, &day->date)) {
     return nc.Fail("time units \"" + units + "\" are not \"minutes since YYYY-MM-DD 00:00:00\"");
   }
-  std::vector<std::int32_t> time;
-  if (Status s = nc.Ints(time_name.c_str(), &time, length); !s.ok()) return s;
   for (std::size_t i = 0; i < time.size(); ++i) {
     if (time[i] != static_cast<std::int32_t>(i) * k) {
       return nc.Fail("time[" + std::to_string(i) + "] is " + std::to_string(time[i]) +
@@ -322,8 +570,7 @@ Status ReadTimeAxis(const NcFile& nc, const Schema& schema, NcDay* day) {
   return Status::Ok();
 }
 
-Status ReadIntervals(const NcFile& nc, const Schema& schema, NcContent content, NcDay* day) {
-  const auto n = static_cast<std::size_t>(day->intervals);
+Status ReadIntervals(const NcFile& nc, NcContent content, NcDay* day) {
   const bool whole = content == NcContent::kWholeDay;
   const struct {
     Quantity quantity;
@@ -341,65 +588,53 @@ Status ReadIntervals(const NcFile& nc, const Schema& schema, NcContent content, 
       s.values->clear();
       continue;
     }
-    const std::string name = NameOf(schema, s.quantity);
-    if (Status status = nc.Floats(name.c_str(), s.values, n); !status.ok()) return status;
+    if (Status status = nc.Floats(s.quantity, s.values); !status.ok()) return status;
   }
-  const std::string amount = NameOf(schema, Quantity::kOmbrometerAmount);
   if (whole) {
-    if (Status s = nc.Floats(amount.c_str(), &day->ombrometer_amount, n); !s.ok()) return s;
+    if (Status s = nc.Floats(Quantity::kOmbrometerAmount, &day->ombrometer_amount); !s.ok()) {
+      return s;
+    }
   } else {
     day->ombrometer_amount.resize(1);
-    if (Status s = nc.LastFloat(amount.c_str(), n, day->ombrometer_amount.data()); !s.ok()) {
+    if (Status s = nc.LastFloat(Quantity::kOmbrometerAmount, day->ombrometer_amount.data());
+        !s.ok()) {
       return s;
     }
   }
-  if (Status s = nc.Ints(NameOf(schema, Quantity::kDrops).c_str(), &day->drops, n); !s.ok()) {
-    return s;
-  }
-  return nc.Floats(NameOf(schema, Quantity::kNumberConcentration).c_str(), &day->nd,
-                   n * kNcClassCount);
+  if (Status s = nc.Ints(Quantity::kDrops, &day->drops); !s.ok()) return s;
+  return nc.Floats(Quantity::kNumberConcentration, &day->nd);
 }
 
-Status ReadStatus(const NcFile& nc, const Schema& schema, NcDay* day) {
+// The minutes of each status per interval as the file gives them; whether
+// they are statuses at all and add up is CheckNcDay()'s to say.
+Status ReadStatus(const NcFile& nc, NcDay* day) {
   const auto n = static_cast<std::size_t>(day->intervals);
   day->status.assign(n, StatusMinutes{});
   std::vector<std::int32_t> values;
   if (day->minutes == 1) {
-    if (Status s = nc.Ints(NameOf(schema, Quantity::kMinuteStatus).c_str(), &values, n); !s.ok()) {
-      return s;
-    }
+    if (Status s = nc.Ints(Quantity::kMinuteStatus, &values); !s.ok()) return s;
     for (std::size_t i = 0; i < n; ++i) {
+      // Checked before it indexes the interval's counts.
       if (values[i] < 0 || values[i] >= kStatusCount) {
-        return nc.Fail("minute_status[" + std::to_string(i) + "] is " + std::to_string(values[i]) +
-                       ", not one of 0..5");
+        return nc.Fail(nc.NameOf(Quantity::kMinuteStatus) + "[" + std::to_string(i) + "] is " +
+                       std::to_string(values[i]) + ", not one of 0.." +
+                       std::to_string(kStatusCount - 1));
       }
       day->status[i][static_cast<std::size_t>(values[i])] = 1;
     }
     return Status::Ok();
   }
   for (std::size_t s = 0; s < static_cast<std::size_t>(kStatusCount); ++s) {
-    const std::string name = NameOf(schema, dsdeval::dayfile::MinutesOf(static_cast<int>(s)));
-    if (Status status = nc.Ints(name.c_str(), &values, n); !status.ok()) return status;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (values[i] < 0 || values[i] > day->minutes) {
-        return nc.Fail(name + "[" + std::to_string(i) + "] is " + std::to_string(values[i]) +
-                       ", not one of 0.." + std::to_string(day->minutes));
-      }
-      day->status[i][s] = values[i];
+    if (Status status = nc.Ints(dsdeval::dayfile::MinutesOf(static_cast<int>(s)), &values);
+        !status.ok()) {
+      return status;
     }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    std::int32_t sum = 0;
-    for (const std::int32_t m : day->status[i]) sum += m;
-    if (sum != day->minutes) {
-      return nc.Fail("the minutes_* of interval " + std::to_string(i) + " add up to " +
-                     std::to_string(sum) + ", not " + std::to_string(day->minutes));
-    }
+    for (std::size_t i = 0; i < n; ++i) day->status[i][s] = values[i];
   }
   return Status::Ok();
 }
 
-Status ReadSummary(const NcFile& nc, const Schema& schema, NcDay* day) {
+Status ReadSummary(const NcFile& nc, NcDay* day) {
   NcPassSummary& s = day->summary;
   const struct {
     Quantity quantity;
@@ -409,41 +644,36 @@ Status ReadSummary(const NcFile& nc, const Schema& schema, NcDay* day) {
                {Quantity::kPrecipitationAmount, &s.precipitation_amount},
                {Quantity::kMaxRainRate, &s.max_rain_rate}};
   for (const auto& r : reals) {
-    if (Status status = nc.Floats(NameOf(schema, r.quantity).c_str(), 1, r.value); !status.ok()) {
-      return status;
-    }
+    if (Status status = nc.Floats(r.quantity, r.value, 1); !status.ok()) return status;
   }
-  if (Status status = nc.Ints(NameOf(schema, Quantity::kZrIntervals).c_str(), 1, &s.zr_intervals);
-      !status.ok()) {
+  if (Status status = nc.Ints(Quantity::kZrIntervals, &s.zr_intervals, 1); !status.ok()) {
     return status;
   }
-  return nc.Ints(NameOf(schema, Quantity::kPrecipitationIntervals).c_str(), 1,
-                 &s.precipitation_intervals);
+  return nc.Ints(Quantity::kPrecipitationIntervals, &s.precipitation_intervals, 1);
 }
 
-Status ReadClasses(const NcFile& nc, const Schema& schema, NcDay* day) {
+Status ReadClasses(const NcFile& nc, NcDay* day) {
   std::size_t length = 0;
-  const std::string dimension = NameOf(schema, Dimension::kDiameter);
-  if (Status s = nc.DimensionLength(dimension.c_str(), &length); !s.ok()) return s;
+  if (Status s = nc.DimensionLength(Dimension::kDiameter, &length); !s.ok()) return s;
   if (length != static_cast<std::size_t>(kNcClassCount)) {
-    return nc.Fail(dimension + " has " + std::to_string(length) + " classes, expected 20");
+    return nc.Fail(std::string(nc.schema().DimensionName(Dimension::kDiameter)) + " has " +
+                   std::to_string(length) + " classes, expected 20");
   }
   const struct {
     Quantity quantity;
-    float* values;
-  } tables[] = {{Quantity::kDiameterCenter, day->diameter_center.data()},
-                {Quantity::kDiameterLower, day->diameter_lower.data()},
-                {Quantity::kDiameterUpper, day->diameter_upper.data()}};
+    std::array<float, kNcClassCount>* values;
+  } tables[] = {{Quantity::kDiameterCenter, &day->diameter_center},
+                {Quantity::kDiameterLower, &day->diameter_lower},
+                {Quantity::kDiameterUpper, &day->diameter_upper}};
   for (const auto& t : tables) {
-    if (Status s = nc.Floats(NameOf(schema, t.quantity).c_str(), kNcClassCount, t.values);
-        !s.ok()) {
-      return s;
-    }
+    if (Status s = nc.Floats(t.quantity, t.values->data(), t.values->size()); !s.ok()) return s;
   }
   return Status::Ok();
 }
 
-void ReadStation(const NcFile& nc, const Schema& schema, NcDay* day) {
+// The station as one text; a part the file does not give is left out, a
+// part that cannot be read is an error (never taken for "not given").
+Status ReadStation(const NcFile& nc, NcDay* day) {
   const struct {
     Quantity variable;
     const char* attribute;
@@ -454,29 +684,38 @@ void ReadStation(const NcFile& nc, const Schema& schema, NcDay* day) {
   day->station.clear();
   for (const auto& part : parts) {
     std::string value;
-    const std::string variable = NameOf(schema, part.variable);
-    if (!nc.StationValue(variable.c_str(), part.attribute, &value)) continue;
+    bool found = false;
+    const std::string variable = nc.NameOf(part.variable);
+    if (Status s = nc.StationValue(variable.c_str(), part.attribute, &value, &found); !s.ok()) {
+      return s;
+    }
+    if (!found) continue;
     if (!day->station.empty()) day->station += ", ";
     if (part.variable != parts[0].variable) day->station += variable + " ";
     day->station += value;
   }
+  if (day->station.size() > kMostStationBytes) {
+    return nc.Fail("the station's text holds more than " + std::to_string(kMostStationBytes) +
+                   " bytes");
+  }
+  return Status::Ok();
 }
 
 }  // namespace
 
 bool NcInputBuiltIn() { return true; }
 
-Status ReadNcDay(const std::string& file, NcDay* day, NcContent content, const Schema& schema) {
+Status ReadNcDayHere(const std::string& file, NcDay* day, NcContent content, const Schema& schema) {
   day->file = file;
-  NcFile nc(day->file);
+  NcFile nc(day->file, schema);
   if (Status s = nc.Open(); !s.ok()) return s;
-  if (Status s = ReadTimeAxis(nc, schema, day); !s.ok()) return s;
-  if (Status s = ReadClasses(nc, schema, day); !s.ok()) return s;
-  if (Status s = ReadIntervals(nc, schema, content, day); !s.ok()) return s;
-  if (Status s = ReadStatus(nc, schema, day); !s.ok()) return s;
-  if (Status s = ReadSummary(nc, schema, day); !s.ok()) return s;
-  ReadStation(nc, schema, day);
-  return Status::Ok();
+  if (Status s = ReadTimeAxis(nc, day); !s.ok()) return s;
+  if (Status s = ReadClasses(nc, day); !s.ok()) return s;
+  if (Status s = ReadIntervals(nc, content, day); !s.ok()) return s;
+  if (Status s = ReadStatus(nc, day); !s.ok()) return s;
+  if (Status s = ReadSummary(nc, day); !s.ok()) return s;
+  if (Status s = ReadStation(nc, day); !s.ok()) return s;
+  return CheckNcDay(*day, content);
 }
 
 }  // namespace dsdplot

@@ -1,15 +1,21 @@
 // Reading one evaluation pass of a day back from its netCDF file.
 //
-// ReadNcDay() opens a day's X_c.01.nc or X_c.05.nc, checks that it has the
-// layout dsdnc writes (the dimensions, the variables with their lengths, a
-// time axis of 0, k, 2k, ... minutes since the day's midnight) and takes
-// everything dsdplot draws: the values of every interval as stored, the
-// pass summary, the minutes of each status per interval and the station.
-// Any deviation is a Status naming the file. The whole day is a few hundred
-// kilobytes; callers that read many days keep one NcDay and reuse it.
+// ReadNcDayHere() opens a day's X_c.01.nc or X_c.05.nc, checks that it has
+// the layout of the day file's schema (the dimensions; each variable's type,
+// rank and dimensions before any of it is read; a time axis of 0, k, 2k, ...
+// minutes since the day's midnight) and takes everything dsdplot draws: the
+// values of every interval, the pass summary, the minutes of each status per
+// interval and the station. Any deviation, and any failure of the library,
+// is a Status "cannot read 'FILE': reason". The whole day is a few hundred
+// kilobytes; callers that read many days reuse one NcDay.
+//
+// The netCDF library runs in the calling process, where a malformed file
+// can crash it or make it loop: only a process that may end with it calls
+// ReadNcDayHere(); dsdplot reads through ReadNcDay() and ReadNcDays()
+// (dayread/nc_day_stream.h), which run it in reading processes.
 //
 // Without netCDF support in the build, NcInputBuiltIn() is false and
-// ReadNcDay() fails with a message saying so.
+// ReadNcDayHere() fails with a message saying so.
 #ifndef DSDEVAL_PLOT_NC_READER_H_
 #define DSDEVAL_PLOT_NC_READER_H_
 
@@ -78,10 +84,12 @@ bool NcInputBuiltIn();
 // days reads the fewest.
 enum class NcContent { kWholeDay, kCampaign };
 
-// Reads file into *day (reusing its storage), finding its variables by the
-// names of `schema`. Fill values of real quantities are read as NaN, those
-// of counts as negative values. On failure *day is unspecified.
-dsdeval::Status ReadNcDay(
+// Reads file into *day (reusing its storage) in this process, finding its
+// variables by the names of `schema` and holding each to the type and
+// dimensions it declares. Fill values and infinities of real quantities are
+// read as NaN, fill values of counts as negative values. On failure *day is
+// unspecified.
+dsdeval::Status ReadNcDayHere(
     const std::string& file, NcDay* day, NcContent content = NcContent::kWholeDay,
     const dsdeval::dayfile::Schema& schema = dsdeval::dayfile::DayFileSchema());
 

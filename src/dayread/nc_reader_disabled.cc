@@ -1,16 +1,17 @@
-// ReadNcDay() of a build without netCDF support (DSDEVAL_NETCDF=OFF).
+// ReadNcDayHere() of a build without netCDF support (DSDEVAL_NETCDF=OFF).
+#include "dayread/nc_day_check.h"
 #include "dayread/nc_reader.h"
 
 namespace dsdplot {
 
 bool NcInputBuiltIn() { return false; }
 
-dsdeval::Status ReadNcDay(const std::string& file, NcDay* day, NcContent,
-                          const dsdeval::dayfile::Schema&) {
+dsdeval::Status ReadNcDayHere(const std::string& file, NcDay* day, NcContent,
+                              const dsdeval::dayfile::Schema&) {
   day->file = file;
-  return dsdeval::Status::Error(file +
-                                ": netCDF input is not built into this dsdplot "
-                                "(configured with DSDEVAL_NETCDF=OFF)");
+  return NcReadError(file,
+                     "netCDF input is not built into this dsdplot "
+                     "(configured with DSDEVAL_NETCDF=OFF)");
 }
 
 }  // namespace dsdplot

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dayfile/day_file_schema.h"
+#include "dayread/nc_day_stream.h"
 #include "dayread/nc_reader.h"
 #include "nc/day_record.h"
 #include "nc/nc_file.h"

@@ -1,0 +1,32 @@
+// What a day read from a netCDF file must satisfy before it is drawn.
+//
+// CheckNcDay() holds a day to what the pages rely on: a valid date, an
+// averaging length of 1 or 5 minutes, every series as long as the day has
+// intervals, diameter classes with finite, increasing bounds, and minutes
+// of each status that are counts of the interval's minutes and add up to
+// its length. Series values are numbers or NaN (not known): the reader
+// turns fill values and infinities into NaN. The reading process checks the day
+// before handing it on and the drawing process checks it again on receipt,
+// so neither trusts bytes the other could not vouch for.
+#ifndef DSDEVAL_DAYREAD_NC_DAY_CHECK_H_
+#define DSDEVAL_DAYREAD_NC_DAY_CHECK_H_
+
+#include <cstddef>
+#include <string>
+
+#include "base/status.h"
+#include "dayread/nc_reader.h"
+
+namespace dsdplot {
+
+// The longest station text a day may carry.
+inline constexpr std::size_t kMostStationBytes = 65536;
+
+// "cannot read 'FILE': reason", the one failure of reading a day file.
+dsdeval::Status NcReadError(const std::string& file, const std::string& reason);
+
+dsdeval::Status CheckNcDay(const NcDay& day, NcContent content);
+
+}  // namespace dsdplot
+
+#endif  // DSDEVAL_DAYREAD_NC_DAY_CHECK_H_
