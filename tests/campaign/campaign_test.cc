@@ -895,7 +895,9 @@ TEST(CampaignManyDaysTest, DaysReadInSeveralProcessesGiveTheSameTable) {
   std::filesystem::remove(page);
   const Outcome broken = Dsdplot(CampaignArgs(page, days));
   EXPECT_EQ(broken.status, 1);
-  EXPECT_EQ(broken.err.rfind("dsdplot: error: " + days[30].path + ": cannot open as netCDF", 0), 0u)
+  EXPECT_EQ(
+      broken.err.rfind("dsdplot: error: cannot read '" + days[30].path + "': not a netCDF file", 0),
+      0u)
       << broken.err;
   EXPECT_FALSE(std::filesystem::exists(page));
 }
@@ -910,6 +912,7 @@ struct Failure {
                             const std::filesystem::path&)>
       spoil;
   std::vector<std::string> also_named;  // other files the message names, by date
+  bool unreadable = false;              // the file cannot be read: "cannot read 'FILE': ..."
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -928,7 +931,9 @@ TEST_P(CampaignFailureTest, NamesTheFilesAndWritesNothing) {
   const Outcome run = Dsdplot(args);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.out.empty()) << run.out;
-  EXPECT_EQ(run.err.rfind("dsdplot: error: " + named + ":", 0), 0u) << run.err;
+  const std::string start = GetParam().unreadable ? "dsdplot: error: cannot read '" + named + "': "
+                                                  : "dsdplot: error: " + named + ": ";
+  EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   for (const std::string& date : GetParam().also_named) {
     const auto other =
@@ -982,7 +987,8 @@ INSTANTIATE_TEST_SUITE_P(
                               extra.push_back((dir / "nowhere_c.01.nc").string());
                               return extra.back();
                             },
-                            {}},
+                            {},
+                            true},
                     Failure{"not_netcdf",
                             [](std::vector<DayFixture>&, std::vector<std::string>& extra,
                                const std::filesystem::path& dir) {
@@ -990,7 +996,8 @@ INSTANTIATE_TEST_SUITE_P(
                               dsdtest::WriteFile(extra.back(), "not a netCDF file\n");
                               return extra.back();
                             },
-                            {}}),
+                            {},
+                            true}),
     [](const testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
 
 // A page name that is not an SVG's is refused before anything is read, so

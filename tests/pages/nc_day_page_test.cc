@@ -302,7 +302,7 @@ TEST(NcDayPageTest, FileThatIsNoDayFileIsAnErrorAndNoPage) {
   const Outcome run = Dsdplot({file});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.out.empty());
-  EXPECT_EQ(run.err.rfind("dsdplot: error: " + file + ": ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("dsdplot: error: cannot read '" + file + "': ", 0), 0u) << run.err;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "day_c.01.svg"));
 }
 
@@ -316,8 +316,8 @@ TEST(NcDayPageTest, MissingVariableIsNamed) {
   dsdtest::MakeDays(dir.path(), {day});
   const Outcome run = Dsdplot({day.path});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "dsdplot: error: " + day.path +
-                         ": no variable 'minute_status'; not a day file of dsdnc?\n");
+  EXPECT_EQ(run.err, "dsdplot: error: cannot read '" + day.path +
+                         "': no variable 'minute_status'; not a day file of dsdnc?\n");
 }
 
 }  // namespace

@@ -1,0 +1,488 @@
+// dsdplot on netCDF day files that dsdnc wrote and the test then spoiled:
+// corrupt bytes that crash or hang the library, a cut file, variables of
+// the wrong type, rank or length, shapes whose size wraps, statuses beyond
+// the enumeration, bounds that are no numbers. Every one must end in exit
+// status 1 and one line naming the file, soon, for the day page and for a
+// campaign read by one process or by several, and no reading process may
+// outlive a dsdplot that is stopped.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netcdf.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dayread/nc_day_stream.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/programs.h"
+
+namespace {
+
+using dsdtest::TempDir;
+
+// ----- Spoiling a day file -----
+
+void Nc(int rc, const char* what) {
+  if (rc != NC_NOERR) throw std::runtime_error(std::string(what) + ": " + nc_strerror(rc));
+}
+
+// Opens `path` for writing, lets `change` define (define mode) and then
+// write (data mode), and closes it.
+void Modify(const std::string& path, const std::function<void(int)>& define,
+            const std::function<void(int)>& write = {}) {
+  int ncid = 0;
+  Nc(nc_open(path.c_str(), NC_WRITE, &ncid), "open");
+  Nc(nc_redef(ncid), "redef");
+  define(ncid);
+  Nc(nc_enddef(ncid), "enddef");
+  if (write) write(ncid);
+  Nc(nc_close(ncid), "close");
+}
+
+int VarId(int ncid, const char* name) {
+  int varid = 0;
+  Nc(nc_inq_varid(ncid, name, &varid), name);
+  return varid;
+}
+
+int DimId(int ncid, const char* name) {
+  int dimid = 0;
+  Nc(nc_inq_dimid(ncid, name, &dimid), name);
+  return dimid;
+}
+
+// A copy of `from` that the library rewrote: dsdnc's own files, made in
+// memory, open only for reading.
+void CopyThroughTheLibrary(const std::string& from, const std::string& to) {
+  int in = 0;
+  int out = 0;
+  int dims = 0;
+  int vars = 0;
+  int atts = 0;
+  Nc(nc_open(from.c_str(), NC_NOWRITE, &in), "open");
+  Nc(nc_create(to.c_str(), NC_NETCDF4 | NC_CLOBBER, &out), "create");
+  Nc(nc_inq(in, &dims, &vars, &atts, nullptr), "inq");
+  for (int i = 0; i < atts; ++i) {
+    char name[NC_MAX_NAME + 1] = {};
+    Nc(nc_inq_attname(in, NC_GLOBAL, i, name), "attribute");
+    Nc(nc_copy_att(in, NC_GLOBAL, name, out, NC_GLOBAL), name);
+  }
+  for (int i = 0; i < dims; ++i) {
+    char name[NC_MAX_NAME + 1] = {};
+    std::size_t length = 0;
+    int id = 0;
+    Nc(nc_inq_dim(in, i, name, &length), "dimension");
+    Nc(nc_def_dim(out, name, length, &id), name);
+  }
+  for (int i = 0; i < vars; ++i) Nc(nc_copy_var(in, i, out), "variable");
+  Nc(nc_close(out), "close");
+  Nc(nc_close(in), "close");
+}
+
+// Moves the variable aside and defines one of that name over `dims`.
+int Redefine(int ncid, const char* name, nc_type type, const std::vector<int>& dims) {
+  Nc(nc_rename_var(ncid, VarId(ncid, name), (std::string("old_") + name).c_str()), "rename");
+  int varid = 0;
+  Nc(nc_def_var(ncid, name, type, static_cast<int>(dims.size()), dims.data(), &varid), name);
+  return varid;
+}
+
+int NewDim(int ncid, const char* name, std::size_t length) {
+  int dimid = 0;
+  Nc(nc_def_dim(ncid, name, length, &dimid), name);
+  return dimid;
+}
+
+void PutFloats(int ncid, const char* name, std::size_t count, float value) {
+  const std::vector<float> values(count, value);
+  Nc(nc_put_var_float(ncid, VarId(ncid, name), values.data()), name);
+}
+
+// The objects of the file's global heap (the dimension lists of the
+// variables live there): where each one's 8-byte size field lies.
+std::vector<std::size_t> HeapObjectSizes(const std::string& bytes) {
+  std::vector<std::size_t> fields;
+  const std::size_t heap = bytes.find("GCOL");
+  if (heap == std::string::npos || heap + 16 > bytes.size()) return fields;
+  auto u64 = [&bytes](std::size_t at) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, bytes.data() + at, sizeof v);  // little-endian as the file
+    return v;
+  };
+  const std::uint64_t end = heap + u64(heap + 8);
+  for (std::size_t at = heap + 16; at + 16 <= end && at + 16 <= bytes.size();) {
+    const auto index = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                                  static_cast<unsigned char>(bytes[at + 1]) << 8);
+    if (index == 0) break;  // the free space
+    fields.push_back(at + 8);
+    at += 16 + (u64(at + 8) + 7) / 8 * 8;
+  }
+  return fields;
+}
+
+void SetU64(std::string* bytes, std::size_t at, std::uint64_t value) {
+  std::memcpy(bytes->data() + at, &value, sizeof value);
+}
+
+struct Spoil {
+  const char* name;
+  std::function<void(const std::string& path)> apply;
+  // Spoils the bytes dsdnc wrote rather than a file the library rewrote
+  // (which lays out its heap otherwise).
+  bool of_bytes = false;
+};
+
+void PrintTo(const Spoil& s, std::ostream* os) { *os << s.name; }
+
+const std::vector<Spoil>& Spoils() {
+  static const std::vector<Spoil> spoils = {
+      // A heap object said to be 4 bytes longer than it is sends the
+      // library round the heap for ever.
+      {"endless_heap_walk",
+       [](const std::string& path) {
+         std::string bytes = dsdtest::ReadFile(path);
+         const std::vector<std::size_t> sizes = HeapObjectSizes(bytes);
+         ASSERT_FALSE(sizes.empty()) << "no global heap in " << path;
+         const std::size_t at = sizes[sizes.size() / 2];
+         std::uint64_t size = 0;
+         std::memcpy(&size, bytes.data() + at, sizeof size);
+         SetU64(&bytes, at, size + 4);
+         dsdtest::WriteFile(path, bytes);
+       },
+       true},
+      {"cut_in_half",
+       [](const std::string& path) {
+         const std::string bytes = dsdtest::ReadFile(path);
+         dsdtest::WriteFile(path, bytes.substr(0, bytes.size() / 2));
+       },
+       true},
+      // Read with a start and count of one element each, the library
+      // would write a second index past them.
+      {"rank_two_series",
+       [](const std::string& path) {
+         Modify(path, [](int nc) {
+           Redefine(nc, "ombrometer_amount", NC_FLOAT, {DimId(nc, "time"), NewDim(nc, "one", 1)});
+         });
+       }},
+      // 32 x (2^59 + 45) values wrap a 64-bit count to exactly 1440.
+      {"shape_that_wraps",
+       [](const std::string& path) {
+         Modify(path, [](int nc) {
+           const int varid = Redefine(nc, "R", NC_FLOAT,
+                                      {NewDim(nc, "a", 32), NewDim(nc, "b", (1ull << 59) + 45)});
+           const std::size_t chunks[] = {1, 1024};
+           Nc(nc_def_var_chunking(nc, varid, NC_CHUNKED, chunks), "chunking");
+         });
+       }},
+      {"series_one_longer",
+       [](const std::string& path) {
+         Modify(
+             path, [](int nc) { Redefine(nc, "R", NC_FLOAT, {NewDim(nc, "time_long", 1441)}); },
+             [](int nc) { PutFloats(nc, "R", 1441, 1.0f); });
+       }},
+      {"class_table_one_longer",
+       [](const std::string& path) {
+         Modify(
+             path,
+             [](int nc) {
+               Redefine(nc, "diameter_bin_lower", NC_FLOAT, {NewDim(nc, "classes_long", 21)});
+             },
+             [](int nc) { PutFloats(nc, "diameter_bin_lower", 21, 0.5f); });
+       }},
+      {"series_of_doubles",
+       [](const std::string& path) {
+         Modify(path, [](int nc) { Redefine(nc, "Z", NC_DOUBLE, {DimId(nc, "time")}); });
+       }},
+      {"status_six",
+       [](const std::string& path) {
+         Modify(
+             path, [](int) {},
+             [](int nc) {
+               const std::size_t minute = 700;
+               const signed char six = 6;
+               Nc(nc_put_var1_schar(nc, VarId(nc, "minute_status"), &minute, &six), "status");
+             });
+       }},
+      {"class_bound_not_a_number",
+       [](const std::string& path) {
+         Modify(
+             path, [](int) {},
+             [](int nc) {
+               const std::size_t cls = 3;
+               const float nan = std::numeric_limits<float>::quiet_NaN();
+               Nc(nc_put_var1_float(nc, VarId(nc, "diameter_bin_lower"), &cls, &nan), "bound");
+             });
+       }},
+      // A station name that declares two gigabytes: refused for its length,
+      // never taken for a file without a station.
+      {"station_too_long_to_read",
+       [](const std::string& path) {
+         Modify(path, [](int nc) {
+           const int name = NewDim(nc, "name_length", std::size_t{1} << 31);
+           int varid = 0;
+           Nc(nc_def_var(nc, "station_name", NC_CHAR, 1, &name, &varid), "station_name");
+           const std::size_t chunk = 1 << 20;
+           Nc(nc_def_var_chunking(nc, varid, NC_CHUNKED, &chunk), "chunking");
+         });
+       }},
+  };
+  return spoils;
+}
+
+// ----- The days -----
+
+dsdtest::Command Program(const std::string& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& dir) {
+  dsdtest::Command command;
+  command.program = program;
+  command.args = args;
+  command.dir = dir;
+  command.timeout_seconds = 30;
+  return command;
+}
+
+// The example day as dsdnc writes it, and copies of it dated day by day for
+// campaigns, made once for all tests.
+class Days {
+ public:
+  static const Days& Get() {
+    static const Days days;
+    return days;
+  }
+  // The example day as dsdnc wrote it, and as the library rewrote it.
+  const std::string& day() const { return day_; }
+  const std::string& writable() const { return writable_; }
+  // Day `i` of a campaign: the example day on 2024-06-(1+i) or later (the
+  // example itself is of 2023-08-23).
+  std::string Dated(std::int32_t i) const { return (dir_.path() / Name(i)).string(); }
+  const std::filesystem::path& dir() const { return dir_.path(); }
+
+  static std::string Name(std::int32_t i) { return "d" + std::to_string(i) + "_c.01.nc"; }
+
+  // A copy of day `i` named `name` in `dir`.
+  static std::string CopyOf(const std::string& from, const std::filesystem::path& dir,
+                            const std::string& name) {
+    const std::filesystem::path to = dir / name;
+    std::filesystem::copy_file(from, to);
+    return to.string();
+  }
+
+  static constexpr std::int32_t kMany = 40;
+
+ private:
+  Days() {
+    std::filesystem::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd",
+                               dir_.path() / "day.dsd");
+    const dsdtest::ProcessResult run =
+        dsdtest::RunProcess(Program(DSDNC_EXE, {"day.dsd"}, dir_.path()));
+    if (run.exit_status != 0) throw std::runtime_error("dsdnc failed: " + run.err);
+    day_ = (dir_.path() / "day_c.01.nc").string();
+    writable_ = (dir_.path() / "rewritten_c.01.nc").string();
+    CopyThroughTheLibrary(day_, writable_);
+    for (std::int32_t i = 0; i < kMany; ++i) {
+      const std::string copy = CopyOf(writable_, dir_.path(), Name(i));
+      char units[64];
+      std::snprintf(units, sizeof units, "minutes since 2024-%02d-%02d 00:00:00", 6 + i / 28,
+                    1 + i % 28);
+      Modify(copy, [&units](int nc) {
+        Nc(nc_put_att_text(nc, VarId(nc, "time"), "units", std::strlen(units), units), "units");
+      });
+    }
+  }
+
+  TempDir dir_;
+  std::string day_;
+  std::string writable_;
+};
+
+dsdtest::ProcessResult Dsdplot(const std::vector<std::string>& args,
+                               const std::filesystem::path& dir) {
+  return dsdtest::RunProcess(Program(dsdtest::DsdplotPath(), args, dir));
+}
+
+// The one line of a file that cannot be read.
+void ExpectRefused(const dsdtest::ProcessResult& run, const std::string& file) {
+  EXPECT_EQ(run.exit_status, 1) << "signal " << run.signal;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  EXPECT_EQ(run.err.rfind("dsdplot: error: cannot read '" + file + "': ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+}
+
+class MalformedDayTest : public testing::TestWithParam<Spoil> {
+ protected:
+  // A copy of the day spoiled as the case says: of dsdnc's own file (dated
+  // 2023-08-23) or of the rewritten `dated` one.
+  std::string Spoiled(const std::string& dated, const std::string& name) {
+    const Spoil& spoil = GetParam();
+    const std::string path =
+        Days::CopyOf(spoil.of_bytes ? Days::Get().day() : dated, dir_.path(), name);
+    spoil.apply(path);
+    return path;
+  }
+
+  TempDir dir_;
+};
+
+// Guards against a crash, a hang or a page drawn from a file the day page
+// cannot trust.
+TEST_P(MalformedDayTest, DayPageRefusesIt) {
+  const std::string file = Spoiled(Days::Get().writable(), "day_c.01.nc");
+  const auto start = std::chrono::steady_clock::now();
+  ExpectRefused(Dsdplot({file}, dir_.path()), file);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "day_c.01.svg"));
+}
+
+// Guards against a campaign read by one process that dies with the file
+// or names another.
+TEST_P(MalformedDayTest, CampaignOfAFewDaysRefusesIt) {
+  const Days& days = Days::Get();
+  const std::string bad = Spoiled(days.Dated(1), Days::Name(1));
+  const std::vector<std::string> args = {"--campaign", "season.svg", days.Dated(0), bad,
+                                         days.Dated(2)};
+  ASSERT_EQ(dsdplot::NcReadWorkers(3), 1);
+  ExpectRefused(Dsdplot(args, dir_.path()), bad);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "season.svg"));
+}
+
+// Guards against the reading processes of a large campaign losing the
+// file's name or its reason ("ended early").
+TEST_P(MalformedDayTest, CampaignReadInSeveralProcessesRefusesIt) {
+  const Days& days = Days::Get();
+  std::vector<std::string> args = {"--campaign", "season.svg"};
+  std::string bad;
+  for (std::int32_t i = 0; i < Days::kMany; ++i) {
+    args.push_back(i == 30 ? (bad = Spoiled(days.Dated(i), Days::Name(i))) : days.Dated(i));
+  }
+  ASSERT_GT(dsdplot::NcReadWorkers(Days::kMany), 1) << "one process would read the days";
+  ExpectRefused(Dsdplot(args, dir_.path()), bad);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "season.svg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoils, MalformedDayTest, testing::ValuesIn(Spoils()),
+                         [](const testing::TestParamInfo<Spoil>& p) { return p.param.name; });
+
+// The dated copies themselves are good days: the failures above are the
+// spoils' alone.
+TEST(MalformedDayBaseTest, UnspoiledDaysAreDrawn) {
+  const Days& days = Days::Get();
+  TempDir dir;
+  for (const std::string& from : {days.day(), days.writable()}) {
+    std::filesystem::remove(dir.path() / "day_c.01.nc");
+    const std::string day = Days::CopyOf(from, dir.path(), "day_c.01.nc");
+    const dsdtest::ProcessResult page = Dsdplot({day}, dir.path());
+    EXPECT_EQ(page.exit_status, 0) << page.err;
+  }
+  std::vector<std::string> args = {"--campaign", "season.svg"};
+  for (std::int32_t i = 0; i < Days::kMany; ++i) args.push_back(days.Dated(i));
+  const dsdtest::ProcessResult campaign = Dsdplot(args, dir.path());
+  EXPECT_EQ(campaign.exit_status, 0) << campaign.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "season.svg"));
+}
+
+// Guards against a crash of the library in the drawing process: every
+// object of the global heap in turn said to be exabytes long. The library
+// reads some of them without harm; where it fails or crashes, dsdplot
+// still ends with its one line.
+TEST(MalformedDayHeapTest, HugeHeapObjectsNeverTakeDsdplotDown) {
+  TempDir dir;
+  const std::string original = dsdtest::ReadFile(Days::Get().day());
+  const std::vector<std::size_t> sizes = HeapObjectSizes(original);
+  ASSERT_FALSE(sizes.empty());
+  std::int32_t refused = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    SCOPED_TRACE("heap object " + std::to_string(i));
+    std::string bytes = original;
+    SetU64(&bytes, sizes[i], std::uint64_t{1} << 60);
+    const std::string file = dir.File("day_c.01.nc");
+    dsdtest::WriteFile(file, bytes);
+    const dsdtest::ProcessResult run = Dsdplot({file}, dir.path());
+    ASSERT_EQ(run.signal, 0);
+    if (run.exit_status == 0) continue;
+    ExpectRefused(run, file);
+    ++refused;
+  }
+  EXPECT_GT(refused, 0) << "no object's size mattered to the library";
+}
+
+// ----- Stopping dsdplot -----
+
+// The line of /proc/PID/stat ("pid (name) state ppid ..."); read as a
+// stream, as /proc gives its files no size.
+std::string ProcStat(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The processes whose parent is `pid`, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return children;
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t candidate = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (candidate <= 0) continue;
+    const std::string stat = ProcStat(entry->d_name);
+    const std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) continue;
+    // "pid (name) state ppid ..."
+    const pid_t parent = static_cast<pid_t>(std::atoi(stat.c_str() + paren + 4));
+    if (parent == pid) children.push_back(candidate);
+  }
+  ::closedir(proc);
+  return children;
+}
+
+bool Alive(pid_t pid) {
+  const std::string stat = ProcStat(std::to_string(pid));
+  const std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
+}
+
+// Guards against reading processes left running as orphans (one stuck in
+// the library's endless loop) when dsdplot is stopped.
+TEST(MalformedDayStopTest, NoReadingProcessOutlivesAStoppedDsdplot) {
+  const Days& days = Days::Get();
+  TempDir dir;
+  std::vector<std::string> args = {"--campaign", "season.svg"};
+  for (std::int32_t i = 0; i < Days::kMany; ++i) {
+    args.push_back(i == 0 ? Days::CopyOf(days.day(), dir.path(), Days::Name(0)) : days.Dated(i));
+  }
+  Spoils().front().apply(args[2]);  // the first day hangs the library
+  dsdtest::RunningProcess run =
+      dsdtest::StartProcess(Program(dsdtest::DsdplotPath(), args, dir.path()));
+  ASSERT_GT(run.pid(), 0);
+  std::vector<pid_t> readers;
+  for (int tries = 0; tries < 200 && readers.size() < 2; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    readers = ChildrenOf(run.pid());
+  }
+  ASSERT_GE(readers.size(), 2u) << "the reading processes did not start";
+  ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+  const dsdtest::ProcessResult stopped = dsdtest::Wait(run);
+  EXPECT_EQ(stopped.signal, SIGTERM);
+  for (const pid_t reader : readers) {
+    bool gone = false;
+    for (int tries = 0; tries < 200 && !gone; ++tries) {
+      gone = !Alive(reader);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gone) << "reading process " << reader << " still runs";
+  }
+}
+
+}  // namespace
