@@ -121,13 +121,17 @@ Range NiceRange(const std::vector<double>& values, bool from_zero, Range fallbac
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
   }
-  if (hi - lo <= 0.0) {
-    lo -= 1.0;
-    hi += 1.0;
+  if (!(hi - lo > 0.0)) {
+    // One value: room around it, in proportion to it where 1 would be
+    // lost in its rounding (a range of no width maps every value to NaN).
+    const double pad = std::max(1.0, std::fabs(lo) * 0.5);
+    lo -= pad;
+    hi += pad;
   }
   const double step = NiceStep(hi - lo);
   Range range{std::floor(lo / step) * step, std::ceil(hi / step) * step};
   if (range.hi <= range.lo) range.hi = range.lo + step;
+  if (!(range.hi > range.lo) || !std::isfinite(range.hi - range.lo)) return fallback;
   return range;
 }
 

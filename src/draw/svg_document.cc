@@ -1,5 +1,6 @@
 #include "draw/svg_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -36,6 +37,8 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
   if (lead == 0xEF && second == 0xBF && static_cast<unsigned char>(text[i + 2]) >= 0xBE) return 0;
   return length;
 }
+
+bool Finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 
@@ -90,6 +93,7 @@ void SvgDocument::BeginGroup(std::string_view attributes) {
 void SvgDocument::EndGroup() { out_ += "</g>\n"; }
 
 void SvgDocument::Line(Point from, Point to, std::string_view attributes) {
+  if (!Finite(from) || !Finite(to)) return;
   out_ += "<line x1=\"" + FormatCoordinate(from.x) + "\" y1=\"" + FormatCoordinate(from.y) +
           "\" x2=\"" + FormatCoordinate(to.x) + "\" y2=\"" + FormatCoordinate(to.y) + "\" ";
   out_ += attributes;
@@ -98,6 +102,7 @@ void SvgDocument::Line(Point from, Point to, std::string_view attributes) {
 
 void SvgDocument::Rect(double x, double y, double width, double height,
                        std::string_view attributes) {
+  if (!Finite({x, y}) || !Finite({width, height})) return;
   out_ += "<rect x=\"" + FormatCoordinate(x) + "\" y=\"" + FormatCoordinate(y) + "\" width=\"" +
           FormatCoordinate(width) + "\" height=\"" + FormatCoordinate(height) + "\" ";
   out_ += attributes;
@@ -105,6 +110,7 @@ void SvgDocument::Rect(double x, double y, double width, double height,
 }
 
 void SvgDocument::Circle(Point centre, double radius, std::string_view attributes) {
+  if (!Finite(centre) || !std::isfinite(radius)) return;
   out_ += "<circle cx=\"" + FormatCoordinate(centre.x) + "\" cy=\"" + FormatCoordinate(centre.y) +
           "\" r=\"" + FormatCoordinate(radius) + "\" ";
   out_ += attributes;
@@ -112,10 +118,15 @@ void SvgDocument::Circle(Point centre, double radius, std::string_view attribute
 }
 
 void SvgDocument::Polyline(const std::vector<Point>& points, std::string_view attributes) {
+  const auto finite = std::count_if(points.begin(), points.end(), Finite);
+  if (finite < 2) return;
   out_ += "<polyline points=\"";
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (i > 0) out_ += ' ';
-    out_ += FormatCoordinate(points[i].x) + "," + FormatCoordinate(points[i].y);
+  bool first = true;
+  for (const Point& p : points) {
+    if (!Finite(p)) continue;
+    if (!first) out_ += ' ';
+    first = false;
+    out_ += FormatCoordinate(p.x) + "," + FormatCoordinate(p.y);
   }
   out_ += "\" fill=\"none\" ";
   out_ += attributes;
@@ -123,6 +134,7 @@ void SvgDocument::Polyline(const std::vector<Point>& points, std::string_view at
 }
 
 void SvgDocument::Text(Point at, std::string_view text, std::string_view attributes) {
+  if (!Finite(at)) return;
   out_ += "<text x=\"" + FormatCoordinate(at.x) + "\" y=\"" + FormatCoordinate(at.y) + "\" ";
   out_ += attributes;
   out_ += ">" + EscapeText(text) + "</text>\n";

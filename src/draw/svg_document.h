@@ -2,7 +2,9 @@
 //
 // Elements are appended one per line in the order they are drawn; later
 // elements paint over earlier ones. Coordinates are written with two
-// decimals. Attribute texts passed in (style, id, class) are written as
+// decimals; an element with a coordinate that is no finite number (a value
+// a scale cannot place) is left out, as is a polyline's such point, so the
+// page never holds "nan" or "inf". Attribute texts passed in (style, id, class) are written as
 // given; Text() escapes its content for XML and keeps only printable ASCII
 // and the well-formed UTF-8 of characters that XML allows, writing one '?'
 // for every other byte, so any file name can be shown.
@@ -30,7 +32,7 @@ class SvgDocument {
   void Line(Point from, Point to, std::string_view attributes);
   void Rect(double x, double y, double width, double height, std::string_view attributes);
   void Circle(Point centre, double radius, std::string_view attributes);
-  // Needs at least two points.
+  // Needs at least two points with finite coordinates.
   void Polyline(const std::vector<Point>& points, std::string_view attributes);
   void Text(Point at, std::string_view text, std::string_view attributes);
   // Raw markup, for definitions such as clip paths.

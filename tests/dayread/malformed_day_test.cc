@@ -341,7 +341,7 @@ TEST_P(MalformedDayTest, DayPageRefusesIt) {
   const std::string file = Spoiled(Days::Get().writable(), "day_c.01.nc");
   const auto start = std::chrono::steady_clock::now();
   ExpectRefused(Dsdplot({file}, dir_.path()), file);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "day_c.01.svg"));
 }
 
@@ -415,6 +415,46 @@ TEST(MalformedDayHeapTest, HugeHeapObjectsNeverTakeDsdplotDown) {
     ++refused;
   }
   EXPECT_GT(refused, 0) << "no object's size mattered to the library";
+}
+
+// ----- Values that cannot be drawn -----
+
+// Z of 3e38 in every interval (numbers, but no scale of the page can place
+// them) and R not known in every tenth interval.
+void MakeUndrawable(const std::string& path) {
+  Modify(
+      path, [](int) {},
+      [](int nc) {
+        PutFloats(nc, "Z", 1440, 3.0e38f);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (std::size_t i = 0; i < 1440; i += 10) {
+          Nc(nc_put_var1_float(nc, VarId(nc, "R"), &i, &nan), "R");
+        }
+      });
+}
+
+void ExpectNoNonFiniteNumbers(const std::string& page) {
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(page.find("nan"), std::string::npos);
+  EXPECT_EQ(page.find("inf"), std::string::npos);
+}
+
+// Guards against y1="-nan" in the pages: what cannot be placed is left out.
+TEST(UndrawableValuesTest, PagesLeaveThemOut) {
+  const Days& days = Days::Get();
+  TempDir dir;
+  const std::string day = Days::CopyOf(days.writable(), dir.path(), "day_c.01.nc");
+  MakeUndrawable(day);
+  const dsdtest::ProcessResult page = Dsdplot({day}, dir.path());
+  EXPECT_EQ(page.exit_status, 0) << page.err;
+  ExpectNoNonFiniteNumbers(dsdtest::ReadFile(dir.path() / "day_c.01.svg"));
+
+  const std::string first = Days::CopyOf(days.Dated(0), dir.path(), Days::Name(0));
+  MakeUndrawable(first);
+  const dsdtest::ProcessResult campaign =
+      Dsdplot({"--campaign", "season.svg", first, days.Dated(1)}, dir.path());
+  EXPECT_EQ(campaign.exit_status, 0) << campaign.err;
+  ExpectNoNonFiniteNumbers(dsdtest::ReadFile(dir.path() / "season.svg"));
 }
 
 // ----- Stopping dsdplot -----

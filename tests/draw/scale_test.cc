@@ -49,6 +49,19 @@ TEST(ScaleTest, NiceRangeEndsOnWholeSteps) {
   EXPECT_DOUBLE_EQ(r.hi, 3.0);
 }
 
+// Guards against a range of no width (every value mapped to NaN) from one
+// value so large that 1 is lost in its rounding, as a day of Z = 3e38 gives.
+TEST(ScaleTest, NiceRangeOfOneHugeValueHasWidth) {
+  for (const double v : {3.0e38, -3.0e38, 1.0e300}) {
+    const Range r = NiceRange({v, v}, false, {0.0, 1.0});
+    EXPECT_LT(r.lo, v);
+    EXPECT_GT(r.hi, v);
+    const double y = Scale::Linear(r, 100.0, 0.0).Map(v);
+    EXPECT_GT(y, 0.0) << v;
+    EXPECT_LT(y, 100.0) << v;
+  }
+}
+
 TEST(ScaleTest, LogScaleLabelsDecadesAndLeavesOutWhatItCannotShow) {
   const Scale scale = Scale::Log({0.01, 100.0}, 200.0, 0.0);
   std::vector<std::string> labels;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,34 @@ TEST(SvgDocumentTest, EscapeTextKeepsOnlyWellFormedXmlCharacters) {
   for (const EscapeCase& c : cases) {
     EXPECT_EQ(EscapeText(c.text), c.escaped) << c.name;
   }
+}
+
+// Guards against y1="-nan" in a page: an element a scale could not place
+// is left out, and so is a polyline's point, never written as "nan".
+TEST(SvgDocumentTest, NonFiniteCoordinatesAreLeftOut) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  SvgDocument doc(100.0, 50.0);
+  doc.Line({1.0, nan}, {2.0, 3.0}, "");
+  doc.Rect(1.0, 2.0, inf, 3.0, "");
+  doc.Circle({nan, 1.0}, 2.0, "");
+  doc.Text({1.0, -inf}, "label", "");
+  doc.Polyline({{1.0, 2.0}, {nan, 3.0}}, "");
+  doc.Polyline({{1.0, 2.0}, {2.0, nan}, {3.0, 4.0}}, R"(id="kept")");
+  doc.Line({1.0, 2.0}, {3.0, 4.0}, R"(id="line")");
+  const std::string svg = doc.Finish();
+  EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("<rect"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("<circle"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("<text"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(R"(points="1.00,2.00 3.00,4.00" fill="none" id="kept")"), std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find(R"(<line x1="1.00" y1="2.00" x2="3.00" y2="4.00" id="line")"),
+            std::string::npos)
+      << svg;
+  EXPECT_EQ(svg.find("<line"), svg.rfind("<line")) << "only the finite line: " << svg;
+  EXPECT_EQ(svg.find("<polyline"), svg.rfind("<polyline")) << svg;
 }
 
 }  // namespace
