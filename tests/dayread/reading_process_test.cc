@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,9 +24,10 @@ using dsdplot::AllowCpuForOneFile;
 using dsdplot::EnterReadingProcess;
 using dsdplot::ReadingProcessEnd;
 
-// Runs `body` in a reading process and returns its wait status.
+// Runs `body` in a reading process and returns its wait status; *cpu is
+// the CPU time it took, in seconds.
 template <typename Body>
-int InReadingProcess(Body body) {
+int InReadingProcess(Body body, double* cpu = nullptr) {
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -35,7 +37,12 @@ int InReadingProcess(Body body) {
     ::_exit(0);
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0) {
+  }
+  if (cpu != nullptr) {
+    *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   }
   return status;
 }
@@ -51,15 +58,17 @@ TEST(ReadingProcessTest, CrashIsNamedWithItsSignal) {
 // Guards against an endless loop of the library stalling dsdplot: the CPU
 // limit ends it after one file's allowance.
 TEST(ReadingProcessTest, EndlessLoopEndsAtTheCpuLimit) {
-  const auto start = std::chrono::steady_clock::now();
-  const int status = InReadingProcess([] {
-    volatile std::uint64_t spin = 0;
-    for (;;) spin = spin + 1;
-  });
-  const auto took = std::chrono::steady_clock::now() - start;
+  double cpu = 0.0;
+  const int status = InReadingProcess(
+      [] {
+        volatile std::uint64_t spin = 0;
+        for (;;) spin = spin + 1;
+      },
+      &cpu);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGXCPU);
-  EXPECT_LE(took, std::chrono::seconds(dsdplot::kReadingCpuSeconds + 2));
+  EXPECT_GE(cpu, dsdplot::kReadingCpuSeconds - 1.0);
+  EXPECT_LE(cpu, dsdplot::kReadingCpuSeconds + 0.5);
   EXPECT_EQ(ReadingProcessEnd(status),
             "the netCDF library ran for more than 2 s of CPU time on it");
 }
