@@ -82,11 +82,14 @@ std::set<std::string> ManOptions(const std::string& page) {
   return OptionsIn(Section(ManText(ReadFile(SourceDir() / "man" / page)), ".SH OPTIONS", ".SH"));
 }
 
+// Guards against the option finder of these tests missing options or taking
+// other words for them.
 TEST(OptionsInTest, FindsOptionsOnly) {
   EXPECT_EQ(OptionsIn("Usage: x [--out DIR] [--] [FILE...]\n  -h, --help=yes  the Z-R fit, '-'"),
             (std::set<std::string>{"--out", "--", "-h", "--help"}));
 }
 
+// Guards against the manual page and --help listing different options.
 TEST(ManPageTest, DsdevalListsExactlyTheOptionsOfItsHelp) {
   const std::set<std::string> help = OptionsIn(Help(dsdtest::DsdevalPath()));
   EXPECT_EQ(help, (std::set<std::string>{"--output-dir", "--help", "--version", "--"}));
@@ -94,6 +97,7 @@ TEST(ManPageTest, DsdevalListsExactlyTheOptionsOfItsHelp) {
 }
 
 #ifdef DSDPLOT_EXE
+// Guards against dsdplot's manual page and --help listing different options.
 TEST(ManPageTest, DsdplotListsExactlyTheOptionsOfItsHelp) {
   // The option that shows the help is one, whether the help names it or not.
   std::set<std::string> help = OptionsIn(Help(DSDPLOT_EXE));
@@ -129,12 +133,15 @@ TEST(ManPageTest, SynopsisAndReadmeShowTheUsageOfHelp) {
   }
 }
 
+// Guards against the README's option table and --help listing different
+// options.
 TEST(ReadmeTest, OptionTableListsExactlyTheOptionsOfHelp) {
   const std::string readme = ReadFile(SourceDir() / "README.md");
   EXPECT_EQ(OptionsIn(Section(readme, "### Options", "#")),
             OptionsIn(Help(dsdtest::DsdevalPath())));
 }
 
+// Guards against the README showing another version than --version.
 TEST(ReadmeTest, ShowsTheVersionLine) {
   const TempDir dir;
   const auto run = dsdtest::RunProgram(dir.path(), {dsdtest::DsdevalPath(), "--version"}, "");

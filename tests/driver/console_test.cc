@@ -75,6 +75,8 @@ const NameCase kNameCases[] = {
     {"my day\0"s, "my.dsd", "my.dsd ", "my.dsd"},
 };
 
+// Guards against a typed name completed, echoed or refused otherwise than the
+// console's rules say (blanks, 80 columns, ".dsd" in folders, NUL bytes).
 TEST(NameDialogueTest, CompletionEchoAndRefusal) {
   for (const NameCase& c : kNameCases) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
@@ -108,6 +110,8 @@ TEST(NameDialogueTest, NoRoomForTheExtensionNamesTheLimit) {
   }
 }
 
+// Guards against more than the first line being taken, a long line's rest
+// read as the next name, or a final carriage return kept in the name.
 TEST(NameDialogueTest, ReadsOneLineOfAtMostEightyBytes) {
   const ReadCase cases[] = {
       {"day1\nrest\n", ConsoleRead::kLine, "day1"},
@@ -176,6 +180,8 @@ TEST(RunDriverTest, AFailedConsoleReadEndsTheRun) {
   std::fclose(err);
 }
 
+// Guards against console lines laid out otherwise than list-directed output:
+// one leading blank, one blank before each number.
 TEST(FreeFormLineTest, OneLeadingBlankAndOneBlankBeforeEachNumber) {
   EXPECT_EQ(FreeFormLine().Text("Eingabedatei ?").Finish(), " Eingabedatei ?\n");
   EXPECT_EQ(

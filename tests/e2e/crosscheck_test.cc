@@ -33,6 +33,8 @@ dsdtest::ProcessResult RunCrosscheck(const fs::path& raw, const fs::path& out) {
   return dsdtest::RunProcess(command);
 }
 
+// Guards against the golden files drifting from what the independent
+// cross-check computes for the example day.
 TEST(Crosscheck, ExampleDayGivesTheGoldenFiles) {
   DSDTEST_NEED_CLIENT("python3", "python3");
   TempDir out;
@@ -52,6 +54,8 @@ TEST(Crosscheck, ExampleDayGivesTheGoldenFiles) {
 
 class CrosscheckHandMadeDay : public ::testing::TestWithParam<const char*> {};
 
+// Guards against the program departing from the independent cross-check on
+// hand-made days of odd, extreme and infinite values.
 TEST_P(CrosscheckHandMadeDay, ProgramWritesWhatTheCrosscheckComputes) {
   DSDTEST_NEED_CLIENT("python3", "python3");
   const std::string stem = GetParam();

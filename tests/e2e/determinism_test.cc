@@ -151,6 +151,8 @@ class DeterminismTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// Guards against anything but the input (a clock, uninitialised memory, the
+// environment) reaching the results.
 TEST_F(DeterminismTest, TwoRunsGiveTheSameBytes) {
   const RunRecord first = Run();
   ASSERT_EQ(first.exit_status, 0) << first.err;
@@ -185,6 +187,8 @@ TEST_F(DeterminismTest, LocaleOfTheEnvironmentChangesNothing) {
   }
 }
 
+// Guards against the working directory changing the files written or what
+// the console shows, for relative and absolute names alike.
 TEST_F(DeterminismTest, CurrentDirectoryChangesNothing) {
   const RunRecord here = Run();
   ASSERT_EQ(here.exit_status, 0) << here.err;

@@ -194,6 +194,9 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
+// Guards against doubtful input (unknown month names, a file without minute
+// lines, a last line without line feed) passing without its warning, or a
+// file without minutes passing for a dry day.
 TEST(DiagnosticsTest, DoubtfulInputIsReported) {
   for (const DiagnosticCase& c : Cases()) {
     SCOPED_TRACE(c.what);

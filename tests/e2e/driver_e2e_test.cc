@@ -84,6 +84,8 @@ struct RunCase {
 
 const std::string k74(74, 'x');
 
+// Guards against the program opening another file than the typed name's
+// completion, or echoing it otherwise.
 TEST(DriverEndToEnd, TypedNamesAreCompletedEchoedAndOpened) {
   const RunCase cases[] = {
       {"day1", {{"day1.dsd", ""}}, "day1.dsd ", "day1.dsd", "day1"},
@@ -132,6 +134,8 @@ struct FailCase {
   std::vector<std::string> err_holds;        // texts the error line names
 };
 
+// Guards against a failed run writing any file, more than one error line, or
+// anything on standard output past the prompt and echo.
 TEST(DriverEndToEnd, FailedRunsReportOneErrorLineAndCreateNothing) {
   const std::string k75(75, 'x');
   const std::string k76(76, 'x');

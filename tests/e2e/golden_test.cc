@@ -35,6 +35,8 @@ std::string ReadGolden(const std::string& name) {
   return text;
 }
 
+// Guards against any byte of the six files or the console of the example day
+// changing.
 TEST(ExampleDayGolden, ResultFilesAndConsoleEqualGoldenFiles) {
   TempDir dir;
   fs::copy_file(SourceDir() / "examples" / "day.dsd", dir.path() / "day.dsd");

@@ -30,6 +30,8 @@ constexpr const char* kHeader =
 // 8 of 10 drops in classes 6 to 8: the minute is reported as a test signal.
 constexpr const char* kTestSignal = " 37 -45 50 -100 2 0 0 0 0 3 3 2 0 0 0 0 0 0 0 0 0 0 0 0";
 
+// Guards against a line being held whole in memory: a 200 MB line must be
+// read within a small fixed amount.
 TEST(InputEndToEndTest, MinuteLineOf200MegabytesIsReadInBoundedMemory) {
   const TempDir dir;
   {
@@ -61,6 +63,8 @@ TEST(InputEndToEndTest, MinuteLineOf200MegabytesIsReadInBoundedMemory) {
   }
 }
 
+// Guards against warnings reaching standard output, or naming the wrong file
+// or line.
 TEST(InputEndToEndTest, WarningsGoToStandardErrorWithFileAndLine) {
   const TempDir dir;
   WriteFile(dir.path() / "day.dsd", std::string(kHeader) +                // lines 1-4

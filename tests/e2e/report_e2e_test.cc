@@ -83,6 +83,8 @@ std::set<std::string> FilesBelow(const fs::path& dir) {
   return files;
 }
 
+// Guards against a dry day giving no files, missing headers, or NaN in its
+// summaries.
 TEST(ReportEndToEndTest, DayWithoutDropsWritesHeadersAndZeroSummaries) {
   const TempDir dir;
   WriteFile(dir.path() / "day.dsd", DryDay());
@@ -103,6 +105,7 @@ TEST(ReportEndToEndTest, DayWithoutDropsWritesHeadersAndZeroSummaries) {
   EXPECT_EQ(kDiameterLine.size(), 124u);
 }
 
+// Guards against longer old result files keeping their tail after a new run.
 TEST(ReportEndToEndTest, ExistingResultFilesAreReplaced) {
   const TempDir dir;
   WriteFile(dir.path() / "day.dsd", DryDay());
@@ -117,6 +120,8 @@ TEST(ReportEndToEndTest, ExistingResultFilesAreReplaced) {
   }
 }
 
+// Guards against result files named after another part of the input's name
+// than the stem before its first ".dsd".
 TEST(ReportEndToEndTest, ResultFilesAreNamedAfterTheInput) {
   const std::string stem74(74, 'n');
   const struct {

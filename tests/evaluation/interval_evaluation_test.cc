@@ -227,6 +227,8 @@ PassRun RunPass(const DayGrid& grid, const ClassTables& tables, std::int32_t k,
 
 const DayDate kDate{17, 6, 2024};
 
+// Guards against any interval value or summary figure departing from the
+// hand-worked day.
 TEST(IntervalEvaluationTest, HandMadeDayGivesTheWorkedOutRecordsAndSummary) {
   const ClassTables tables = BuildClassTables();
   const std::vector<HandMinute> day = {
@@ -304,6 +306,7 @@ TEST(IntervalEvaluationTest, HandMadeDayGivesTheWorkedOutRecordsAndSummary) {
   }
 }
 
+// Guards against a 5-minute mean divided by the minutes with data instead of 5.
 TEST(IntervalEvaluationTest, FiveMinuteIntervalAveragesOverAllItsMinutes) {
   // Only 00:03 of 00:00-00:04 holds data; the mean still divides by 5.
   const ClassTables tables = BuildClassTables();
@@ -319,6 +322,8 @@ TEST(IntervalEvaluationTest, FiveMinuteIntervalAveragesOverAllItsMinutes) {
   for (int i = 1; i <= kClasses; ++i) EXPECT_EQ(v.spektj[i], grid->slot(3).spekt[i] / 5.0f);
 }
 
+// Guards against the last interval of the day stamped at its start or at
+// 00:00 of the next day.
 TEST(IntervalEvaluationTest, LastIntervalsOfTheDayAreStampedAtItsEnd) {
   const ClassTables tables = BuildClassTables();
   const auto grid = GridOf({{1437, 30, 31, 0.0f, 3000.0f, 3.0f}}, tables);  // 23:57
@@ -338,6 +343,8 @@ TEST(IntervalEvaluationTest, LastIntervalsOfTheDayAreStampedAtItsEnd) {
   }
 }
 
+// Guards against an interval whose N(D) is zero entering the Z-R fit (log of
+// zero) while it still counts as one with drops.
 TEST(IntervalEvaluationTest, IntervalWithDropsButZeroSpectrumIsCountedOutsideTheFit) {
   // 01:40 rains; 03:20 has drops whose N(D) is zero (activity factor 0).
   const ClassTables tables = BuildClassTables();
@@ -374,6 +381,8 @@ TEST(IntervalEvaluationTest, IntervalWithDropsButZeroSpectrumIsCountedOutsideThe
   EXPECT_EQ(line, " 20240617 03:20  3.3333" + zeros + "\n");
 }
 
+// Guards against a Z-R fit that is not the least-squares line (with two
+// points: the line through both).
 TEST(IntervalEvaluationTest, FitOfTwoIntervalsIsTheLineThroughBoth) {
   const ClassTables tables = BuildClassTables();
   const auto grid =
@@ -392,6 +401,8 @@ TEST(IntervalEvaluationTest, FitOfTwoIntervalsIsTheLineThroughBoth) {
   EXPECT_NEAR(static_cast<double>(run.totals.rega), a, 1e-4 * std::fabs(a) + 1e-5);
 }
 
+// Guards against the fit's quotients grouped otherwise, which changes the
+// last bits of a and b in the result files.
 TEST(IntervalEvaluationTest, FitFormsItsQuotientsInOrder) {
   // Sums for which a different grouping of the intercept changes its last bits.
   const struct {
@@ -447,6 +458,8 @@ TEST(IntervalEvaluationTest, FitWithoutSpreadShowsTheIeeeResults) {
   }
 }
 
+// Guards against the fit of a single interval giving other values than its
+// formulas do in single precision (a division by zero there).
 TEST(IntervalEvaluationTest, SingleFitIntervalOfARealDay) {
   const ClassTables tables = BuildClassTables();
   const auto grid = GridOf({{700, 400, 430, 0.0f, 8000.0f, 2.4f}}, tables);

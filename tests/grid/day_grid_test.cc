@@ -27,6 +27,8 @@ bool SameSlot(const MinuteSlot& a, const MinuteSlot& b) {
   return a.ntropf == b.ntropf && a.nktropf == b.nktropf && a.ombro == b.ombro && a.spekt == b.spekt;
 }
 
+// Guards against a grid that starts with stale values or accepts a minute
+// outside 0..1439.
 TEST(DayGridTest, StartsZeroAndHasExactlyTheMinutesOfTheDay) {
   const auto grid = std::make_unique<DayGrid>();
   for (std::int32_t m = 0; m < 1440; ++m) {
@@ -38,6 +40,8 @@ TEST(DayGridTest, StartsZeroAndHasExactlyTheMinutesOfTheDay) {
   }
 }
 
+// Guards against slots that overlap, so that writing one minute changes
+// another.
 TEST(DayGridTest, EachMinuteHasItsOwnSlot) {
   const auto grid = std::make_unique<DayGrid>();
   grid->slot(0).ntropf = 1;
@@ -53,6 +57,7 @@ TEST(DayGridTest, EachMinuteHasItsOwnSlot) {
   EXPECT_EQ(grid->slot(615).spekt[19], 0.0f);
 }
 
+// Guards against a write past either end of the day's array.
 TEST(DayGridDeathTest, AMinuteOutsideTheDayIsNeverWritten) {
   const auto grid = std::make_unique<DayGrid>();
   EXPECT_DEATH(grid->slot(-1).ntropf = 1, "");
@@ -98,6 +103,8 @@ const std::string kNoCounts1015 = "10 15 0 0 -3";
 // Short form without counts: wind, temperature, ombrometer.
 const std::string kShort = "0 0 120";
 
+// Guards against an accepted minute's counts landing in the wrong slot or
+// spilling into others.
 TEST_F(FilledGridTest, AnAcceptedMinuteFillsItsSlotOnly) {
   const auto grid = Fill({kAccepted1015});
   const MinuteSlot& s = grid->slot(615);
@@ -111,6 +118,7 @@ TEST_F(FilledGridTest, AnAcceptedMinuteFillsItsSlotOnly) {
   }
 }
 
+// Guards against an off-by-one at 00:00 and 23:59.
 TEST_F(FilledGridTest, FirstAndLastMinuteOfTheDay) {
   const auto grid = Fill({"0 0 0 0 90 -100 1 1 5 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1",
                           "23 59 0 0 90 -100 1 1 5 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"});

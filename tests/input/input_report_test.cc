@@ -41,6 +41,8 @@ std::vector<std::string> EventsOf(const std::string& content) {
 
 const std::string kHeader = "station\nraw\n" + std::string(38, ' ') + "17  Jun  2024\nhh mm\n";
 
+// Guards against a line reported twice, not at all, or out of order to the
+// reporters that dsdnc's records are built from.
 TEST(InputReportTest, EveryLineEndsInOneEventInFileOrder) {
   // 10:15 accepted (one drop in every class: 20 drops, 3 of them in 6-8);
   // 10:16 a short form, ombrometer only; 10:17 dry; 10:18 five drops;
@@ -86,6 +88,8 @@ TEST(InputReportTest, EveryLineEndsInOneEventInFileOrder) {
   EXPECT_EQ(EventsOf(content), expected);
 }
 
+// Guards against a line starting with a NUL byte being split as if the byte
+// were not there.
 TEST(InputReportTest, LineStartingWithNulIsSkippedWithItsReason) {
   const std::string content = kHeader + std::string("\0 10 15 1 2 3\n", 14);
   const std::vector<std::string> events = EventsOf(content);
@@ -95,6 +99,8 @@ TEST(InputReportTest, LineStartingWithNulIsSkippedWithItsReason) {
             "warning 0 no minute line found, the results are those of a day without data");
 }
 
+// Guards against a file of fewer than four lines reporting a date or minute
+// events it does not hold.
 TEST(InputReportTest, ShortHeaderGivesOnlyItsLinesAndTheWarningOfNoMinuteLine) {
   EXPECT_EQ(EventsOf("one\ntwo\n"),
             (std::vector<std::string>{

@@ -71,6 +71,8 @@ bool Within(std::string_view part, std::string_view whole) {
   return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
 }
 
+// Guards against the splitter taking fields otherwise than the portable rules,
+// and against a bad field changing the buffer.
 TEST(LineSplitterTest, SplitsLinesAsTheyAreRead) {
   struct Case {
     const char* what;
@@ -154,6 +156,8 @@ TEST(LineSplitterTest, SplitsLinesAsTheyAreRead) {
   }
 }
 
+// Guards against a fast path that reuses the previous line's field layout
+// without checking the new line's bytes.
 TEST(LineSplitterTest, LinesThatEndTheirFieldsInTheSameColumns) {
   // Each line is split by the same splitter; fields past a line's count keep
   // what the lines before left.
@@ -237,6 +241,8 @@ class RandomLines {
   std::vector<int> widths_;
 };
 
+// Guards against the fast and the portable path disagreeing with an
+// independent reference splitter on any line.
 TEST(LineSplitterTest, AgreesWithTheReferenceOnRandomLines) {
   RandomLines lines(20261218);
   LineSplitter fastest(LineSplitter::Path::kFastest);

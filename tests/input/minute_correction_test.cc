@@ -121,6 +121,8 @@ class MinuteCorrectionTest : public ::testing::Test {
   const DeadTimeColumns columns_{tables_};
 };
 
+// Guards against an ombrometer reading scaled or converted wrongly at the ends
+// of the range that goes through the drop count.
 TEST_F(MinuteCorrectionTest, OmbrometerReadingIsScaledAndConverted) {
   struct Case {
     std::int32_t field;
@@ -139,6 +141,8 @@ TEST_F(MinuteCorrectionTest, OmbrometerReadingIsScaledAndConverted) {
   }
 }
 
+// Guards against a minute of fewer than 10 drops, or one that is the
+// instrument's test signal, being accepted (or a good minute refused).
 TEST_F(MinuteCorrectionTest, MinimumDropCountAndTestSignalShare) {
   struct Case {
     const char* what;
@@ -167,6 +171,7 @@ TEST_F(MinuteCorrectionTest, MinimumDropCountAndTestSignalShare) {
   }
 }
 
+// Guards against single drops being raised by the dead-time correction.
 TEST_F(MinuteCorrectionTest, OneDropInEveryClassIsNotCorrected) {
   Phase phase(tables_);
   phase.Line(FullLine(10, 15, 0, -100, OneInEveryClass()));
@@ -179,6 +184,8 @@ TEST_F(MinuteCorrectionTest, OneDropInEveryClassIsNotCorrected) {
   }
 }
 
+// Guards against the dead-time factor computed in another order or precision,
+// which changes the cut count at these counts.
 TEST_F(MinuteCorrectionTest, DropsOfOneClassAreRaisedByTheDeadTimeFactor) {
   struct Case {
     int cls;
@@ -213,6 +220,8 @@ TEST_F(MinuteCorrectionTest, DropsOfOneClassAreRaisedByTheDeadTimeFactor) {
   EXPECT_GT(phase.Slot(615).nktropf, 9000);
 }
 
+// Guards against a class left out of another's correction, and against single
+// drops or negative counts entering the corrected total.
 TEST_F(MinuteCorrectionTest, EveryClassWeighsIntoTheCorrection) {
   // The drops of every class of comparable or larger size raise the count of
   // a class (class 3 weighs into class 4); single drops and negative counts
@@ -226,6 +235,8 @@ TEST_F(MinuteCorrectionTest, EveryClassWeighsIntoTheCorrection) {
   EXPECT_EQ(phase.Slot(615).ntropf, 385);
 }
 
+// Guards against the correction of any class departing from the step-by-step
+// computation on counts of every size and sign.
 TEST_F(MinuteCorrectionTest, RandomCountsAreCorrectedClassByClass) {
   // Counts of every size and sign, many classes empty or with a single drop,
   // each minute computed step by step above.
@@ -283,6 +294,8 @@ TEST_F(MinuteCorrectionTest, RandomCountsAreCorrectedClassByClass) {
   EXPECT_GT(accepted, 1000);
 }
 
+// Guards against the fast and the portable kernel differing from each other or
+// from the step-by-step computation at saturating and extreme counts.
 TEST_F(MinuteCorrectionTest, BothKernelsCorrectExtremeCounts) {
   // Saturating corrections, counts at both ends of the range, negative and
   // single drops beside corrected classes: each kernel must give what the
@@ -321,6 +334,8 @@ TEST_F(MinuteCorrectionTest, BothKernelsCorrectExtremeCounts) {
   }
 }
 
+// Guards against the activity field not scaling N(D) (or scaling it with the
+// wrong sign).
 TEST_F(MinuteCorrectionTest, ActivityFieldScalesTheDistribution) {
   const Counts counts = CountsOf({{1, 100}});
   const std::int32_t nk = Corrected(tables_, counts)[1];
@@ -341,6 +356,8 @@ TEST_F(MinuteCorrectionTest, ActivityFieldScalesTheDistribution) {
   }
 }
 
+// Guards against undefined overflow in the count sums and the corrected counts:
+// sums wrap, corrections saturate.
 TEST_F(MinuteCorrectionTest, CountSumsWrapAndHugeCorrectionsSaturate) {
   // Two classes at the top of the range: the raw total wraps around to 12,
   // the corrected counts of both saturate.

@@ -106,6 +106,9 @@ class RawFileTest : public ::testing::Test {
   const ClassTables tables_ = BuildClassTables();
 };
 
+// Guards against a line cleaned or split otherwise than the rules say (blanks,
+// comments after ';', carriage returns, column 118, signs), and against a
+// warning naming the wrong field.
 TEST_F(RawFileTest, LinesAreCleanedAndSplitIntoFields) {
   struct Case {
     const char* what;
@@ -172,6 +175,8 @@ TEST_F(RawFileTest, LinesAreCleanedAndSplitIntoFields) {
   }
 }
 
+// Guards against a minute settled from the wrong fields, a short form taking
+// the wrong minute, or a minute outside the day stored instead of warned about.
 TEST_F(RawFileTest, MinuteOfTheDay) {
   const std::string short24 = "0 0 120 -100 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
   const std::string short24_signal = std::string("0 0 120 -100") + kTestSignal;
@@ -221,6 +226,8 @@ TEST_F(RawFileTest, MinuteOfTheDay) {
   }
 }
 
+// Guards against a three-field line not advancing the minute (and the hour at
+// :59), or overwriting fields that it does not carry.
 TEST_F(RawFileTest, ShortFormTakesTheMinuteAfterThePreviousLine) {
   Phase phase(tables_);
   phase.Line(FullLine(10, 59, 0));
@@ -234,6 +241,8 @@ TEST_F(RawFileTest, ShortFormTakesTheMinuteAfterThePreviousLine) {
   EXPECT_EQ(phase.state.iread[6], -100);  // left by the full line
 }
 
+// Guards against a shorter line clearing the counts that an earlier line left
+// in the fields it does not reach.
 TEST_F(RawFileTest, FewerFieldsKeepTheCountsOfEarlierLines) {
   Phase phase(tables_);
   // 10:15 with 30 drops in class 20, then 25 fields for 10:16: classes 1 to
@@ -247,6 +256,8 @@ TEST_F(RawFileTest, FewerFieldsKeepTheCountsOfEarlierLines) {
   EXPECT_TRUE(SlotsEqual(phase.Slot(616), phase.Slot(615)));
 }
 
+// Guards against a field that is not a whole 32-bit integer being read as a
+// number ("1.5", "1a", overflow) instead of skipping the line.
 TEST_F(RawFileTest, FieldThatIsNotAnIntegerSkipsTheLine) {
   struct Case {
     const char* field;
@@ -294,6 +305,8 @@ TEST_F(RawFileTest, FieldThatIsNotAnIntegerSkipsTheLine) {
   }
 }
 
+// Guards against extra fields after the 20 counts spilling into the minute's
+// values.
 TEST_F(RawFileTest, FieldsPastTheTwentySixthAreIgnored) {
   Phase phase(tables_);
   phase.Line(FullLine(10, 15, 50, std::string(kOneInEveryClass) + " 999 -5 7 8 9 10"));
@@ -314,6 +327,8 @@ TEST_F(RawFileTest, FieldsPastTheTwentySixthAreIgnored) {
   EXPECT_EQ(ChangedSlots(*phase.grid), std::vector<std::int32_t>{615});
 }
 
+// Guards against undefined signed overflow in hour * 60 + minute and in the
+// short form's minute after the largest one.
 TEST_F(RawFileTest, MinutesOfTheDayWrapInsteadOfOverflowing) {
   Phase phase(tables_);
   phase.Line("2147483647 0 0 0 120", 5);  // 60 times the hour wraps to -60
@@ -380,6 +395,8 @@ std::string DateConsoleLine(std::int32_t itag, std::int32_t monat, std::int32_t 
          std::to_string(jahr) + "\n";
 }
 
+// Guards against the date read from other columns, a month name matched
+// loosely, or a day or year that is not an integer passed without a warning.
 TEST_F(RawFileTest, DateFromTheThirdHeaderLine) {
   struct Case {
     std::string line;
@@ -426,6 +443,7 @@ TEST_F(RawFileTest, DateFromTheThirdHeaderLine) {
 const std::string kNoMinuteLine =
     "day.dsd: warning: no minute line found, the results are those of a day without data\n";
 
+// Guards against a date taken from a file too short to hold the date line.
 TEST_F(RawFileTest, DateNeedsThreeHeaderLines) {
   const std::string date = DateLine("17", "Jun", "2024");
   struct Case {
@@ -456,6 +474,8 @@ TEST_F(RawFileTest, DateNeedsThreeHeaderLines) {
   }
 }
 
+// Guards against warnings naming a line number counted from the first minute
+// line instead of the first line of the file.
 TEST_F(RawFileTest, WarningsNameTheLineCountedFromTheFirstHeaderLine) {
   const std::string content = Header(DateLine("17", "Jun", "2024")) +          // lines 1-4
                               FullLine(10, 15, 50, kOneInEveryClass) + "\n" +  // 5
@@ -473,6 +493,8 @@ TEST_F(RawFileTest, WarningsNameTheLineCountedFromTheFirstHeaderLine) {
   EXPECT_EQ(read.grid->slot(617).ntropf, 0);
 }
 
+// Guards against lines lost, joined or cut wrongly where they cross the
+// reader's blocks, whatever their length.
 TEST_F(RawFileTest, ReaderKeepsTheFirstBytesOfLinesOfAnyLength) {
   const std::size_t lengths[] = {
       0,     1, 119,    120,    121,    7,       65535, 65536,
@@ -527,6 +549,8 @@ ssize_t ReadOrFail(void* cookie, char* buffer, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
+// Guards against a read error taken for the end of the file, which would give
+// a shorter day instead of an error.
 TEST_F(RawFileTest, ReadErrorEndsTheInputWithTheSystemsReason) {
   const std::string header = Header(DateLine("17", "Jun", "2024"));
   const std::string content =

@@ -66,10 +66,13 @@ std::string RunOutOfMemory(const dsdtest::TempDir& dir, const std::function<void
   return err;
 }
 
+// Guards against the guard changing the exit status of a body that returns.
 TEST(GuardedRunTest, BodyStatusPassesThrough) {
   EXPECT_EQ(RunGuarded("dsdeval", [] { return 7; }), 7);
 }
 
+// Guards against std::bad_alloc ending the program with an abort, several
+// lines, or temporaries left behind.
 TEST(GuardedRunTest, ThrownBadAllocBecomesOneErrorLine) {
   dsdtest::TempDir dir;
   dsdtest::WriteOldResults(dir.path(), kNames);
@@ -81,6 +84,8 @@ TEST(GuardedRunTest, ThrownBadAllocBecomesOneErrorLine) {
   dsdtest::ExpectOldResultsOnly(dir.path(), kNames);
 }
 
+// Guards against a real allocation failure under a memory limit ending in
+// anything but the one error line.
 TEST(GuardedRunTest, FailedAllocationBecomesOneErrorLine) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' allocator does not honour RLIMIT_AS";
   dsdtest::TempDir dir;

@@ -58,6 +58,8 @@ std::size_t Temporaries(const TempDir& dir) {
   return count;
 }
 
+// Guards against a cleanup signal leaving temporaries behind or ending the
+// process otherwise than by that signal.
 TEST(InterruptCleanupTest, SignalWhileWritingRemovesTemporariesAndEndsByThatSignal) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal_number));
@@ -79,6 +81,7 @@ TEST(InterruptCleanupTest, SignalWhileWritingRemovesTemporariesAndEndsByThatSign
   }
 }
 
+// Guards against the cleanup handler un-ignoring SIGHUP under nohup.
 TEST(InterruptCleanupTest, SignalIgnoredAtStartStaysIgnored) {
   // As under nohup: SIGHUP must neither end the run nor remove its files.
   TempDir dir;
@@ -100,6 +103,8 @@ TEST(InterruptCleanupTest, SignalIgnoredAtStartStaysIgnored) {
   }
 }
 
+// Guards against SIGKILL, which nothing can catch, leaving anything but
+// recognisable temporaries beside the untouched earlier results.
 TEST(InterruptCleanupTest, KillLeavesRecognisableTemporariesAndTheEarlierResults) {
   TempDir dir;
   dsdtest::WriteOldResults(dir.path(), kNames);

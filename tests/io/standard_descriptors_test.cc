@@ -35,6 +35,8 @@ std::string Identify(int fd, const struct stat& null_device, const struct stat& 
   return "other";
 }
 
+// Guards against a result file taking the number of a closed standard
+// descriptor, so that console text lands in it.
 TEST(StandardDescriptorsTest, ClosedOnesGetDevNullOpenOnesStay) {
   dsdtest::TempDir dir;
   const std::string marker_path = (dir.path() / "marker").string();

@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Guards against a replaced page keeping bytes of the older, longer one.
 TEST(WholeFileTest, NameHoldsExactlyTheNewBytes) {
   dsdtest::TempDir dir;
   const std::string name = (dir.path() / "X_c.01.svg").string();
@@ -29,6 +30,8 @@ TEST(WholeFileTest, NameHoldsExactlyTheNewBytes) {
   }
 }
 
+// Guards against a link at the page's name being followed (writing over its
+// target) and a folder there being replaced.
 TEST(WholeFileTest, LinkIsReplacedAndFolderRefused) {
   dsdtest::TempDir dir;
   dsdtest::WriteFile(dir.path() / "victim", "precious\n");

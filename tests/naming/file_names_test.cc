@@ -49,6 +49,8 @@ TEST(CompleteArgumentTest, SameRulesAsTypedNamesWithoutTheEightyBytes) {
   }
 }
 
+// Guards against a NUL byte cutting the name short, so that another file than
+// the one named would be opened.
 TEST(CompleteArgumentTest, ANulByteIsRefused) {
   const Result<std::string> completed = CompleteArgument("da\0y1"s);
   EXPECT_FALSE(completed.ok());
@@ -57,6 +59,8 @@ TEST(CompleteArgumentTest, ANulByteIsRefused) {
   EXPECT_EQ(ArgumentOpenName("da\0y1"s), "da\0y1"s);
 }
 
+// Guards against result names keeping the input's folders under --output-dir,
+// or losing trailing blanks and later ".dsd" parts the wrong way.
 TEST(ResultNameTest, ArgumentNamesAndTheOutputFolder) {
   const std::string long_stem(150, 'q');
   const struct {
@@ -82,6 +86,8 @@ TEST(ResultNameTest, ArgumentNamesAndTheOutputFolder) {
   }
 }
 
+// Guards against the console's 74-character stem limit cutting long argument
+// names so that two result files share a name.
 TEST(ResultNameTest, ALongArgumentStillGivesSixDistinctNames) {
   const std::string completed = std::string(300, 'n') + ".dsd";
   std::set<std::string> names;
@@ -108,6 +114,7 @@ TEST(NcResultNameTest, TheTextNameWithNcForItsLetter) {
   for (const auto& c : cases) EXPECT_EQ(NcResultName(c.completed, c.k, c.output_dir), c.name);
 }
 
+// Guards against the extension being looked for in a folder of the path.
 TEST(OwnNameTest, ThePartAfterTheLastSlash) {
   EXPECT_EQ(OwnName("day.dsd"), "day.dsd");
   EXPECT_EQ(OwnName("a/b.dsd/c"), "c");

@@ -70,6 +70,8 @@ void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.what; }
 
 class MinuteStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
+// Guards against a minute getting another status than its lines give, or a
+// minute without a line getting one at all.
 TEST_P(MinuteStatusTest, FollowsTheLinesOfTheMinute) {
   RecordedPhase phase;
   phase.Lines(GetParam().lines);
@@ -101,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
             "a_dry_line_after_too_few", {Full(15, kFew), Full(15, kDry)}, MinuteStatus::kDry}),
     [](const ::testing::TestParamInfo<StatusCase>& p) { return std::string(p.param.what); });
 
+// Guards against a later rejected line of a minute overwriting the counts of
+// its accepted line.
 TEST(DayRecorder, KeepsTheCountsOfTheAcceptedLineAndTheLastOmbrometerReading) {
   RecordedPhase phase;
   phase.Lines({Full(15, kRain, 11), Full(15, kFew, 47, -50)});
@@ -116,6 +120,8 @@ TEST(DayRecorder, KeepsTheCountsOfTheAcceptedLineAndTheLastOmbrometerReading) {
   EXPECT_NE(m.ombrometer_value, 0.0f);
 }
 
+// Guards against the record taking other counts than the grid after short
+// forms and lines that keep fields of the line before.
 TEST(DayRecorder, RecordsTheCountsAfterShortFormsAndKeptFields) {
   RecordedPhase phase;
   phase.Lines({
@@ -137,6 +143,8 @@ TEST(DayRecorder, RecordsTheCountsAfterShortFormsAndKeptFields) {
   EXPECT_EQ(phase.Minute(618).counts, kept);
 }
 
+// Guards against the recorded activity factor differing from the one the
+// correction uses (sign, -0).
 TEST(DayRecorder, ActivityFactorIsTheCorrectionsFactor) {
   RecordedPhase phase;
   phase.Lines({Full(15, kRain, 5, 0), Full(16, kRain, 5, 100), Full(17, kRain, 5, -37)});
@@ -146,6 +154,7 @@ TEST(DayRecorder, ActivityFactorIsTheCorrectionsFactor) {
   EXPECT_EQ(phase.Minute(617).activity, -(-37.0f * 0.01f));
 }
 
+// Guards against the recorder changing what the console and warnings show.
 TEST(DayRecorder, PassesTheConsoleAndWarningsOnUnchanged) {
   const std::vector<std::string> lines = {Full(15, kTest), "10 16 31 x 5",
                                           "24 0 31 152 5 -100 " + kRain};
@@ -166,6 +175,7 @@ TEST(DayRecorder, PassesTheConsoleAndWarningsOnUnchanged) {
   EXPECT_NE(diagnostics.Text().find("day.dsd:6: warning:"), std::string::npos);
 }
 
+// Guards against header lines or the date lost on their way to the files.
 TEST(DayRecorder, KeepsTheHeaderLinesAndTheDate) {
   auto record = std::make_unique<DayRecord>();
   auto grid = std::make_unique<DayGrid>();
@@ -197,6 +207,7 @@ struct DateCase {
 
 class IsoDateTest : public ::testing::TestWithParam<DateCase> {};
 
+// Guards against --date taking a date that names no day, or another form.
 TEST_P(IsoDateTest, AcceptsOnlyCalendarDatesOfTheForm) {
   const std::optional<DayDate> date = ParseIsoDate(GetParam().text);
   EXPECT_EQ(date.has_value(), GetParam().valid) << GetParam().text;
@@ -216,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"2024-01-01 ", false}, DateCase{"+024-01-01", false},
                       DateCase{"2024/01/01", false}, DateCase{"", false}));
 
+// Guards against a header date that names no day (month 0, 30 February,
+// years outside 1-9999) reaching the time axis.
 TEST(CalendarDate, HeaderDatesThatNameNoDay) {
   EXPECT_TRUE(IsCalendarDate({23, 8, 2023}));
   EXPECT_FALSE(IsCalendarDate({23, 0, 2023}));  // an unknown month name

@@ -50,6 +50,8 @@ std::string RawDay(const std::string& date) {
          "\nhh mm\n10 15 32 154 12 -100 0 3 8 15 22 30 25 19 14 10 7 5 3 2 1 1 0 0 0 0\n";
 }
 
+// Guards against the two files landing elsewhere than beside the input or in
+// --output-dir, or one of them missing.
 TEST(DsdncFiles, WritesBothPassesBesideTheInputOrIntoTheOutputFolder) {
   TempDir dir;
   fs::create_directories(dir.path() / "data");
@@ -68,6 +70,7 @@ TEST(DsdncFiles, WritesBothPassesBesideTheInputOrIntoTheOutputFolder) {
             ReadFile(dir.path() / "data" / "day_c.01.nc"));
 }
 
+// Guards against a failed FILE stopping the FILEs after it.
 TEST(DsdncFiles, EveryFileOfACallIsEvaluatedEvenAfterAFailure) {
   TempDir dir;
   fs::copy_file(ExampleDay(), dir.path() / "day.dsd");
@@ -80,6 +83,7 @@ TEST(DsdncFiles, EveryFileOfACallIsEvaluatedEvenAfterAFailure) {
                                    "other_c.01.nc", "other_c.05.nc"}));
 }
 
+// Guards against a clock time or the time zone reaching the files.
 TEST(DsdncFiles, TwoRunsGiveTheSameBytes) {
   // Apart in time by more than a second and in another time zone: no clock
   // reading may reach the files.
@@ -102,6 +106,8 @@ TEST(DsdncFiles, TwoRunsGiveTheSameBytes) {
   }
 }
 
+// Guards against files that a real netCDF client cannot read, or that hold
+// another time axis or variable shape than documented.
 TEST(DsdncFiles, NcdumpReadsThem) {
   const std::string ncdump = "/usr/bin/ncdump";
   DSDTEST_NEED_CLIENT(ncdump, "netcdf-bin");
@@ -153,6 +159,8 @@ void PrintTo(const Refusal& c, std::ostream* out) { *out << c.what; }
 
 class DsdncRefuses : public ::testing::TestWithParam<Refusal> {};
 
+// Guards against a refused day or option writing a file, or refusing with
+// another reason or exit status than documented.
 TEST_P(DsdncRefuses, WithItsReasonAndWritesNothing) {
   TempDir dir;
   WriteFile(dir.path() / "unknown.dsd", RawDay(" 5  jun  2024"));
@@ -248,6 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                 2}),
     [](const ::testing::TestParamInfo<Refusal>& p) { return std::string(p.param.what); });
 
+// Guards against a folder at a result name being removed or written into.
 TEST(DsdncRefuses, AResultNameHeldByADirectory) {
   TempDir dir;
   WriteFile(dir.path() / "good.dsd", RawDay("17  Jun  2024"));
@@ -258,6 +267,8 @@ TEST(DsdncRefuses, AResultNameHeldByADirectory) {
   EXPECT_TRUE(fs::is_directory(dir.path() / "good_c.05.nc"));
 }
 
+// Guards against --date not taking the place of a header date that names no
+// day.
 TEST(DsdncRefuses, AHeaderDateIsReplacedByTheDateOption) {
   TempDir dir;
   WriteFile(dir.path() / "unknown.dsd", RawDay(" 5  jun  2024"));
@@ -270,6 +281,7 @@ TEST(DsdncRefuses, AHeaderDateIsReplacedByTheDateOption) {
 // name given as an argument to each.
 class SameRefusalAsDsdeval : public ::testing::TestWithParam<std::string> {};
 
+// Guards against dsdnc refusing a name dsdeval refuses with another message.
 TEST_P(SameRefusalAsDsdeval, GivesDsdevalsReason) {
   TempDir dir;
   fs::create_directories(dir.path() / "folder.dsd");
@@ -293,6 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SameRefusalAsDsdeval,
                                            std::string(78, 'x'),          // long: cannot open
                                            "nope/../missing.dsd more"));  // kept as given
 
+// Guards against --help or --version missing an option or the version.
 TEST(DsdncOptions, HelpAndVersion) {
   TempDir dir;
   ProcessResult run = Dsdnc(dir.path(), {"--version"});
@@ -308,6 +321,7 @@ TEST(DsdncOptions, HelpAndVersion) {
   EXPECT_EQ(Listing(dir.path()), std::set<std::string>{});
 }
 
+// Guards against a FILE that starts with '-' after "--" read as an option.
 TEST(DsdncOptions, AFileNameAfterTheEndOfOptions) {
   TempDir dir;
   WriteFile(dir.path() / "--odd.dsd", RawDay("17  Jun  2024"));

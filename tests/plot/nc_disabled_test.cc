@@ -9,6 +9,7 @@
 
 namespace {
 
+// Guards against a build without netCDF failing obscurely on .nc files.
 TEST(NcDisabledTest, NetcdfCommandsSayTheyAreNotBuiltIn) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"day_c.01.nc"},

@@ -25,6 +25,8 @@ using dsdplot_test::Outcome;
 
 Outcome RunWith(const std::vector<std::string>& args) { return dsdplot_test::RunDsdplot(args); }
 
+// Guards against a call without one FILE drawing anything, or exiting 1 like
+// a failure instead of 2 with its reason.
 TEST(PlotCommandTest, HelpAndMissingArgumentShowTheUsage) {
   const Outcome help = RunWith({"--help"});
   EXPECT_EQ(help.status, 0);
@@ -50,6 +52,8 @@ TEST(PlotCommandTest, HelpAndMissingArgumentShowTheUsage) {
   }
 }
 
+// Guards against the page written elsewhere than beside the files, its name
+// not printed, or a temporary left behind.
 TEST(PlotCommandTest, WritesThePageBesideTheFilesAndPrintsItsName) {
   TempDir dir;
   const std::string t = CopyPass(dir, "fixture_c.01");
@@ -73,6 +77,8 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 class PlotCommandFailureTest : public testing::TestWithParam<Failure> {};
 
+// Guards against a bad result file giving a page, more than one error line,
+// or a message that does not name the file.
 TEST_P(PlotCommandFailureTest, ReportsTheFileAndLeavesNoPage) {
   TempDir dir;
   const std::string t = CopyPass(dir, "fixture_c.01");

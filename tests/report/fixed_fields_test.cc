@@ -21,6 +21,8 @@ constexpr float kMax = std::numeric_limits<float>::max();
 // Every field is appended behind what the line already holds.
 constexpr std::string_view kBefore = "ab";
 
+// Guards against integer fields padded, signed or starred otherwise than a
+// Fortran I format does.
 TEST(FixedFieldsTest, Integers) {
   const struct {
     std::int32_t value;
@@ -48,6 +50,8 @@ TEST(FixedFieldsTest, Integers) {
   }
 }
 
+// Guards against a two-digit field without its zero padding or with a value
+// that does not fit shown in place of asterisks.
 TEST(FixedFieldsTest, TwoDigitIntegers) {
   const struct {
     std::int32_t value;
@@ -63,6 +67,8 @@ TEST(FixedFieldsTest, TwoDigitIntegers) {
   }
 }
 
+// Guards against fixed-point fields rounded, padded or starred otherwise than
+// the result files' layouts say.
 TEST(FixedFieldsTest, FixedPoint) {
   const struct {
     float value;
@@ -145,6 +151,8 @@ std::string CText(float value, int width, int decimals) {
   return std::string(text, static_cast<std::size_t>(n));
 }
 
+// Guards against the fast fixed-point writer disagreeing with C's %.*f on any
+// float that fits its field.
 TEST(FixedFieldsTest, FixedPointAgreesWithCFormatting) {
   std::mt19937 random(20240617);
   std::uniform_int_distribution<std::uint32_t> bits;
@@ -182,6 +190,8 @@ TEST(FixedFieldsTest, FixedPointAgreesWithCFormatting) {
   }
 }
 
+// Guards against an off-by-one where a value just fits or just overflows its
+// field, or where its last decimal first rounds up.
 TEST(FixedFieldsTest, FixedPointAtTheEdgesOfEveryLayout) {
   // The floats around the values where the text grows past the field (for
   // both signs) and where the last decimal first rounds up from zero.
@@ -203,6 +213,8 @@ TEST(FixedFieldsTest, FixedPointAtTheEdgesOfEveryLayout) {
   }
 }
 
+// Guards against the Z-R coefficient rounded or shown otherwise than the
+// summary line's four columns (NaN, Inf, asterisks).
 TEST(FixedFieldsTest, ZrCoefficient) {
   const struct {
     float coefficient;

@@ -34,6 +34,8 @@ std::string Completed(std::string name) {
   return name;
 }
 
+// Guards against the result suffix taking the place of another ".dsd" than
+// the first of the file's own name.
 TEST(ResultNameTest, ReplacesTheFirstExtension) {
   const std::string stem74(74, 's');
   const std::string stem75(75, 's');
@@ -59,6 +61,8 @@ TEST(ResultNameTest, ReplacesTheFirstExtension) {
   }
 }
 
+// Guards against the longest typed stem giving result names that are cut to
+// the same 80 bytes.
 TEST(ResultNameTest, StemOf74GivesSixDistinctNamesOf80) {
   const std::string indsn = Completed(std::string(74, 'q') + ".dsd");
   std::set<std::string> names;
@@ -100,6 +104,8 @@ PassTotals ExampleTotals() {
 constexpr std::string_view kExampleRecord =
     " 20240617 10:15 10.2500   153   160   2.35  31.2   45.3    812.  1.23   4.5   2.10   3.9\n";
 
+// Guards against a field of the interval parameter record in the wrong
+// columns or with the wrong decimals.
 TEST(RecordTest, IntervalParameterRecordOfTheExample) {
   std::string line = "old ";
   AppendParameterRecord(line, DayDate{17, 6, 2024}, ExampleInterval(), ExampleTotals());
@@ -108,6 +114,8 @@ TEST(RecordTest, IntervalParameterRecordOfTheExample) {
             "   153   160   2.35  31.2   45.3    812.  1.23   4.5   2.10   3.9");
 }
 
+// Guards against the date and time columns laid out wrongly (zero padding,
+// month 0, the decimal hour).
 TEST(RecordTest, TimeColumns) {
   const struct {
     DayDate date;
@@ -135,6 +143,7 @@ TEST(RecordTest, TimeColumns) {
   }
 }
 
+// Guards against a value too wide for its field shifting the later columns.
 TEST(RecordTest, OverflowingFieldsKeepTheColumns) {
   IntervalValues v = ExampleInterval();
   v.rnnull = 1.0e7f;
@@ -153,6 +162,7 @@ std::string ExampleSpectrumField(int i) {
   return field;
 }
 
+// Guards against a class of the spectrum record in the wrong columns.
 TEST(RecordTest, SpectrumRecordPutsClassIInColumns16Plus8I) {
   std::string line;
   AppendSpectrumRecord(line, DayDate{17, 6, 2024}, ExampleInterval());
@@ -194,6 +204,8 @@ TEST(RecordTest, RecordsWriteExactlyTheirLengthAndLineBreak) {
   }
 }
 
+// Guards against the summary lines laid out otherwise than the console and
+// the summary file show them.
 TEST(SummaryTest, SummaryBlockOfTheExample) {
   PassTotals p;
   p.nregen = 123;
@@ -209,6 +221,8 @@ TEST(SummaryTest, SummaryBlockOfTheExample) {
             " Z - R relation: Z = 250 R^ 1.4 (   87 interv.)\n");
 }
 
+// Guards against a pass without rain printing NaN or garbage in place of
+// its zeros and Z = 1 R^0.
 TEST(SummaryTest, EmptyPass) {
   EXPECT_EQ(SummaryBlock(5, PassTotals{}),
             " Number of precip. intervalls:    0 ( 5 min. interv.)\n"
@@ -217,6 +231,8 @@ TEST(SummaryTest, EmptyPass) {
             " Z - R relation: Z =   1 R^ 0.0 (    0 interv.)\n");
 }
 
+// Guards against old bytes left at the end of a replaced result file, and
+// against a header, record or summary missing from the files.
 TEST(ResultFilesTest, ReplacesOldFilesAndWritesHeadersRecordsAndSummary) {
   const TempDir dir;
   const std::string stem = (dir.path() / "day").string();

@@ -33,6 +33,7 @@ Command Shell(const std::string& script, std::vector<std::string> args = {}) {
   return command;
 }
 
+// Guards against arguments split, globbed or expanded by a shell on the way.
 TEST(ProcessTest, ArgumentsReachTheProgramWordForWord) {
   const ProcessResult run =
       RunProcess(Shell("printf '[%s]\\n' \"$@\"", {"a b", "it's", "", "*", "$HOME", "x\ny"}));
@@ -42,6 +43,8 @@ TEST(ProcessTest, ArgumentsReachTheProgramWordForWord) {
   EXPECT_EQ(run.err, "");
 }
 
+// Guards against input bytes lost after a NUL or at an unended last line,
+// and against the two output streams mixed.
 TEST(ProcessTest, InputBytesInStandardOutputAndErrorApart) {
   Command command = Shell("cat; echo done >&2");
   command.input = std::string("one\0two\nno line feed", 20);
@@ -51,6 +54,7 @@ TEST(ProcessTest, InputBytesInStandardOutputAndErrorApart) {
   EXPECT_EQ(run.err, "done\n");
 }
 
+// Guards against a signal reported as an exit status or the other way round.
 TEST(ProcessTest, ExitStatusOrTerminatingSignal) {
   const struct {
     const char* script;
@@ -71,6 +75,8 @@ TEST(ProcessTest, ExitStatusOrTerminatingSignal) {
   }
 }
 
+// Guards against the child running elsewhere than asked, or without the
+// variables added or replaced.
 TEST(ProcessTest, WorkingDirectoryAndEnvironment) {
   const TempDir dir;
   ::setenv("DSDTEST_REPLACED", "old", 1);
@@ -111,6 +117,7 @@ std::string OpenStreams(Command command, const fs::path& report) {
   return ReadFile(report);
 }
 
+// Guards against a stream asked closed left open (or the other way round).
 TEST(ProcessTest, StreamsClosedOrConnectedToADescriptor) {
   const TempDir dir;
   Command closed;
@@ -137,6 +144,8 @@ TEST(ProcessTest, StreamsClosedOrConnectedToADescriptor) {
   EXPECT_EQ(ReadFile(dir.path() / "out"), "from a descriptor\n");
 }
 
+// Guards against limits that do not reach the child, or a file size limit
+// that kills it instead of failing its write.
 TEST(ProcessTest, ResourceLimitsReachTheChild) {
   const TempDir dir;
   // A write past the file size limit fails with EFBIG; the process lives on.
@@ -158,6 +167,8 @@ TEST(ProcessTest, ResourceLimitsReachTheChild) {
 Command pending;
 ProcessResult reported;
 
+// Guards against a hanging program stalling the suite instead of failing the
+// test.
 TEST(ProcessTest, HangIsKilledAndReported) {
   pending = Command();
   pending.program = "sleep";
@@ -170,6 +181,7 @@ TEST(ProcessTest, HangIsKilledAndReported) {
   EXPECT_EQ(reported.exit_status, -1);
 }
 
+// Guards against a program that cannot start passing for one that ran.
 TEST(ProcessTest, ProgramThatCannotStartIsReported) {
   const TempDir dir;
   const struct {

@@ -20,6 +20,8 @@ class ClassTablesTest : public ::testing::Test {
   const ClassTables t = BuildClassTables();
 };
 
+// Guards against the 16% reduction reaching the upper bound of the last class
+// (21) or the sampling area and interval.
 TEST_F(ClassTablesTest, OnlyTheFirstTwentyBoundariesAreReduced) {
   EXPECT_EQ(NominalBoundaries(), kNominal);
   for (std::size_t i = 1; i <= 20; ++i) {
@@ -107,6 +109,8 @@ TEST_F(ClassTablesTest, ExtremeClassesHaveTheirDocumentedSizes) {
   }
 }
 
+// Guards against a changed mean diameter of a class, with two decimals as
+// the spectrum file's header shows them.
 TEST_F(ClassTablesTest, MeanDiametersWithTwoDecimals) {
   const char* const kExpected[] = {"0.40", "0.54", "0.64", "0.71", "0.79", "0.87", "1.02",
                                    "1.18", "1.33", "1.46", "1.64", "1.90", "2.14", "2.40",
@@ -118,6 +122,8 @@ TEST_F(ClassTablesTest, MeanDiametersWithTwoDecimals) {
   }
 }
 
+// Guards against a table entry that is zero, negative, infinite or out of
+// order, which would poison every interval's moments.
 TEST_F(ClassTablesTest, PerClassEntriesArePositiveFiniteAndOrdered) {
   for (std::size_t i = 1; i <= 20; ++i) {
     SCOPED_TRACE(i);
