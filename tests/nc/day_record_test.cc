@@ -205,6 +205,10 @@ struct DateCase {
   bool valid;
 };
 
+// Shown by the test's name, so that the names stay the same from build to
+// build (the default shows the bytes of the pointer).
+void PrintTo(const DateCase& date, std::ostream* out) { *out << '"' << date.text << '"'; }
+
 class IsoDateTest : public ::testing::TestWithParam<DateCase> {};
 
 // Guards against --date taking a date that names no day, or another form.
