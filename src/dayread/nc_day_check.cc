@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/printable.h"
+
 namespace dsdplot {
 
 using dsdeval::Status;
@@ -55,7 +57,7 @@ Status CheckStatus(const NcDay& day) {
 }  // namespace
 
 Status NcReadError(const std::string& file, const std::string& reason) {
-  return Status::Error("cannot read '" + file + "': " + reason);
+  return Status::Error("cannot read '" + dsdeval::Printable(file) + "': " + reason);
 }
 
 Status CheckNcDay(const NcDay& day, NcContent content) {

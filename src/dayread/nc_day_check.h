@@ -22,7 +22,8 @@ namespace dsdplot {
 // The longest station text a day may carry.
 inline constexpr std::size_t kMostStationBytes = 65536;
 
-// "cannot read 'FILE': reason", the one failure of reading a day file.
+// "cannot read 'FILE': reason", the one failure of reading a day file; FILE
+// with its bytes made printable.
 dsdeval::Status NcReadError(const std::string& file, const std::string& reason);
 
 dsdeval::Status CheckNcDay(const NcDay& day, NcContent content);

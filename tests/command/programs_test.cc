@@ -272,6 +272,10 @@ TEST_F(DsdplotCommandTest, NamesInErrorLinesAreEscapedOnce) {
   EXPECT_EQ(missing.exit_status, 1);
   EXPECT_EQ(missing.err,
             "dsdplot: error: a\\x0d\\x5c_c.01t: cannot open: No such file or directory\n");
+  if (dsdtest::DsdncPath().empty()) return;  // built without netCDF
+  const ProcessResult day = Dsdplot({"--campaign", "c.svg", "day_c.01.nc", "b\r\\_c.01.nc"});
+  EXPECT_EQ(day.exit_status, 1);
+  EXPECT_EQ(day.err.rfind("dsdplot: error: cannot read 'b\\x0d\\x5c_c.01.nc': ", 0), 0u) << day.err;
 }
 
 // Guards against a page name or a campaign table lost on a full standard
