@@ -130,17 +130,19 @@ bool DrawnParts::Touches(double x, double y, double width, double height) const 
 
 bool FreeCorner(const Frame& frame, double width, double height, double margin,
                 const std::vector<Corner>& order, const DrawnParts& drawn, Point* at) {
-  for (const Corner corner : order) {
+  const auto place = [&](Corner corner) {
     const bool left = corner == Corner::kTopLeft || corner == Corner::kBottomLeft;
     const bool top = corner == Corner::kTopLeft || corner == Corner::kTopRight;
-    const Point candidate{left ? frame.x + margin : frame.right() - margin - width,
-                          top ? frame.y + margin : frame.bottom() - margin - height};
-    if (!drawn.Touches(candidate.x, candidate.y, width, height)) {
-      *at = candidate;
-      return true;
-    }
-  }
-  return false;
+    return Point{left ? frame.x + margin : frame.right() - margin - width,
+                 top ? frame.y + margin : frame.bottom() - margin - height};
+  };
+  const auto free = std::find_if(order.begin(), order.end(), [&](Corner corner) {
+    const Point candidate = place(corner);
+    return !drawn.Touches(candidate.x, candidate.y, width, height);
+  });
+  if (free == order.end()) return false;
+  *at = place(*free);
+  return true;
 }
 
 }  // namespace dsdplot
