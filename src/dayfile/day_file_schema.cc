@@ -1,7 +1,9 @@
 #include "dayfile/day_file_schema.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "dayfile/minute_status.h"
 
@@ -16,6 +18,21 @@ constexpr std::string_view kFitComment =
     "Z = a R^b with Z in mm6 m-3 and R in mm h-1, fitted by least squares of log10 Z on "
     "log10 R over the intervals with R >= 1 mm h-1, in single precision; a = 10^intercept, "
     "b = slope";
+
+constexpr std::string_view kDropsComment =
+    "The fill value where the drops were not observed: in a 1-minute interval whose minute "
+    "has no line, only the ombrometer value or the test signal; in a longer interval only "
+    "when none of its minutes was observed (accepted, dry or too_few_drops). Every other "
+    "interval holds the value that the text result files print: the mean over all its "
+    "minutes, minutes without data counting as no rain. Complete intervals are those with "
+    "minutes_accepted + minutes_dry + minutes_too_few_drops == averaging_length.";
+
+constexpr std::string_view kOmbrometerComment =
+    "The fill value where no minute of the interval has a line; otherwise the mean over all "
+    "its minutes, minutes without a line counting as 0.";
+
+constexpr std::string_view kStationComment =
+    "The name given with --station; \"unnamed\" when none was given.";
 
 constexpr std::string_view kStatusComment =
     "no_line: no line for the minute; ombrometer_only: fewer than 7 full-form fields; "
@@ -71,46 +88,83 @@ Variable Station(Q quantity, std::string_view name, ValueType type, std::string_
   return v;
 }
 
+// The status variables every quantity points to; a file names those it has.
+std::vector<Quantity> StatusVariables() {
+  std::vector<Quantity> status = {Q::kMinuteStatus};
+  for (int s = 0; s < kMinuteStatuses; ++s) status.push_back(MinutesOf(s));
+  return status;
+}
+
+// A quantity over the time axis that the minutes' status qualifies.
+Variable Quantity_(Q quantity, std::string_view name, ValueType type, std::string_view long_name,
+                   std::string_view units, std::string_view cell_methods, Unknown unknown) {
+  Variable v = Series(quantity, name, type, long_name, units);
+  v.cell_methods = cell_methods;
+  v.unknown = unknown;
+  v.fill = unknown != Unknown::kNever;
+  v.ancillary_variables = StatusVariables();
+  return v;
+}
+
+// A quantity from the drops: unknown where no drops were observed.
+Variable FromDrops(Q quantity, std::string_view name, ValueType type, std::string_view long_name,
+                   std::string_view units, std::string_view cell_methods) {
+  Variable v =
+      Quantity_(quantity, name, type, long_name, units, cell_methods, Unknown::kWithoutDrops);
+  v.comment = kDropsComment;
+  return v;
+}
+
 // The per-minute variables of the 1-minute file.
 void AddMinutes(std::vector<Variable>& vars) {
   Variable status = Series(Q::kMinuteStatus, "minute_status", ValueType::kByte,
-                           "what became of the minute's records", "1");
+                           "what became of the minute's records", "");
+  status.units.reset();
   status.pass = Pass::kMinute;
   status.status_flags = true;
   status.comment = kStatusComment;
   vars.push_back(std::move(status));
 
-  Variable counts = Series(Q::kRawCounts, "raw_counts", ValueType::kInt,
-                           "drop counts of the minute as the correction saw them", "1");
+  Variable counts = Quantity_(Q::kRawCounts, "raw_counts", ValueType::kInt,
+                              "drop counts of the minute as the correction saw them", "1",
+                              "time: sum", Unknown::kWithoutCounts);
   counts.dimensions = {kTime, kDiameter};
   counts.pass = Pass::kMinute;
   counts.comment =
       "Counts of the line whose status the minute shows, after the short forms and with the "
-      "fields the line does not give kept from earlier lines; 0 without a line.";
+      "fields the line does not give kept from earlier lines; the fill value for a minute "
+      "without a line or with only the ombrometer value.";
   vars.push_back(std::move(counts));
 
-  struct Logged {
-    Q quantity;
-    std::string_view name;
-    ValueType type;
-    std::string_view long_name;
-    std::string_view units;
-  };
-  for (const Logged& l : {
-           Logged{Q::kActivityFactor, "activity_factor", ValueType::kFloat,
-                  "N(D) factor of the activity field (-field/100)", "1"},
-           Logged{Q::kOmbrometerReading, "ombrometer_reading", ValueType::kInt,
-                  "ombrometer reading as logged, in tenths, of the minute's last line", "1"},
-           Logged{Q::kOmbrometerValue, "ombrometer_value", ValueType::kFloat,
-                  "ombrometer value of the minute as the evaluation uses it", "mm h-1"},
-           Logged{Q::kWind, "wind", ValueType::kInt, "wind field as logged, in tenths", "1"},
-           Logged{Q::kTemperature, "temperature", ValueType::kInt,
-                  "temperature field as logged, in tenths", "1"},
+  Variable activity = Quantity_(Q::kActivityFactor, "activity_factor", ValueType::kFloat,
+                                "N(D) factor of the activity field (-field/100)", "1",
+                                "time: point", Unknown::kWithoutCounts);
+  activity.pass = Pass::kMinute;
+  vars.push_back(std::move(activity));
+  Variable reading = Quantity_(Q::kOmbrometerReading, "ombrometer_reading", ValueType::kInt,
+                               "ombrometer reading as logged, in tenths, of the minute's last line",
+                               "1", "time: point", Unknown::kWithoutLine);
+  reading.pass = Pass::kMinute;
+  vars.push_back(std::move(reading));
+  Variable value = Quantity_(Q::kOmbrometerValue, "ombrometer_value", ValueType::kFloat,
+                             "ombrometer value of the minute as the evaluation uses it", "mm h-1",
+                             "time: point", Unknown::kWithoutLine);
+  value.pass = Pass::kMinute;
+  vars.push_back(std::move(value));
+  // The logger gives wind and temperature in tenths of a unit it does not
+  // name: the files give the value, not a unit.
+  for (const auto& [quantity, name, long_name] : {
+           std::tuple{Q::kWind, "wind", "wind as logged"},
+           std::tuple{Q::kTemperature, "temperature", "temperature as logged"},
        }) {
-    Variable v = Series(l.quantity, l.name, l.type, l.long_name, l.units);
+    Variable v = Quantity_(quantity, name, ValueType::kInt, long_name, "", "time: point",
+                           Unknown::kWithoutLine);
+    v.units.reset();
     v.pass = Pass::kMinute;
-    v.fill = true;
-    v.unknown = Unknown::kWithoutLine;
+    v.scale_factor = 0.1f;
+    v.comment =
+        "Stored in tenths as the logger writes them; scale_factor gives the logger's own "
+        "value. The logger does not state the unit.";
     vars.push_back(std::move(v));
   }
 }
@@ -119,8 +173,9 @@ void AddMinutes(std::vector<Variable>& vars) {
 void AddStatusCounts(std::vector<Variable>& vars) {
   static const std::array<std::string, kMinuteStatuses> names = [] {
     std::array<std::string, kMinuteStatuses> n;
-    for (int s = 0; s < kMinuteStatuses; ++s)
+    for (int s = 0; s < kMinuteStatuses; ++s) {
       n[s] = "minutes_" + std::string(kMinuteStatusNames[s]);
+    }
     return n;
   }();
   static const std::array<std::string, kMinuteStatuses> long_names = [] {
@@ -133,6 +188,7 @@ void AddStatusCounts(std::vector<Variable>& vars) {
   for (int s = 0; s < kMinuteStatuses; ++s) {
     Variable v = Series(MinutesOf(s), names[s], ValueType::kInt, long_names[s], "min");
     v.pass = Pass::kInterval;
+    v.cell_methods = "time: sum";
     vars.push_back(std::move(v));
   }
 }
@@ -158,7 +214,14 @@ Schema Build() {
   Variable center = ClassTable(Q::kDiameterCenter, "diameter_bin_center",
                                "mean drop diameter of the size class (16% below nominal)", "mm");
   center.comment = "All drop diameters are used 16% smaller than the nominal class boundaries.";
+  center.bounds = Q::kDiameterBounds;
   vars.push_back(std::move(center));
+  Variable diameter_bounds =
+      Axis(Q::kDiameterBounds, "diameter_bnds", ValueType::kFloat, {kDiameter, kBounds},
+           "lower and upper boundary of the size class (16% below nominal, the last upper one "
+           "nominal)",
+           "mm");
+  vars.push_back(std::move(diameter_bounds));
   vars.push_back(ClassTable(Q::kDiameterLower, "diameter_bin_lower",
                             "lower boundary of the size class (16% below nominal)", "mm"));
   vars.push_back(ClassTable(
@@ -184,45 +247,55 @@ Schema Build() {
   alt.attributes = {{"positive", "up"}};
   vars.push_back(std::move(alt));
   Variable name =
-      Station(Q::kStationName, "station_name", ValueType::kString, "", "name of the station", "1");
+      Station(Q::kStationName, "station_name", ValueType::kString, "", "name of the station", "");
+  name.units.reset();
+  name.presence = Presence::kAlways;
   name.attributes = {{"cf_role", "timeseries_id"}};
+  name.comment = kStationComment;
   vars.push_back(std::move(name));
 
-  Variable nd = Series(Q::kNumberConcentration, "drop_number_concentration", ValueType::kFloat,
-                       "mean drop size distribution N(D) of the interval", "m-3 mm-1");
+  Variable nd =
+      FromDrops(Q::kNumberConcentration, "drop_number_concentration", ValueType::kFloat,
+                "mean drop size distribution N(D) of the interval", "m-3 mm-1", "time: mean");
   nd.dimensions = {kTime, kDiameter};
   vars.push_back(std::move(nd));
-  Variable r = Series(Q::kRainRate, "R", ValueType::kFloat, "rain rate from the drops", "mm h-1");
+  Variable r = FromDrops(Q::kRainRate, "R", ValueType::kFloat, "rain rate from the drops", "mm h-1",
+                         "time: mean");
   r.standard_name = "lwe_precipitation_rate";
   vars.push_back(std::move(r));
-  Variable z = Series(Q::kReflectivity, "Z", ValueType::kFloat,
-                      "radar reflectivity factor from the drops", "dBZ");
+  Variable z = FromDrops(Q::kReflectivity, "Z", ValueType::kFloat,
+                         "radar reflectivity factor from the drops", "dBZ", "time: mean");
   z.standard_name = "equivalent_reflectivity_factor";
-  z.fill = true;
   vars.push_back(std::move(z));
-  Variable w = Series(Q::kWaterContent, "W", ValueType::kFloat, "liquid water content", "mg m-3");
+  Variable w = FromDrops(Q::kWaterContent, "W", ValueType::kFloat, "liquid water content", "mg m-3",
+                         "time: mean");
   w.standard_name = "mass_concentration_of_liquid_water_in_air";
   vars.push_back(std::move(w));
-  Variable n0 =
-      Series(Q::kN0, "N0", ValueType::kFloat,
-             "N_0 of the exponential distribution with the interval's W and Z", "m-3 mm-1");
-  n0.fill = true;
-  vars.push_back(std::move(n0));
-  Variable d0 = Series(Q::kD0, "D0", ValueType::kFloat,
-                       "D_0 of the exponential distribution with the interval's W and Z", "mm");
-  d0.fill = true;
-  vars.push_back(std::move(d0));
+  vars.push_back(FromDrops(Q::kN0, "N0", ValueType::kFloat,
+                           "N_0 of the exponential distribution with the interval's W and Z",
+                           "m-3 mm-1", "time: mean"));
+  vars.push_back(FromDrops(Q::kD0, "D0", ValueType::kFloat,
+                           "D_0 of the exponential distribution with the interval's W and Z", "mm",
+                           "time: mean"));
+  vars.push_back(FromDrops(Q::kDrops, "number_of_drops", ValueType::kInt,
+                           "raw drop total of the interval", "1", "time: sum"));
   vars.push_back(
-      Series(Q::kDrops, "number_of_drops", ValueType::kInt, "raw drop total of the interval", "1"));
-  vars.push_back(Series(
-      Q::kDropsCorrected, "number_of_drops_corrected", ValueType::kInt,
-      "dead-time corrected drop total of the interval (classes with two or more drops)", "1"));
-  vars.push_back(Series(Q::kRainAmount, "rain_amount", ValueType::kFloat,
-                        "running rain amount of the day from the drops", "mm"));
-  vars.push_back(Series(Q::kOmbrometerRate, "ombrometer_rate", ValueType::kFloat,
-                        "mean ombrometer value of the interval", "mm h-1"));
-  vars.push_back(Series(Q::kOmbrometerAmount, "ombrometer_amount", ValueType::kFloat,
-                        "running ombrometer amount of the day", "mm"));
+      FromDrops(Q::kDropsCorrected, "number_of_drops_corrected", ValueType::kInt,
+                "dead-time corrected drop total of the interval (classes with two or more drops)",
+                "1", "time: sum"));
+  vars.push_back(Quantity_(Q::kRainAmount, "rain_amount", ValueType::kFloat,
+                           "running rain amount of the day from the drops", "mm",
+                           "time: sum (comment: from the day's midnight to the interval's end)",
+                           Unknown::kNever));
+  Variable omb_rate = Quantity_(Q::kOmbrometerRate, "ombrometer_rate", ValueType::kFloat,
+                                "mean ombrometer value of the interval", "mm h-1", "time: mean",
+                                Unknown::kWithoutLine);
+  omb_rate.comment = kOmbrometerComment;
+  vars.push_back(std::move(omb_rate));
+  vars.push_back(Quantity_(Q::kOmbrometerAmount, "ombrometer_amount", ValueType::kFloat,
+                           "running ombrometer amount of the day", "mm",
+                           "time: sum (comment: from the day's midnight to the interval's end)",
+                           Unknown::kNever));
 
   Variable a =
       Scalar(Q::kZrA, "zr_a", ValueType::kFloat, "coefficient a of the fitted Z-R relation", "1");
@@ -336,6 +409,7 @@ constexpr std::array<std::string_view, kQuantities> kKeys = {
     "diameter_lower",
     "diameter_upper",
     "diameter_width",
+    "diameter_bounds",
     "fall_velocity",
     "sampling_area",
     "sampling_interval",
@@ -391,6 +465,26 @@ const Variable& Schema::Get(Quantity quantity) const {
   std::abort();
 }
 
+bool IsAuxiliaryCoordinate(const Schema& schema, const Variable& variable) {
+  if (variable.role != Role::kCoordinate) return false;
+  for (const std::string_view dimension : schema.dimension_names) {
+    if (variable.name == dimension) return false;
+  }
+  // What runs along the time axis (its bounds) is combined with it.
+  return std::find(variable.dimensions.begin(), variable.dimensions.end(), Dimension::kTime) ==
+         variable.dimensions.end();
+}
+
+bool DimensionsWithin(const Variable& coordinate, const Variable& variable) {
+  for (const Dimension d : coordinate.dimensions) {
+    if (std::find(variable.dimensions.begin(), variable.dimensions.end(), d) ==
+        variable.dimensions.end()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 const Schema& DayFileSchema() {
   static const Schema schema = Build();
   return schema;
@@ -423,7 +517,9 @@ std::string SchemaJson(const Schema& schema) {
     if (s > 0) out += ", ";
     AppendJsonString(out, kMinuteStatusNames[s]);
   }
-  out += "],\n  \"conventions\": ";
+  out += "],\n  \"unnamed_station\": ";
+  AppendJsonString(out, kUnnamedStation);
+  out += ",\n  \"conventions\": ";
   AppendJsonString(out, kConventions);
   out += ",\n  \"feature_type\": ";
   AppendJsonString(out, kFeatureType);
@@ -456,6 +552,8 @@ std::string SchemaJson(const Schema& schema) {
     out += v.presence == Presence::kWhenKnown ? "true" : "false";
     field("role");
     AppendJsonString(out, RoleName(v.role));
+    field("auxiliary");
+    out += IsAuxiliaryCoordinate(schema, v) ? "true" : "false";
     field("fill");
     out += v.fill ? "true" : "false";
     field("unknown");

@@ -47,6 +47,7 @@ enum class Quantity : std::uint8_t {
   kDiameterLower,
   kDiameterUpper,
   kDiameterWidth,
+  kDiameterBounds,
   kFallVelocity,
   kSamplingArea,
   kSamplingInterval,
@@ -163,6 +164,20 @@ struct Schema {
 
 // The layout dsdnc writes and dsdplot reads.
 const Schema& DayFileSchema();
+
+// The station name of a file made without one.
+inline constexpr std::string_view kUnnamedStation = "unnamed";
+
+// Whether `variable` is an auxiliary coordinate: a coordinate that is not
+// the variable of a dimension and does not run along the time axis (the
+// class geometry, its bounds, the sampling constants, the station). A data variable
+// names in its coordinates attribute every auxiliary coordinate present
+// whose dimensions are among its own, so that combining days keeps them
+// as coordinates instead of repeating them along the time axis.
+bool IsAuxiliaryCoordinate(const Schema& schema, const Variable& variable);
+
+// Whether every dimension of `coordinate` is one of `variable`'s.
+bool DimensionsWithin(const Variable& coordinate, const Variable& variable);
 
 // The fixed global attributes.
 inline constexpr std::string_view kConventions = "CF-1.10";

@@ -690,6 +690,10 @@ Status ReadStation(const NcFile& nc, NcDay* day) {
       return s;
     }
     if (!found) continue;
+    // The name of a file made without --station names no station.
+    if (part.variable == Quantity::kStationName && value == dsdeval::dayfile::kUnnamedStation) {
+      continue;
+    }
     if (!day->station.empty()) day->station += ", ";
     if (part.variable != parts[0].variable) day->station += variable + " ";
     day->station += value;

@@ -254,24 +254,19 @@ class PassFile {
         description_(description) {}
 
   Status Build() {
+    for (const Variable& v : schema_.variables) {
+      if (Schema::InPass(v, pass_.k) && Present(v)) present_.push_back(&v);
+    }
     DefineGlobalAttributes();
     DefineDimensions();
-    for (const Variable& v : schema_.variables) {
-      if (!Schema::InPass(v, pass_.k) || !Present(v)) continue;
-      if (!StationName(v).empty()) {
-        if (!coordinates_.empty()) coordinates_ += ' ';
-        coordinates_ += v.name;
-      }
-    }
-    for (const Variable& v : schema_.variables) {
-      if (!Schema::InPass(v, pass_.k) || !Present(v)) continue;
-      Column values = ValuesOf(v.quantity);
-      if (!Holds(values, v.type)) {
-        return Status::Error("dsdnc: internal error: the values of '" + std::string(v.name) +
+    for (const Variable* v : present_) {
+      Column values = ValuesOf(v->quantity);
+      if (!Holds(values, v->type)) {
+        return Status::Error("dsdnc: internal error: the values of '" + std::string(v->name) +
                              "' are not of its type");
       }
-      MarkUnknown(v, values);
-      Define(v, std::move(values));
+      MarkUnknown(*v, values);
+      Define(*v, std::move(values));
     }
     nc_.EndDefinitions();
     for (const auto& put : puts_) put();
@@ -292,19 +287,6 @@ class PassFile {
     return 0;
   }
 
-  // The station variables name themselves in the coordinates of the data.
-  static std::string_view StationName(const Variable& v) {
-    switch (v.quantity) {
-      case Quantity::kLatitude:
-      case Quantity::kLongitude:
-      case Quantity::kAltitude:
-      case Quantity::kStationName:
-        return v.name;
-      default:
-        return {};
-    }
-  }
-
   bool Present(const Variable& v) const {
     if (v.presence == dayfile::Presence::kAlways) return true;
     const Station& s = description_.station;
@@ -315,8 +297,6 @@ class PassFile {
         return s.longitude.has_value();
       case Quantity::kAltitude:
         return s.altitude.has_value();
-      case Quantity::kStationName:
-        return s.name.has_value();
       default:
         return true;
     }
@@ -327,6 +307,8 @@ class PassFile {
   bool UnknownInterval(dayfile::Unknown rule, std::size_t interval) const;
   void MarkUnknown(const Variable& v, Column& values) const;
   void Define(const Variable& v, Column values);
+  bool InFile(Quantity q) const;
+  std::string Coordinates(const Variable& v) const;
   Column ValuesOf(Quantity q) const;
   Column ClassTable(const float* table) const;
   std::vector<std::int32_t> StatusCounts(int status) const;
@@ -338,7 +320,7 @@ class PassFile {
   const PassRecord& pass_;
   const FileDescription& description_;
   std::array<int, dayfile::kDimensions> dims_{};
-  std::string coordinates_;  // the station variables present
+  std::vector<const Variable*> present_;  // the variables of this file, in file order
   std::vector<std::function<void()>> puts_;
 };
 
@@ -356,7 +338,10 @@ void PassFile::DefineGlobalAttributes() {
     nc_.Text(NC_GLOBAL, name.c_str(), text);
   }
   nc_.Text(NC_GLOBAL, "history", d.history);
-  nc_.Text(NC_GLOBAL, "featureType", dayfile::kFeatureType);
+  // A time series is a feature only at a known place.
+  if (d.station.latitude && d.station.longitude) {
+    nc_.Text(NC_GLOBAL, "featureType", dayfile::kFeatureType);
+  }
   nc_.Int(NC_GLOBAL, "averaging_minutes", pass_.k);
   if (d.station.name) nc_.Text(NC_GLOBAL, "station_name", *d.station.name);
   if (d.station.latitude) nc_.Float(NC_GLOBAL, "latitude", *d.station.latitude);
@@ -422,18 +407,16 @@ void PassFile::Define(const Variable& v, Column values) {
     nc_.Text(var, "flag_meanings", meanings);
   }
   if (!v.cell_methods.empty()) nc_.Text(var, "cell_methods", v.cell_methods);
-  if (!v.ancillary_variables.empty()) {
-    std::string names;
-    for (const Quantity q : v.ancillary_variables) {
-      if (!names.empty()) names += ' ';
-      names += schema_.Name(q);
-    }
-    nc_.Text(var, "ancillary_variables", names);
+  std::string ancillary;
+  for (const Quantity q : v.ancillary_variables) {
+    if (!InFile(q)) continue;
+    if (!ancillary.empty()) ancillary += ' ';
+    ancillary += schema_.Name(q);
   }
+  if (!ancillary.empty()) nc_.Text(var, "ancillary_variables", ancillary);
   if (!v.comment.empty()) nc_.Text(var, "comment", v.comment);
-  if (v.role == dayfile::Role::kData && !v.dimensions.empty() &&
-      v.dimensions[0] == Dimension::kTime && !coordinates_.empty()) {
-    nc_.Text(var, "coordinates", coordinates_);
+  if (const std::string coordinates = Coordinates(v); !coordinates.empty()) {
+    nc_.Text(var, "coordinates", coordinates);
   }
   puts_.emplace_back([this, var, values = std::move(values)] {
     std::visit(
@@ -502,6 +485,23 @@ void PassFile::MarkUnknown(const Variable& v, Column& values) const {
       values);
 }
 
+bool PassFile::InFile(Quantity q) const {
+  return std::ranges::any_of(present_, [q](const Variable* v) { return v->quantity == q; });
+}
+
+std::string PassFile::Coordinates(const Variable& v) const {
+  std::string names;
+  if (v.role == dayfile::Role::kCoordinate) return names;
+  for (const Variable* c : present_) {
+    if (!dayfile::IsAuxiliaryCoordinate(schema_, *c) || !dayfile::DimensionsWithin(*c, v)) {
+      continue;
+    }
+    if (!names.empty()) names += ' ';
+    names += c->name;
+  }
+  return names;
+}
+
 Column PassFile::ClassTable(const float* table) const {
   // The tables count classes from 1.
   return std::vector<float>(table + 1, table + 1 + kClasses);
@@ -551,6 +551,14 @@ Column PassFile::ValuesOf(Quantity q) const {
       return ClassTable(tables_.dg.data() + 1);
     case Quantity::kDiameterWidth:
       return ClassTable(tables_.dwidth.data());
+    case Quantity::kDiameterBounds: {
+      std::vector<float> out;
+      for (std::size_t c = 1; c <= kClasses; ++c) {
+        out.push_back(tables_.dg[c]);
+        out.push_back(tables_.dg[c + 1]);
+      }
+      return out;
+    }
     case Quantity::kFallVelocity:
       return ClassTable(tables_.vel.data());
     case Quantity::kSamplingArea:
@@ -564,7 +572,7 @@ Column PassFile::ValuesOf(Quantity q) const {
     case Quantity::kAltitude:
       return std::vector<float>{s.altitude.value_or(kUndefinedFloat)};
     case Quantity::kStationName:
-      return s.name.value_or(std::string());
+      return s.name.value_or(std::string(dayfile::kUnnamedStation));
     case Quantity::kNumberConcentration:
       return p.nd;
     case Quantity::kRainRate:

@@ -25,22 +25,34 @@ TEST(DayFileSchemaTest, EveryQuantityHasOneEntryAndOneName) {
   EXPECT_EQ(quantities.size(), static_cast<std::size_t>(kQuantities));
 }
 
-// Guards against an attribute naming a variable that the same file lacks
-// (bounds of the time axis, ancillary status variables).
+// Guards against an attribute naming a variable that the same file lacks:
+// the bounds must be in every file of the variable, and of its ancillary
+// status variables each file must have at least one.
 TEST(DayFileSchemaTest, ReferencedVariablesAreInTheSameFiles) {
   const Schema& schema = DayFileSchema();
   for (const Variable& v : schema.variables) {
-    std::vector<Quantity> referenced = v.ancillary_variables;
-    if (v.bounds) referenced.push_back(*v.bounds);
-    for (const Quantity q : referenced) {
-      const Variable& other = schema.Get(q);
-      for (const std::int32_t k : {1, 5}) {
-        if (Schema::InPass(v, k)) {
-          EXPECT_TRUE(Schema::InPass(other, k))
-              << v.name << " names " << other.name << " in k=" << k;
-        }
+    for (const std::int32_t k : {1, 5}) {
+      if (!Schema::InPass(v, k)) continue;
+      if (v.bounds) {
+        EXPECT_TRUE(Schema::InPass(schema.Get(*v.bounds), k)) << v.name << " k=" << k;
+        EXPECT_EQ(schema.Get(*v.bounds).presence, Presence::kAlways) << v.name;
       }
-      EXPECT_EQ(other.presence, Presence::kAlways) << v.name << " names " << other.name;
+      if (v.ancillary_variables.empty()) continue;
+      int in_file = 0;
+      for (const Quantity q : v.ancillary_variables) {
+        if (Schema::InPass(schema.Get(q), k)) ++in_file;
+      }
+      EXPECT_GT(in_file, 0) << v.name << " has no status variable in the file of k=" << k;
+    }
+  }
+}
+
+// Guards against a quantity that can be unknown without pointing to the
+// status that tells why.
+TEST(DayFileSchemaTest, QuantitiesThatCanBeUnknownNameTheStatus) {
+  for (const Variable& v : DayFileSchema().variables) {
+    if (v.unknown != Unknown::kNever) {
+      EXPECT_FALSE(v.ancillary_variables.empty()) << v.name;
     }
   }
 }

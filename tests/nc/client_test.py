@@ -35,6 +35,7 @@ import xarray as xr
 
 ARGS = None
 FILL = np.float32(9.96921e36)
+INT_FILL = np.int32(-2147483647)
 STATUS_NAMES = ["no_line", "ombrometer_only", "dry", "too_few_drops", "test_signal", "accepted"]
 INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
@@ -208,7 +209,7 @@ class Day:
         return xr.open_dataset(self.folder / ("%s_c.%02d.nc" % (self.stem, k)), **kwargs)
 
 
-HAND_MADE = ["shortforms", "testsignal", "activity", "gap", "nominute"]
+HAND_MADE = ["shortforms", "testsignal", "activity", "gap", "nominute", "mixed"]
 
 
 class ClientTest(unittest.TestCase):
@@ -240,27 +241,28 @@ class ClientTest(unittest.TestCase):
                 with self.subTest(day=name, k=k):
                     check(name, day, k)
 
-    def test_every_variable_has_long_name_and_units(self):
+    def test_every_variable_has_a_long_name(self):
         def check(_name, day, k):
             with day.open(k, decode_cf=False) as ds:
                 self.assertEqual(ds.sizes["time"], 1440 // k)
                 for name, var in ds.variables.items():
-                    if name == "nv":
-                        continue
-                    self.assertIn("units", var.attrs, name)
                     self.assertIn("long_name", var.attrs, name)
                 self.assertEqual(ds.attrs["Conventions"], "CF-1.10")
                 self.assertEqual(ds.attrs["averaging_minutes"], k)
                 self.assertEqual(ds.attrs["input_file"], day.stem + ".dsd")
-                self.assertNotIn("_FillValue", ds.R.attrs)
+                self.assertEqual(ds.R.attrs["_FillValue"], FILL)
                 self.assertEqual(ds.Z.attrs["_FillValue"], FILL)
+                # Without the station's place a time series is no feature.
+                self.assertNotIn("featureType", ds.attrs)
+                self.assertEqual(str(ds.station_name.values), "unnamed")
+                self.assertEqual(ds.station_name.attrs["cf_role"], "timeseries_id")
 
         self.for_each_file(check)
 
     def test_time_decodes_to_the_day(self):
         dates = {"day": "2023-08-23", "shortforms": "2024-06-17", "testsignal": "2024-07-01",
                  "activity": "2024-07-02", "gap": "2024-02-29", "nominute": "2023-12-31",
-                 "odd": "1999-03-05", "wild": "2000-12-31"}
+                 "odd": "1999-03-05", "wild": "2000-12-31", "mixed": "2024-06-03"}
         def check(name, day, k):
             with day.open(k) as ds:
                 start = np.datetime64(dates[name] + "T00:00")
@@ -312,18 +314,76 @@ class ClientTest(unittest.TestCase):
 
         self.for_each_file(check)
 
-    def test_intervals_without_drops_hold_zero_or_the_fill_value(self):
+    def test_unknown_values_hold_the_fill_value_and_known_zeros_stay(self):
+        """An interval is unknown when every one of its minutes is: without
+        a line; without observed drops (no line, ombrometer only, test
+        signal); without counts (no line, ombrometer only). The status
+        comes from this script's own reading of the raw file."""
+        drop_vars = ["R", "W", "drop_number_concentration", "Z", "N0", "D0"]
+        int_drop_vars = ["number_of_drops", "number_of_drops_corrected"]
+
         def check(_name, day, k):
+            status = minutes_of(day.raw)[0].reshape(1440 // k, k)
+            no_drops = np.isin(status, [0, 1, 4]).all(axis=1)
+            no_line = (status == 0).all(axis=1)
+            no_counts = np.isin(status, [0, 1]).all(axis=1)
             with day.open(k, mask_and_scale=False) as ds:
-                dry = ds.number_of_drops.values <= 0
-                for var in ("Z", "N0", "D0"):
-                    self.assertTrue(np.all(ds[var].values[dry] == FILL), var)
+                for var in drop_vars:
+                    filled = (ds[var].values.reshape(1440 // k, -1) == FILL).all(axis=1)
+                    # Z, N_0 and D_0 are also undefined in observed intervals
+                    # without drops.
+                    if var in ("Z", "N0", "D0"):
+                        filled &= no_drops
+                    np.testing.assert_array_equal(filled, no_drops, var)
+                for var in int_drop_vars:
+                    values = ds[var].values
+                    np.testing.assert_array_equal(values == INT_FILL, no_drops, var)
+                np.testing.assert_array_equal(ds.ombrometer_rate.values == FILL, no_line)
+                # Observed intervals without drops: 0 where 0 is the truth,
+                # the fill value where the quantity is undefined.
+                dry = ~no_drops & (ds.number_of_drops.values == 0)
                 for var in ("R", "W"):
                     self.assertTrue(np.all(ds[var].values[dry] == 0), var)
+                self.assertTrue(np.all(ds.drop_number_concentration.values[dry] == 0))
+                for var in ("Z", "N0", "D0"):
+                    self.assertTrue(np.all(ds[var].values[dry] == FILL), var)
+                for var in ("rain_amount", "ombrometer_amount"):
+                    self.assertFalse(np.any(ds[var].values == FILL), var)
+                if k == 1:
+                    for var in ("raw_counts", "activity_factor"):
+                        values = ds[var].values.reshape(1440, -1)
+                        fill = INT_FILL if values.dtype.kind == "i" else FILL
+                        np.testing.assert_array_equal((values == fill).any(axis=1), no_counts,
+                                                      var)
+                    for var in ("wind", "temperature", "ombrometer_reading"):
+                        np.testing.assert_array_equal(ds[var].values == INT_FILL, no_line, var)
+                    np.testing.assert_array_equal(ds.ombrometer_value.values == FILL, no_line)
             with day.open(k) as ds:
-                self.assertTrue(np.all(np.isnan(ds.Z.values[dry])))
+                self.assertTrue(np.all(np.isnan(ds.R.values[no_drops])))
+                self.assertTrue(np.all(np.isnan(ds.number_of_drops.values[no_drops])))
 
         self.for_each_file(check)
+
+    def test_partial_intervals_average_over_all_their_minutes(self):
+        """mixed.dsd's 06:00 interval has three minutes of rain and two
+        without a line: the 5-minute R is 3/5 of the 1-minute R, as the text
+        file prints it; 06:20 has lines but no observed drops: its R is
+        unknown, its ombrometer rate the mean over five minutes."""
+        day = self.days["mixed"]
+        with day.open(1) as one, day.open(5) as five:
+            r1 = one.R.values[360:365]
+            self.assertTrue(np.all(np.isnan(r1[3:])))
+            expected = np.float32(0)
+            for value in r1[:3]:
+                expected = np.float32(expected + np.float32(value / np.float32(5)))
+            self.assertAlmostEqual(float(five.R.values[72]), float(expected), places=5)
+            self.assertTrue(np.isnan(five.R.values[76]))
+            omb = one.ombrometer_rate.values[380:385]
+            self.assertEqual(int(np.isnan(omb).sum()), 2)
+            self.assertAlmostEqual(float(five.ombrometer_rate.values[76]),
+                                   float(np.nansum(omb) / 5), places=5)
+            self.assertTrue(np.isnan(five.ombrometer_rate.values[75]))
+            self.assertEqual(float(five.R.values[77]), 0.0)
 
     def test_summary_formats_as_the_summary_file(self):
         def check(_name, day, k):
@@ -343,13 +403,18 @@ class ClientTest(unittest.TestCase):
             with self.subTest(day=name):
                 status, counts, activity, wind, temperature, reading = minutes_of(day.raw)
                 line = status != 0
+                with_counts = line & (status != 1)
                 with day.open(1) as ds:
                     np.testing.assert_array_equal(ds.minute_status.values, status)
-                    np.testing.assert_array_equal(ds.raw_counts.values, counts)
-                    np.testing.assert_array_equal(ds.activity_factor.values, activity)
-                    np.testing.assert_array_equal(ds.wind.values[line], wind[line])
-                    np.testing.assert_array_equal(ds.temperature.values[line],
-                                                  temperature[line])
+                    np.testing.assert_array_equal(ds.raw_counts.values[with_counts],
+                                                  counts[with_counts])
+                    np.testing.assert_array_equal(ds.activity_factor.values[with_counts],
+                                                  activity[with_counts])
+                    # Wind and temperature are read in the logger's own value.
+                    np.testing.assert_allclose(ds.wind.values[line], wind[line] * 0.1,
+                                               rtol=1e-6)
+                    np.testing.assert_allclose(ds.temperature.values[line],
+                                               temperature[line] * 0.1, rtol=1e-6)
                     np.testing.assert_array_equal(ds.ombrometer_reading.values[line],
                                                   reading[line])
                     self.assertTrue(np.all(np.isnan(ds.wind.values[~line])))
@@ -405,7 +470,9 @@ class ClientTest(unittest.TestCase):
                 self.assertEqual(ds.lon.attrs["units"], "degrees_east")
                 self.assertEqual(ds.alt.attrs["positive"], "up")
                 self.assertEqual(ds.R.encoding["coordinates"].split(),
-                                 ["lat", "lon", "alt", "station_name"])
+                                 ["sampling_area", "sampling_interval", "averaging_length",
+                                  "lat", "lon", "alt", "station_name"])
+                self.assertEqual(ds.attrs["featureType"], "timeSeries")
                 self.assertEqual(ds.attrs["institution"], "Test site")
                 self.assertEqual(ds.attrs["comment"], "a=b")
                 self.assertEqual(ds.attrs["station_name"], "Roof 01")

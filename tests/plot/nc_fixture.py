@@ -165,9 +165,11 @@ def values_of(day, key, rain, omb_sum, summary, lower, upper, width):
                     "station_name": "station_name"}
     if key in station_keys:
         part = station_keys[key]
+        if key == "station_name":
+            return station.get(part, SCHEMA["unnamed_station"])
         if part not in station:
             return None
-        return station[part] if key == "station_name" else F32(station[part])
+        return F32(station[part])
     table = {
         "time": starts,
         "time_bounds": np.stack([starts, starts + k], axis=1),
@@ -176,6 +178,7 @@ def values_of(day, key, rain, omb_sum, summary, lower, upper, width):
         "diameter_lower": np.array(lower, F32),
         "diameter_upper": np.array(upper, F32),
         "diameter_width": np.array(width, F32),
+        "diameter_bounds": np.stack([np.array(lower, F32), np.array(upper, F32)], axis=1),
         "fall_velocity": np.zeros(20, F32),
         "sampling_area": F32(0.005),
         "sampling_interval": F32(60.0),
@@ -201,6 +204,31 @@ def values_of(day, key, rain, omb_sum, summary, lower, upper, width):
     raise KeyError("the fixture has no values for the schema's quantity " + key)
 
 
+def unknown_intervals(day, rule):
+    """The intervals that the schema's rule makes unknown: those all of whose
+    minutes are unknown (a minute without a line; without observed drops;
+    without counts)."""
+    status = day.minute_status.reshape(day.n, day.k)
+    observed = [STATUS.index(n) for n in ("accepted", "dry", "too_few_drops")]
+    unknown_minute = {
+        "never": np.zeros_like(status, dtype=bool),
+        "without_line": status == STATUS.index("no_line"),
+        "without_drops": ~np.isin(status, observed),
+        "without_counts": np.isin(status, [STATUS.index("no_line"),
+                                           STATUS.index("ombrometer_only")]),
+    }[rule]
+    return unknown_minute.all(axis=1)
+
+
+def mark_unknown(day, variable, values):
+    """The fill value in every interval the variable's rule makes unknown."""
+    if variable["unknown"] == "never" or variable["dimensions"][:1] != [SCHEMA["dimensions"]["time"]]:
+        return values
+    values = np.array(values, copy=True)
+    values[unknown_intervals(day, variable["unknown"])] = SCHEMA["fill"][variable["type"]]
+    return values
+
+
 def write_nc(day, path):
     k = day.k
     rain, omb_sum = day.running_amounts()
@@ -218,9 +246,8 @@ def write_nc(day, path):
         for v in in_pass:
             values = values_of(day, v["key"], rain, omb_sum, s, lower, upper, width)
             if values is not None and v["name"] not in day.omit:
-                present.append((v, values))
-        coords = " ".join(v["name"] for v, _ in present
-                          if v["when_known"] and v["role"] == "coordinate")
+                present.append((v, mark_unknown(day, v, values)))
+        names = {v["name"] for v, _ in present}
         for v, values in present:
             if v["type"] == "string":
                 var = ds.createVariable(v["name"], str, tuple(v["dimensions"]))
@@ -243,16 +270,23 @@ def write_nc(day, path):
             if v["status_flags"]:
                 var.flag_values = np.arange(len(STATUS), dtype=np.int8)
                 var.flag_meanings = " ".join(STATUS)
-            if coords and v["role"] == "data" and v["dimensions"][:1] == [dims["time"]]:
-                var.coordinates = coords
+            if "ancillary_variables" in v["attributes"]:
+                kept = [n for n in v["attributes"]["ancillary_variables"].split() if n in names]
+                var.ancillary_variables = " ".join(kept)
+            if v["role"] != "coordinate":
+                coords = " ".join(c["name"] for c, _ in present if c["auxiliary"] and
+                                  set(c["dimensions"]) <= set(v["dimensions"]))
+                if coords:
+                    var.coordinates = coords
 
         ds.Conventions = SCHEMA["conventions"]
         ds.title = ("Drop size distributions and rain parameters of one day, "
                     "%d-minute intervals" % k)
         ds.source = "nc_fixture.py (test fixture in the layout of dsdnc)"
-        ds.featureType = SCHEMA["feature_type"]
-        ds.averaging_minutes = np.int32(k)
         station = day.station or {}
+        if "lat" in station and "lon" in station:
+            ds.featureType = SCHEMA["feature_type"]
+        ds.averaging_minutes = np.int32(k)
         for name, attr in (("station_name", "station_name"), ("lat", "latitude"),
                            ("lon", "longitude"), ("alt", "altitude")):
             if name in station:
