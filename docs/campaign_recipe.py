@@ -2,38 +2,63 @@
 import sys
 from pathlib import Path
 
+import dask
 import numpy as np
 import pandas as pd
 import xarray as xr
 
+pd.set_option("display.width", 200, "display.max_columns", None)
 folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(".")
-days = [xr.open_dataset(f) for f in sorted(folder.glob("*_c.01.nc"))]
+files = sorted(folder.glob("*_c.01.nc"))
 
-# The 1-minute intervals of all days on one time axis.
-per_minute = ["R", "Z", "rain_amount", "ombrometer_rate", "minute_status"]
-campaign = xr.concat([day[per_minute] for day in days], dim="time").sortby("time")
+# The scalars of each day: its own Z-R fit and totals.
+SUMMARY = ["zr_a", "zr_b", "zr_intervals", "precipitation_intervals",
+           "precipitation_amount", "max_rain_rate"]
 
-# Pooled Z-R fit over the intervals with R >= 1 mm/h: log10 Z on log10 R.
-rain = campaign.where(campaign.R >= 1.0, drop=True)
+# All days as one data set: one time axis, the class geometry once, NaN in
+# every minute whose value is unknown. Only what runs along the time axis is
+# combined; the days' scalars are read below. Reading in the calling thread
+# keeps the HDF5 library's reports (of attributes looked up in vain, printed
+# in dask's worker threads) off standard error.
+with dask.config.set(scheduler="synchronous"):
+    season = xr.open_mfdataset(files, data_vars="minimal", coords="minimal",
+                               compat="override", drop_variables=SUMMARY)
+    season = season[["R", "Z", "ombrometer_rate", "minute_status"]].load()
+print(f"station: {season.station_name.item()}, {len(files)} days, "
+      f"{season.sizes['time']} minutes")
+
+# The minutes whose drops were observed (accepted, dry, too few drops).
+meanings = season.minute_status.attrs["flag_meanings"].split()
+values = season.minute_status.attrs["flag_values"].tolist()
+code = dict(zip(meanings, values))
+observed = season.minute_status.isin([code["accepted"], code["dry"], code["too_few_drops"]])
+
+# Pooled Z-R fit over the minutes with R >= 1 mm/h: log10 Z on log10 R.
+rain = season.where(season.R >= 1.0, drop=True)
 b, log10_a = np.polyfit(np.log10(rain.R.values), rain.Z.values / 10.0, 1)
 print(f"pooled Z-R fit: Z = {10**log10_a:.0f} R^{b:.2f} over {rain.sizes['time']} minutes")
 
-# Monthly rain amounts from the drops and from the ombrometer (mm): the
-# rates in mm/h, each for 1/60 h.
-amounts = (campaign[["R", "ombrometer_rate"]] / 60.0).resample(time="MS").sum().to_dataframe()
-amounts = amounts.astype(float).set_axis(amounts.index.strftime("%Y-%m"))
-print(amounts.rename(columns={"R": "drops_mm", "ombrometer_rate": "ombrometer_mm"}).round(1))
+# Monthly rain amounts from the drops and from the ombrometer (mm: the rates
+# in mm/h, each for 1/60 h) over the minutes known, and the share of the
+# month's minutes whose drops were observed (missing days count as not).
+monthly = (season[["R", "ombrometer_rate"]] / 60.0).resample(time="MS").sum()
+months = monthly.time.to_index()
+minutes_in_month = months.days_in_month.values * 1440
+amounts = pd.DataFrame(
+    {"drops_mm": monthly.R.values.astype(float),
+     "ombrometer_mm": monthly.ombrometer_rate.values.astype(float),
+     "observed": observed.resample(time="MS").sum().values / minutes_in_month},
+    index=months.strftime("%Y-%m"))
+print(amounts.round({"drops_mm": 1, "ombrometer_mm": 1, "observed": 3}))
 
-# The fit of each day as dsdnc stored it (same definition, one day each).
-fits = pd.DataFrame(
-    {"a": [float(day.zr_a) for day in days], "b": [float(day.zr_b) for day in days],
-     "intervals": [int(day.zr_intervals) for day in days],
-     "rain_mm": [float(day.precipitation_amount) for day in days]},
-    index=[str(day.time.values[0])[:10] for day in days])
-print(fits.round(2))
+# The scalars of each day as dsdnc stored them (its own fit, one day each).
+rows = {}
+for f in files:
+    with xr.open_dataset(f) as day:
+        rows[str(day.time.values[0])[:10]] = {v: day[v].item() for v in SUMMARY}
+print(pd.DataFrame.from_dict(rows, orient="index").round(2))
 
-# Share of the minutes of each status, as the flag attributes name them.
-status = campaign.minute_status
-meanings = dict(zip(status.attrs["flag_values"].tolist(), status.attrs["flag_meanings"].split()))
-counts = pd.Series(status.values).map(meanings).value_counts()
-print((counts / status.size).reindex(list(meanings.values()), fill_value=0.0).round(4).to_string())
+# Share of the minutes of each status over the days present.
+counts = pd.Series(season.minute_status.values).map(dict(zip(values, meanings)))
+shares = counts.value_counts().reindex(meanings, fill_value=0) / season.sizes["time"]
+print(shares.round(4).to_string())

@@ -1,81 +1,212 @@
 #!/usr/bin/python3
-"""The README's campaign recipe (docs/campaign_recipe.py) run as written on a
-folder of days made by the project's generator and evaluated by dsdnc.
+"""A season of dsdnc's day files as one data set, and the README's campaign
+recipe (docs/campaign_recipe.py) run as written on it.
 
-Besides running through, its figures must agree with the days' own files:
-the monthly rain amounts from the drops with the sum of the days'
-precipitation_amount, the status shares with the minute_status counts.
+The days are made by the project's generator across the end of a month, one
+day left out, one with a logger gap (10:00 to 11:59 cut out) and one cut off
+at 18:00, and evaluated by dsdnc twice: without station options and with all
+of them. On each folder:
 
-Usage: campaign_test.py --dsdnc EXE --dsdgen EXE --recipe FILE
-Run through with_python.sh, which skips it (or fails it in CI) without xarray.
+- the recipe runs with nothing on standard error, and its figures agree with
+  the days' own files: the monthly rain amounts from the drops with the sum
+  of the days' precipitation_amount, the observed shares and the status
+  shares with the minute_status counts, a fit line for each day present;
+- the season opened as the recipe opens it has one strictly increasing time
+  axis without the missing day, the class geometry once (not along time),
+  and NaN in R and the ombrometer rate at every minute without a line.
+
+With --days N the script instead makes a season of N days and requires only
+that the recipe reads it with standard error empty.
+
+Usage: campaign_test.py --dsdnc EXE --dsdgen EXE --recipe FILE [--days N]
+Run through with_python.sh, which skips it (or fails it in CI) without xarray
+or dask.
 """
 
 import argparse
+import datetime
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
+import unittest
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
+import dask
 import numpy as np
 import xarray as xr
 
-# Days across the end of a month, each its own weather: showers, a dry day,
-# light rain and a long stratiform rain.
-DAYS = [(14, "30 Aug 2023"), (13, "31 Aug 2023"), (15, "1 Sep 2023"), (16, "2 Sep 2023")]
+ARGS = None
+# The month names of the raw files' header.
+MONTHS = ["Jan", "Feb", "Mae", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"]
+STATION = ["--station", "Field station A", "--latitude", "50.5", "--longitude", "11.1",
+           "--altitude", "320"]
+
+
+def make_day(folder, seed, date, cut=None):
+    """Writes the generator's day of `seed` for `date` as FOLDER/dYYYYMMDD.dsd,
+    without the minute lines whose hour `cut` accepts."""
+    name = "d" + date.strftime("%Y%m%d")
+    raw = subprocess.run([ARGS.dsdgen, "--seed", str(seed), "--date", str(date.day),
+                          MONTHS[date.month - 1], str(date.year)],
+                         capture_output=True, check=True).stdout
+    lines = raw.split(b"\n")
+    if cut:
+        def hour(line):
+            first = line.split()[:1]
+            return int(first[0]) if first and first[0].isdigit() else None
+
+        lines = lines[:4] + [line for line in lines[4:]
+                             if hour(line) is None or not cut(hour(line))]
+    (folder / (name + ".dsd")).write_bytes(b"\n".join(lines))
+    return name
+
+
+def evaluate(folder, names, options=()):
+    """dsdnc on every day, in a few processes at once."""
+    groups = [names[i::4] for i in range(4)]
+    with ThreadPoolExecutor(4) as pool:
+        runs = list(pool.map(lambda group: subprocess.run(
+            [ARGS.dsdnc, *options, *group], cwd=folder, capture_output=True),
+            [g for g in groups if g]))
+    for run in runs:
+        assert run.returncode == 0, run.stderr
+
+
+def open_season(folder):
+    """The season as the recipe opens it."""
+    files = sorted(folder.glob("*_c.01.nc"))
+    with dask.config.set(scheduler="synchronous"):
+        season = xr.open_mfdataset(files, data_vars="minimal", coords="minimal",
+                                   compat="override",
+                                   drop_variables=["zr_a", "zr_b", "zr_intervals",
+                                                   "precipitation_intervals",
+                                                   "precipitation_amount", "max_rain_rate"])
+        return season[["R", "ombrometer_rate", "minute_status", "drop_number_concentration",
+                       "diameter_bnds"]].load()
+
+
+def run_recipe(folder):
+    return subprocess.run(["/usr/bin/python3", ARGS.recipe, str(folder)], capture_output=True,
+                          text=True)
+
+
+class SeasonTest(unittest.TestCase):
+    # (seed, date, cut): 2023-08-31 is missing.
+    DAYS = [(11, datetime.date(2023, 8, 29), None),
+            (12, datetime.date(2023, 8, 30), lambda hour: 10 <= hour < 12),
+            (14, datetime.date(2023, 9, 1), None),
+            (15, datetime.date(2023, 9, 2), lambda hour: hour >= 18)]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = Path(tempfile.mkdtemp(prefix="dsdnc-season-"))
+        cls.folders = {}
+        for variant, options in (("plain", []), ("station", STATION)):
+            folder = cls.work / variant
+            folder.mkdir()
+            names = [make_day(folder, seed, date, cut) for seed, date, cut in cls.DAYS]
+            evaluate(folder, names, options)
+            cls.folders[variant] = folder
+        cls.names = names
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work)
+
+    def days(self, folder):
+        return [xr.open_dataset(folder / (n + "_c.01.nc")) for n in self.names]
+
+    def test_recipe_figures_agree_with_the_days(self):
+        for variant, folder in self.folders.items():
+            with self.subTest(variant=variant):
+                run = run_recipe(folder)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.stderr, "")
+                out = run.stdout
+                days = self.days(folder)
+                station = "Field station A" if variant == "station" else "unnamed"
+                self.assertRegex(out, r"(?m)^station: %s, 4 days, 5760 minutes$" % station)
+                self.assertRegex(out, r"(?m)^pooled Z-R fit: Z = \d+ R\^\d\.\d\d over \d+ "
+                                      r"minutes$")
+                status = np.concatenate([d.minute_status.values for d in days])
+                for month, index, length in (("2023-08", [0, 1], 31), ("2023-09", [2, 3], 30)):
+                    line = re.search(r"(?m)^%s\s+(\S+)\s+(\S+)\s+(\S+)$" % month, out)
+                    self.assertIsNotNone(line, month)
+                    expected = sum(float(days[i].precipitation_amount) for i in index)
+                    self.assertAlmostEqual(float(line.group(1)), expected, delta=0.15)
+                    observed = sum(int(np.isin(days[i].minute_status.values, [2, 3, 5]).sum())
+                                   for i in index)
+                    self.assertAlmostEqual(float(line.group(3)), observed / (length * 1440),
+                                           delta=0.0006)
+                meanings = days[0].minute_status.attrs["flag_meanings"].split()
+                for value, meaning in enumerate(meanings):
+                    line = re.search(r"(?m)^%s\s+(\S+)$" % meaning, out)
+                    self.assertIsNotNone(line, meaning)
+                    share = np.count_nonzero(status == value) / status.size
+                    self.assertAlmostEqual(float(line.group(1)), share, delta=0.00006)
+                for d in days:
+                    self.assertRegex(out, r"(?m)^%s\s" % str(d.time.values[0])[:10])
+
+    def test_season_is_one_data_set_with_nan_in_every_gap(self):
+        for variant, folder in self.folders.items():
+            with self.subTest(variant=variant):
+                season = open_season(folder)
+                time = season.time.values
+                self.assertEqual(len(time), 4 * 1440)
+                self.assertTrue(np.all(np.diff(time) > np.timedelta64(0, "m")))
+                self.assertNotIn(np.datetime64("2023-08-31T12:00"), time)
+                for name in ("diameter_bin_lower", "diameter_bin_upper", "diameter_bin_width",
+                             "fall_velocity", "diameter_bnds", "sampling_area"):
+                    self.assertNotIn("time", season[name].dims, name)
+                self.assertEqual(season.drop_number_concentration.dims,
+                                 ("time", "diameter_bin_center"))
+                no_line = season.minute_status.values == 0
+                # The cut hours are without a line, and so unknown.
+                self.assertGreaterEqual(int(no_line.sum()), 2 * 60 + 6 * 60)
+                self.assertTrue(np.all(np.isnan(season.R.values[no_line])))
+                self.assertTrue(np.all(np.isnan(season.ombrometer_rate.values[no_line])))
+                self.assertFalse(np.any(np.isnan(season.ombrometer_rate.values[~no_line])))
+
+
+def season_of(days):
+    """A season of `days` days from 2023-01-01: --days mode."""
+    work = Path(tempfile.mkdtemp(prefix="dsdnc-season-"))
+    try:
+        first = datetime.date(2023, 1, 1)
+        dates = [first + datetime.timedelta(days=i) for i in range(days)]
+        with ThreadPoolExecutor(8) as pool:
+            names = list(pool.map(lambda i: make_day(work, i + 1, dates[i]), range(days)))
+        evaluate(work, names)
+        run = run_recipe(work)
+        print(run.stdout)
+        if run.returncode != 0 or run.stderr:
+            lines = run.stderr.splitlines()
+            print("the recipe wrote %d lines on standard error, the first:\n%s"
+                  % (len(lines), "\n".join(lines[:20])), file=sys.stderr)
+            return 1
+        if "station: unnamed, %d days, %d minutes" % (days, days * 1440) not in run.stdout:
+            print("the recipe did not read the whole season", file=sys.stderr)
+            return 1
+        return 0
+    finally:
+        shutil.rmtree(work)
 
 
 def main():
+    global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--dsdnc", required=True)
     parser.add_argument("--dsdgen", required=True)
     parser.add_argument("--recipe", required=True)
-    args = parser.parse_args()
-    failures = []
-
-    with tempfile.TemporaryDirectory(prefix="dsdnc-campaign-") as work:
-        folder = Path(work)
-        names = []
-        for seed, date in DAYS:
-            name = "d%d" % seed
-            with open(folder / (name + ".dsd"), "wb") as raw:
-                subprocess.run([args.dsdgen, "--seed", str(seed), "--date", *date.split()],
-                               stdout=raw, check=True)
-            names.append(name)
-        subprocess.run([args.dsdnc, *names], cwd=folder, check=True, stdout=subprocess.DEVNULL)
-
-        run = subprocess.run(["/usr/bin/python3", args.recipe, str(folder)],
-                             capture_output=True, text=True)
-        print(run.stdout)
-        if run.returncode != 0:
-            print(run.stderr, file=sys.stderr)
-            return 1
-
-        days = [xr.open_dataset(folder / (n + "_c.01.nc")) for n in names]
-        out = run.stdout
-        if not re.search(r"^pooled Z-R fit: Z = \d+ R\^\d\.\d\d over \d+ minutes$", out, re.M):
-            failures.append("no pooled fit line")
-        for month, index in (("2023-08", [0, 1]), ("2023-09", [2, 3])):
-            line = re.search(r"^%s\s+(\S+)\s+(\S+)$" % month, out, re.M)
-            expected = sum(float(days[i].precipitation_amount) for i in index)
-            if not line or abs(float(line.group(1)) - expected) > 0.15:
-                failures.append("monthly amount of %s: %s, the days give %.2f"
-                                % (month, line and line.group(1), expected))
-        status = np.concatenate([d.minute_status.values for d in days])
-        for value, meaning in enumerate(days[0].minute_status.attrs["flag_meanings"].split()):
-            line = re.search(r"^%s\s+(\S+)$" % meaning, out, re.M)
-            share = np.count_nonzero(status == value) / status.size
-            if not line or abs(float(line.group(1)) - share) > 0.00006:
-                failures.append("share of %s: %s, the files give %.4f"
-                                % (meaning, line and line.group(1), share))
-        for d in days:
-            date = str(d.time.values[0])[:10]
-            if not re.search(r"^%s\s" % date, out, re.M):
-                failures.append("no fit of the day %s" % date)
-
-    for failure in failures:
-        print("FAIL: " + failure, file=sys.stderr)
-    return 1 if failures else 0
+    parser.add_argument("--days", type=int)
+    ARGS, rest = parser.parse_known_args()
+    if ARGS.days:
+        return season_of(ARGS.days)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    return 0
 
 
 if __name__ == "__main__":

@@ -18,12 +18,11 @@ as stored) and xarray (as a client decodes them):
 - xarray decodes both files without a warning.
 
 Usage: cf_rules_test.py --dsdnc EXE --source DIR
-Exit status 77 (skipped) without xarray or netCDF4, unless
-DSDEVAL_REQUIRE_CLIENTS is set (as in CI).
+Run through with_python.sh, which skips it (or fails it in CI) without xarray
+or netCDF4.
 """
 
 import argparse
-import os
 import shutil
 import subprocess
 import sys
@@ -32,15 +31,9 @@ import unittest
 import warnings
 from pathlib import Path
 
-try:
-    import netCDF4
-    import numpy as np
-    import xarray as xr
-except ImportError as error:  # pragma: no cover - depends on the machine
-    required = os.environ.get("DSDEVAL_REQUIRE_CLIENTS", "") not in ("", "0")
-    print("cf_rules_test.py: %s (install python3-xarray and python3-netcdf4)" % error,
-          file=sys.stderr)
-    sys.exit(1 if required else 77)
+import netCDF4
+import numpy as np
+import xarray as xr
 
 ARGS = None
 # The logger writes these in tenths of a unit it does not state.
