@@ -183,10 +183,10 @@ bool DimensionsWithin(const Variable& coordinate, const Variable& variable);
 inline constexpr std::string_view kConventions = "CF-1.10";
 inline constexpr std::string_view kFeatureType = "timeSeries";
 // The names of the global attributes that dsdnc writes itself.
-inline constexpr std::array<std::string_view, 14> kOwnGlobalAttributes = {
+inline constexpr std::array<std::string_view, 15> kOwnGlobalAttributes = {
     "Conventions",   "title",         "source",    "input_file",  "header_line_1",
     "header_line_2", "header_line_4", "history",   "featureType", "averaging_minutes",
-    "station_name",  "latitude",      "longitude", "altitude"};
+    "station_name",  "latitude",      "longitude", "altitude",    "coordinates"};
 std::string Title(std::int32_t k);
 
 // "minutes since YYYY-MM-DD 00:00:00".

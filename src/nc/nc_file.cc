@@ -348,6 +348,20 @@ void PassFile::DefineGlobalAttributes() {
   if (d.station.longitude) nc_.Float(NC_GLOBAL, "longitude", *d.station.longitude);
   if (d.station.altitude) nc_.Float(NC_GLOBAL, "altitude", *d.station.altitude);
   for (const auto& [name, value] : d.attributes) nc_.Text(NC_GLOBAL, name.c_str(), value);
+  // The auxiliary coordinates that no variable can name (those with a
+  // dimension no variable of the time axis has, as the diameter bounds): a
+  // client that combines days keeps them once, as coordinates.
+  std::string unnamed;
+  for (const Variable* c : present_) {
+    if (!dayfile::IsAuxiliaryCoordinate(schema_, *c)) continue;
+    const bool named = std::ranges::any_of(present_, [&](const Variable* v) {
+      return v->role != dayfile::Role::kCoordinate && dayfile::DimensionsWithin(*c, *v);
+    });
+    if (named) continue;
+    if (!unnamed.empty()) unnamed += ' ';
+    unnamed += c->name;
+  }
+  if (!unnamed.empty()) nc_.Text(NC_GLOBAL, "coordinates", unnamed);
 }
 
 void PassFile::DefineDimensions() {

@@ -11,7 +11,8 @@ of them. On each folder:
   the days' own files: the monthly rain amounts from the drops with the sum
   of the days' precipitation_amount, the observed shares and the status
   shares with the minute_status counts, a fit line for each day present;
-- the season opened as the recipe opens it has one strictly increasing time
+- the season opened as the recipe opens it, and by open_mfdataset's
+  defaults, has one strictly increasing time
   axis without the missing day, the class geometry once (not along time),
   and NaN in R and the ombrometer rate at every minute without a line.
 
@@ -25,6 +26,7 @@ or dask.
 
 import argparse
 import datetime
+import itertools
 import re
 import shutil
 import subprocess
@@ -75,15 +77,19 @@ def evaluate(folder, names, options=()):
         assert run.returncode == 0, run.stderr
 
 
-def open_season(folder):
-    """The season as the recipe opens it."""
+def open_season(folder, plain=False):
+    """The season as the recipe opens it, or by open_mfdataset's defaults."""
     files = sorted(folder.glob("*_c.01.nc"))
     with dask.config.set(scheduler="synchronous"):
-        season = xr.open_mfdataset(files, data_vars="minimal", coords="minimal",
-                                   compat="override",
-                                   drop_variables=["zr_a", "zr_b", "zr_intervals",
-                                                   "precipitation_intervals",
-                                                   "precipitation_amount", "max_rain_rate"])
+        if plain:
+            season = xr.open_mfdataset(files)
+        else:
+            season = xr.open_mfdataset(files, data_vars="minimal", coords="minimal",
+                                       compat="override",
+                                       drop_variables=["zr_a", "zr_b", "zr_intervals",
+                                                       "precipitation_intervals",
+                                                       "precipitation_amount",
+                                                       "max_rain_rate"])
         return season[["R", "ombrometer_rate", "minute_status", "drop_number_concentration",
                        "diameter_bnds"]].load()
 
@@ -151,9 +157,9 @@ class SeasonTest(unittest.TestCase):
                     self.assertRegex(out, r"(?m)^%s\s" % str(d.time.values[0])[:10])
 
     def test_season_is_one_data_set_with_nan_in_every_gap(self):
-        for variant, folder in self.folders.items():
-            with self.subTest(variant=variant):
-                season = open_season(folder)
+        for (variant, folder), plain in itertools.product(self.folders.items(), (False, True)):
+            with self.subTest(variant=variant, plain_call=plain):
+                season = open_season(folder, plain)
                 time = season.time.values
                 self.assertEqual(len(time), 4 * 1440)
                 self.assertTrue(np.all(np.diff(time) > np.timedelta64(0, "m")))
