@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,29 @@ int DimId(int ncid, const char* name) {
   return dimid;
 }
 
+// nc_copy_var() refuses a variable of strings (the station name): its
+// definition, attributes and values one by one.
+void CopyStringVariable(int in, int varid, int out) {
+  char name[NC_MAX_NAME + 1] = {};
+  int ndims = 0;
+  int natts = 0;
+  Nc(nc_inq_var(in, varid, name, nullptr, &ndims, nullptr, &natts), "string variable");
+  if (ndims != 0) throw std::runtime_error(std::string(name) + ": not a scalar string");
+  int copy = 0;
+  Nc(nc_def_var(out, name, NC_STRING, 0, nullptr, &copy), name);
+  for (int a = 0; a < natts; ++a) {
+    char att[NC_MAX_NAME + 1] = {};
+    Nc(nc_inq_attname(in, varid, a, att), att);
+    Nc(nc_copy_att(in, varid, att, out, copy), att);
+  }
+  char* value = nullptr;
+  Nc(nc_get_var_string(in, varid, &value), name);
+  const char* text = value;
+  const int put = nc_put_var_string(out, copy, &text);
+  nc_free_string(1, &value);
+  Nc(put, name);
+}
+
 // A copy of `from` that the library rewrote: dsdnc's own files, made in
 // memory, open only for reading.
 void CopyThroughTheLibrary(const std::string& from, const std::string& to) {
@@ -86,7 +110,15 @@ void CopyThroughTheLibrary(const std::string& from, const std::string& to) {
     Nc(nc_inq_dim(in, i, name, &length), "dimension");
     Nc(nc_def_dim(out, name, length, &id), name);
   }
-  for (int i = 0; i < vars; ++i) Nc(nc_copy_var(in, i, out), "variable");
+  for (int i = 0; i < vars; ++i) {
+    nc_type type = NC_NAT;
+    Nc(nc_inq_vartype(in, i, &type), "type");
+    if (type == NC_STRING) {
+      CopyStringVariable(in, i, out);
+    } else {
+      Nc(nc_copy_var(in, i, out), "variable");
+    }
+  }
   Nc(nc_close(out), "close");
   Nc(nc_close(in), "close");
 }
@@ -231,8 +263,8 @@ const std::vector<Spoil>& Spoils() {
        [](const std::string& path) {
          Modify(path, [](int nc) {
            const int name = NewDim(nc, "name_length", std::size_t{1} << 31);
-           int varid = 0;
-           Nc(nc_def_var(nc, "station_name", NC_CHAR, 1, &name, &varid), "station_name");
+           // In place of the file's own station name.
+           const int varid = Redefine(nc, "station_name", NC_CHAR, {name});
            const std::size_t chunk = 1 << 20;
            Nc(nc_def_var_chunking(nc, varid, NC_CHUNKED, &chunk), "chunking");
          });
