@@ -24,6 +24,44 @@ Status CheckKind(const std::string& name, const struct stat& info) {
   return Status::Error("cannot read '" + Printable(name) + "': " + reason);
 }
 
+// A file descriptor that is closed on every path that does not hand it on.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) static_cast<void>(::close(fd_));
+  }
+
+  int get() const { return fd_; }
+  // Gives up the descriptor: its new owner closes it.
+  void Release() { fd_ = -1; }
+
+ private:
+  int fd_;
+};
+
+int OpenWithoutBlocking(const std::string& name) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Ok when the open file is a regular one, its reads then set to block as
+// usual: reads of a regular file never block, and the flag only kept open()
+// from waiting on a FIFO.
+Status PrepareForReading(const std::string& name, int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return CannotOpen(name, errno);
+  if (Status status = CheckKind(name, info); !status.ok()) return status;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return CannotOpen(name, errno);
+  return Status::Ok();
+}
+
 }  // namespace
 
 Result<OpenedFile> OpenRawMinuteFile(const std::string& name) {
@@ -32,28 +70,12 @@ Result<OpenedFile> OpenRawMinuteFile(const std::string& name) {
   if (::stat(name.c_str(), &info) == 0) {
     if (Status status = CheckKind(name, info); !status.ok()) return status;
   }
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return CannotOpen(name, errno);
-  Status kind = ::fstat(fd, &info) == 0 ? CheckKind(name, info) : CannotOpen(name, errno);
-  // Reads of a regular file never block; the flag only kept open() from
-  // waiting on a FIFO, and is cleared so that reads behave as usual.
-  const int flags = kind.ok() ? ::fcntl(fd, F_GETFL) : -1;
-  if (kind.ok() && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) {
-    kind = CannotOpen(name, errno);
-  }
-  if (!kind.ok()) {
-    static_cast<void>(::close(fd));
-    return kind;
-  }
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (file == nullptr) {
-    const int error = errno;
-    static_cast<void>(::close(fd));
-    return CannotOpen(name, error);
-  }
+  Descriptor fd(OpenWithoutBlocking(name));
+  if (fd.get() < 0) return CannotOpen(name, errno);
+  if (Status status = PrepareForReading(name, fd.get()); !status.ok()) return status;
+  std::FILE* file = ::fdopen(fd.get(), "rb");
+  if (file == nullptr) return CannotOpen(name, errno);
+  fd.Release();
   return OpenedFile(file);
 }
 

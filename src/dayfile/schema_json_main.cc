@@ -7,7 +7,7 @@
 int main() {
   const std::string json = dsdeval::dayfile::SchemaJson(dsdeval::dayfile::DayFileSchema());
   if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {
-    std::fputs("dayfile_schema: cannot write the schema\n", stderr);
+    static_cast<void>(std::fputs("dayfile_schema: cannot write the schema\n", stderr));
     return 1;
   }
   return 0;

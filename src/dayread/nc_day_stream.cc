@@ -241,8 +241,9 @@ Status Receive(Worker& worker, const std::string& file, NcContent content, NcDay
       case Tag::kDay:
         Transfer(reader, *day);
         if (reader.ok()) {
-          if (day->file != file)
+          if (day->file != file) {
             return NcReadError(file, "its reading process handed over another file");
+          }
           return CheckNcDay(*day, content);
         }
         break;

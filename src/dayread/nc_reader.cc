@@ -184,7 +184,7 @@ class NcFile {
           !s.ok()) {
         return s;
       }
-      const Status taken = TakeString(value, "attribute", name, text);
+      Status taken = TakeString(value, "attribute", name, text);
       static_cast<void>(nc_free_string(1, &value));
       *found = taken.ok();
       return taken;
@@ -449,15 +449,16 @@ class NcFile {
       if (Status s = Check(nc_get_var_string(ncid_, varid, &value), "variable", name); !s.ok()) {
         return s;
       }
-      const Status taken = TakeString(value, "variable", name, text);
+      Status taken = TakeString(value, "variable", name, text);
       static_cast<void>(nc_free_string(1, &value));
       return taken;
     }
     if (type == NC_CHAR && rank == 1) {
       int dim = 0;
       std::size_t length = 0;
-      if (Status s = Check(nc_inq_vardimid(ncid_, varid, &dim), "variable", name); !s.ok())
+      if (Status s = Check(nc_inq_vardimid(ncid_, varid, &dim), "variable", name); !s.ok()) {
         return s;
+      }
       if (Status s = Check(nc_inq_dimlen(ncid_, dim, &length), "variable", name); !s.ok()) return s;
       if (length > kMostTextBytes) return TextTooLong("variable", name, length);
       text->assign(length, '\0');
@@ -573,16 +574,16 @@ Status ReadTimeAxis(NcFile& nc, NcDay* day) {
 Status ReadIntervals(const NcFile& nc, NcContent content, NcDay* day) {
   const bool whole = content == NcContent::kWholeDay;
   const struct {
-    Quantity quantity;
     std::vector<float>* values;
+    Quantity quantity;
     bool read;
-  } series[] = {{Quantity::kRainRate, &day->rain_rate, true},
-                {Quantity::kReflectivity, &day->reflectivity, true},
-                {Quantity::kWaterContent, &day->water_content, whole},
-                {Quantity::kN0, &day->n0, whole},
-                {Quantity::kD0, &day->d0, whole},
-                {Quantity::kRainAmount, &day->rain_amount, whole},
-                {Quantity::kOmbrometerRate, &day->ombrometer_rate, whole}};
+  } series[] = {{&day->rain_rate, Quantity::kRainRate, true},
+                {&day->reflectivity, Quantity::kReflectivity, true},
+                {&day->water_content, Quantity::kWaterContent, whole},
+                {&day->n0, Quantity::kN0, whole},
+                {&day->d0, Quantity::kD0, whole},
+                {&day->rain_amount, Quantity::kRainAmount, whole},
+                {&day->ombrometer_rate, Quantity::kOmbrometerRate, whole}};
   for (const auto& s : series) {
     if (!s.read) {
       s.values->clear();

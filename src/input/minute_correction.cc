@@ -23,8 +23,9 @@ float OmbrometerDrops(float v) {
 
 std::int32_t SumOfCounts(const FieldBuffer& iread, int first_class, int last_class) {
   std::int32_t sum = 0;
-  for (int i = first_class; i <= last_class; ++i)
+  for (int i = first_class; i <= last_class; ++i) {
     sum = WrappingAdd(sum, iread[kFieldsBeforeCounts + i]);
+  }
   return sum;
 }
 

@@ -51,9 +51,9 @@ void DayRecorder::MinuteLine(const MinuteLineEvent& event) {
   // An accepted line's counts are what the day grid keeps.
   if (minute.status == MinuteStatus::kAccepted && status != MinuteStatus::kAccepted) return;
   minute.status = status;
-  for (std::size_t i = 0; i < minute.counts.size(); ++i) {
-    minute.counts[i] = iread[std::size_t{kFieldsBeforeCounts} + 1 + i];  // class i + 1
-  }
+  // The counts of classes 1..20 follow the fields before them.
+  constexpr std::size_t kFirstCount = kFieldsBeforeCounts + 1;
+  for (std::size_t i = 0; i < minute.counts.size(); ++i) minute.counts[i] = iread[kFirstCount + i];
   minute.activity = ActivityFactor(iread[6]);
   minute.wind = iread[3];
   minute.temperature = iread[4];

@@ -96,8 +96,9 @@ Status TakeStation(std::string_view value, NcOptions& o) {
 
 Status TakeLatitude(std::string_view value, NcOptions& o) {
   o.station.latitude = ParseNumber(value, -90.0f, 90.0f);
-  if (!o.station.latitude)
+  if (!o.station.latitude) {
     return OptionError("--latitude", value, "is not a number from -90 to 90");
+  }
   return Status::Ok();
 }
 
@@ -171,7 +172,9 @@ constexpr NcOption kNcOptions[] = {
 
 constexpr auto kOptions = [] {
   std::array<Option, std::size(kNcOptions)> options{};
-  for (std::size_t i = 0; i < options.size(); ++i) options[i] = kNcOptions[i].option;
+  // `!=`: cppcheck reads `i < options...` as the start of a template's
+  // argument list and stops at a syntax error.
+  for (std::size_t i = 0; i != options.size(); ++i) options[i] = kNcOptions[i].option;
   return options;
 }();
 
@@ -332,7 +335,8 @@ Result<NcOptions> ParseNcOptions(const std::vector<std::string_view>& args) {
   options.version = arguments.value().Has("--version");
   if (options.help || options.version) return options;
   for (const Arguments::Given& given : arguments.value().given()) {
-    if (Status status = Entry(given.option).take(given.value, options); !status.ok()) {
+    const NcOption& entry = Entry(given.option);
+    if (Status status = entry.take(given.value, options); !status.ok()) {
       return status;
     }
   }

@@ -95,8 +95,9 @@ int RunDsdplot(const std::vector<std::string_view>& args, std::FILE* out, std::F
   if (!parsed.ok()) return output.FailUsage(parsed.status());
   const dsdeval::Arguments& a = parsed.value();
   if (a.Has("--help")) return output.Show(kUsage);
-  if (a.Has("--version"))
+  if (a.Has("--version")) {
     return output.Show("dsdplot " + std::string(dsdeval::ProjectVersion()) + "\n");
+  }
   const std::vector<std::string>& files = a.files();
   if (const std::optional<std::string> campaign = a.Value(kCampaign)) {
     if (a.Has(kOutput)) {
