@@ -449,6 +449,88 @@ constexpr std::array<std::string_view, kQuantities> kKeys = {
     "minutes_accepted",
 };
 
+// One JSON object of text attributes, in the order the writer writes them.
+class JsonAttributes {
+ public:
+  explicit JsonAttributes(std::string& out) : out_(out) { out_ += '{'; }
+  ~JsonAttributes() { out_ += '}'; }
+  JsonAttributes(const JsonAttributes&) = delete;
+  JsonAttributes& operator=(const JsonAttributes&) = delete;
+
+  void Add(std::string_view key, std::string_view value) {
+    if (value.empty()) return;
+    if (!first_) out_ += ", ";
+    first_ = false;
+    AppendJsonString(out_, key);
+    out_ += ": ";
+    AppendJsonString(out_, value);
+  }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+void AppendAttributesJson(std::string& out, const Schema& schema, const Variable& v) {
+  JsonAttributes attributes(out);
+  attributes.Add("standard_name", v.standard_name);
+  attributes.Add("long_name", v.long_name);
+  if (v.units && !v.dated_units) attributes.Add("units", *v.units);
+  attributes.Add("comment", v.comment);
+  attributes.Add("cell_methods", v.cell_methods);
+  if (v.bounds) attributes.Add("bounds", schema.Name(*v.bounds));
+  std::string names;
+  for (const Quantity q : v.ancillary_variables) {
+    if (!names.empty()) names += ' ';
+    names += schema.Name(q);
+  }
+  attributes.Add("ancillary_variables", names);
+  for (const auto& [key, value] : v.attributes) attributes.Add(key, value);
+}
+
+void AppendVariableJson(std::string& out, const Schema& schema, const Variable& v) {
+  auto field = [&out](std::string_view key, bool first = false) {
+    if (!first) out += ", ";
+    AppendJsonString(out, key);
+    out += ": ";
+  };
+  auto text = [&](std::string_view key, std::string_view value) {
+    field(key);
+    AppendJsonString(out, value);
+  };
+  auto flag = [&](std::string_view key, bool value) {
+    field(key);
+    out += value ? "true" : "false";
+  };
+  out += '{';
+  field("key", true);
+  AppendJsonString(out, KeyOf(v.quantity));
+  text("name", v.name);
+  text("type", TypeName(v.type));
+  field("dimensions");
+  out += '[';
+  for (std::size_t d = 0; d < v.dimensions.size(); ++d) {
+    if (d > 0) out += ", ";
+    AppendJsonString(out, schema.DimensionName(v.dimensions[d]));
+  }
+  out += ']';
+  text("pass", PassName(v.pass));
+  flag("when_known", v.presence == Presence::kWhenKnown);
+  text("role", RoleName(v.role));
+  flag("auxiliary", IsAuxiliaryCoordinate(schema, v));
+  flag("fill", v.fill);
+  text("unknown", UnknownName(v.unknown));
+  flag("status_flags", v.status_flags);
+  flag("dated_units", v.dated_units);
+  field("attributes");
+  AppendAttributesJson(out, schema, v);
+  if (v.scale_factor) {
+    field("scale_factor");
+    out += JsonFloat(*v.scale_factor);
+  }
+  out += '}';
+}
+
 }  // namespace
 
 std::string_view KeyOf(Quantity quantity) { return kKeys[static_cast<std::size_t>(quantity)]; }
@@ -476,13 +558,9 @@ bool IsAuxiliaryCoordinate(const Schema& schema, const Variable& variable) {
 }
 
 bool DimensionsWithin(const Variable& coordinate, const Variable& variable) {
-  for (const Dimension d : coordinate.dimensions) {
-    if (std::find(variable.dimensions.begin(), variable.dimensions.end(), d) ==
-        variable.dimensions.end()) {
-      return false;
-    }
-  }
-  return true;
+  return std::ranges::all_of(coordinate.dimensions, [&variable](Dimension d) {
+    return std::ranges::find(variable.dimensions, d) != variable.dimensions.end();
+  });
 }
 
 const Schema& DayFileSchema() {
@@ -524,75 +602,9 @@ std::string SchemaJson(const Schema& schema) {
   out += ",\n  \"feature_type\": ";
   AppendJsonString(out, kFeatureType);
   out += ",\n  \"variables\": [";
-  auto field = [&out](std::string_view key) {
-    out += ", ";
-    AppendJsonString(out, key);
-    out += ": ";
-  };
   for (std::size_t i = 0; i < schema.variables.size(); ++i) {
-    const Variable& v = schema.variables[i];
-    out += i > 0 ? ",\n    {" : "\n    {";
-    AppendJsonString(out, "key");
-    out += ": ";
-    AppendJsonString(out, KeyOf(v.quantity));
-    field("name");
-    AppendJsonString(out, v.name);
-    field("type");
-    AppendJsonString(out, TypeName(v.type));
-    field("dimensions");
-    out += '[';
-    for (std::size_t d = 0; d < v.dimensions.size(); ++d) {
-      if (d > 0) out += ", ";
-      AppendJsonString(out, schema.DimensionName(v.dimensions[d]));
-    }
-    out += ']';
-    field("pass");
-    AppendJsonString(out, PassName(v.pass));
-    field("when_known");
-    out += v.presence == Presence::kWhenKnown ? "true" : "false";
-    field("role");
-    AppendJsonString(out, RoleName(v.role));
-    field("auxiliary");
-    out += IsAuxiliaryCoordinate(schema, v) ? "true" : "false";
-    field("fill");
-    out += v.fill ? "true" : "false";
-    field("unknown");
-    AppendJsonString(out, UnknownName(v.unknown));
-    field("status_flags");
-    out += v.status_flags ? "true" : "false";
-    field("dated_units");
-    out += v.dated_units ? "true" : "false";
-    field("attributes");
-    out += '{';
-    bool first = true;
-    auto attribute = [&](std::string_view key, std::string_view value) {
-      if (!first) out += ", ";
-      first = false;
-      AppendJsonString(out, key);
-      out += ": ";
-      AppendJsonString(out, value);
-    };
-    if (!v.standard_name.empty()) attribute("standard_name", v.standard_name);
-    if (!v.long_name.empty()) attribute("long_name", v.long_name);
-    if (v.units && !v.dated_units) attribute("units", *v.units);
-    if (!v.comment.empty()) attribute("comment", v.comment);
-    if (!v.cell_methods.empty()) attribute("cell_methods", v.cell_methods);
-    if (v.bounds) attribute("bounds", schema.Name(*v.bounds));
-    if (!v.ancillary_variables.empty()) {
-      std::string names;
-      for (const Quantity q : v.ancillary_variables) {
-        if (!names.empty()) names += ' ';
-        names += schema.Name(q);
-      }
-      attribute("ancillary_variables", names);
-    }
-    for (const auto& [key, value] : v.attributes) attribute(key, value);
-    out += '}';
-    if (v.scale_factor) {
-      field("scale_factor");
-      out += JsonFloat(*v.scale_factor);
-    }
-    out += '}';
+    out += i > 0 ? ",\n    " : "\n    ";
+    AppendVariableJson(out, schema, schema.variables[i]);
   }
   out += "\n  ]\n}\n";
   return out;

@@ -121,29 +121,29 @@ enum class Role : std::uint8_t {
 };
 
 struct Variable {
-  Quantity quantity = Quantity::kTime;
   std::string_view name;
-  ValueType type = ValueType::kFloat;
   std::vector<Dimension> dimensions;
-  Pass pass = Pass::kBoth;
-  Presence presence = Presence::kAlways;
-  Role role = Role::kData;
   std::string_view standard_name;
   std::string_view long_name;
   // Absent for text and flag variables; the time axis gets the day's
   // "minutes since" units (TimeUnits()).
   std::optional<std::string_view> units;
-  bool dated_units = false;
   std::string_view comment;
   std::string_view cell_methods;
-  std::optional<Quantity> bounds;
   std::vector<Quantity> ancillary_variables;
-  bool fill = false;  // declares the type's fill value
-  Unknown unknown = Unknown::kNever;
-  bool status_flags = false;  // flag_values and flag_meanings of MinuteStatus
-  std::optional<float> scale_factor;
   // Further fixed text attributes (axis, calendar, positive, cf_role).
   std::vector<std::pair<std::string_view, std::string_view>> attributes;
+  std::optional<float> scale_factor;
+  std::optional<Quantity> bounds;
+  Quantity quantity = Quantity::kTime;
+  ValueType type = ValueType::kFloat;
+  Pass pass = Pass::kBoth;
+  Presence presence = Presence::kAlways;
+  Role role = Role::kData;
+  Unknown unknown = Unknown::kNever;
+  bool dated_units = false;
+  bool fill = false;          // declares the type's fill value
+  bool status_flags = false;  // flag_values and flag_meanings of MinuteStatus
 };
 
 struct Schema {

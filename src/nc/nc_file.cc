@@ -307,10 +307,12 @@ class PassFile {
   bool UnknownInterval(dayfile::Unknown rule, std::size_t interval) const;
   void MarkUnknown(const Variable& v, Column& values) const;
   void Define(const Variable& v, Column values);
+  void DefineFill(int var, ValueType type);
+  void DefineAttributes(int var, const Variable& v);
+  void DefineStatusFlags(int var);
   bool InFile(Quantity q) const;
   std::string Coordinates(const Variable& v) const;
   Column ValuesOf(Quantity q) const;
-  Column ClassTable(const float* table) const;
   std::vector<std::int32_t> StatusCounts(int status) const;
 
   NcBuilder& nc_;
@@ -380,24 +382,40 @@ void PassFile::Define(const Variable& v, Column values) {
     dims.push_back(dims_[static_cast<std::size_t>(d)]);
     shape.push_back(Length(d));
   }
-  const nc_type type = TypeOf(v.type);
-  const int var = nc_.Variable(name.c_str(), type, dims);
+  const int var = nc_.Variable(name.c_str(), TypeOf(v.type), dims);
   if (!shape.empty()) nc_.Compress(var, shape, v.type == ValueType::kByte ? 1 : 4);
-  if (v.fill) {
-    switch (v.type) {
-      case ValueType::kByte:
-        nc_.FillValue(var, static_cast<signed char>(dayfile::kFillByte));
-        break;
-      case ValueType::kInt:
-        nc_.FillValue(var, dayfile::kFillInt);
-        break;
-      case ValueType::kFloat:
-        nc_.FillValue(var, dayfile::kFillFloat);
-        break;
-      case ValueType::kString:
-        break;
-    }
+  if (v.fill) DefineFill(var, v.type);
+  DefineAttributes(var, v);
+  puts_.emplace_back([this, var, values = std::move(values)] {
+    std::visit(
+        [this, var](const auto& data) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(data)>, std::string>) {
+            nc_.Put(var, data);
+          } else {
+            nc_.Put(var, data.data());
+          }
+        },
+        values);
+  });
+}
+
+void PassFile::DefineFill(int var, ValueType type) {
+  switch (type) {
+    case ValueType::kByte:
+      nc_.FillValue(var, static_cast<signed char>(dayfile::kFillByte));
+      break;
+    case ValueType::kInt:
+      nc_.FillValue(var, dayfile::kFillInt);
+      break;
+    case ValueType::kFloat:
+      nc_.FillValue(var, dayfile::kFillFloat);
+      break;
+    case ValueType::kString:
+      break;
   }
+}
+
+void PassFile::DefineAttributes(int var, const Variable& v) {
   if (!v.standard_name.empty()) nc_.Text(var, "standard_name", v.standard_name);
   if (!v.long_name.empty()) nc_.Text(var, "long_name", v.long_name);
   if (v.dated_units) {
@@ -409,17 +427,7 @@ void PassFile::Define(const Variable& v, Column values) {
   if (v.scale_factor) nc_.Float(var, "scale_factor", *v.scale_factor);
   for (const auto& [key, text] : v.attributes) nc_.Text(var, std::string(key).c_str(), text);
   if (v.bounds) nc_.Text(var, "bounds", schema_.Name(*v.bounds));
-  if (v.status_flags) {
-    std::array<signed char, kMinuteStatuses> flags{};
-    std::string meanings;
-    for (std::size_t i = 0; i < flags.size(); ++i) {
-      flags[i] = static_cast<signed char>(i);
-      if (i > 0) meanings += ' ';
-      meanings += kMinuteStatusNames[i];
-    }
-    nc_.Bytes(var, "flag_values", flags.data(), flags.size());
-    nc_.Text(var, "flag_meanings", meanings);
-  }
+  if (v.status_flags) DefineStatusFlags(var);
   if (!v.cell_methods.empty()) nc_.Text(var, "cell_methods", v.cell_methods);
   std::string ancillary;
   for (const Quantity q : v.ancillary_variables) {
@@ -432,17 +440,18 @@ void PassFile::Define(const Variable& v, Column values) {
   if (const std::string coordinates = Coordinates(v); !coordinates.empty()) {
     nc_.Text(var, "coordinates", coordinates);
   }
-  puts_.emplace_back([this, var, values = std::move(values)] {
-    std::visit(
-        [this, var](const auto& data) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(data)>, std::string>) {
-            nc_.Put(var, data);
-          } else {
-            nc_.Put(var, data.data());
-          }
-        },
-        values);
-  });
+}
+
+void PassFile::DefineStatusFlags(int var) {
+  std::array<signed char, kMinuteStatuses> flags{};
+  std::string meanings;
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    flags[i] = static_cast<signed char>(i);
+    if (i > 0) meanings += ' ';
+    meanings += kMinuteStatusNames[i];
+  }
+  nc_.Bytes(var, "flag_values", flags.data(), flags.size());
+  nc_.Text(var, "flag_meanings", meanings);
 }
 
 // An interval is unknown when every one of its minutes is.
@@ -516,8 +525,8 @@ std::string PassFile::Coordinates(const Variable& v) const {
   return names;
 }
 
-Column PassFile::ClassTable(const float* table) const {
-  // The tables count classes from 1.
+// A class table of the tables, which count classes from 1.
+Column ClassTable(const float* table) {
   return std::vector<float>(table + 1, table + 1 + kClasses);
 }
 
@@ -624,7 +633,7 @@ Column PassFile::ValuesOf(Quantity q) const {
     case Quantity::kMinuteStatus:
       return per_minute([](const MinuteFacts& f) { return static_cast<signed char>(f.status); });
     case Quantity::kRawCounts: {
-      std::vector<std::int32_t> out(kMinutesPerDay * kClasses);
+      std::vector<std::int32_t> out(std::size_t{kMinutesPerDay} * kClasses);
       for (std::size_t m = 0; m < kMinutesPerDay; ++m) {
         const MinuteFacts& f = day_.minutes[m];
         const bool line = Logged(f.status);
