@@ -30,9 +30,12 @@ constexpr bool kLimitAddressSpace = true;
 constexpr bool kLimitAddressSpace = true;
 #endif
 
-// The signals whose handlers a child inherits from dsdplot; an ignored one
-// stays ignored.
-constexpr int kHandledSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGXCPU};
+// The signals whose handlers a child inherits from dsdplot (its clean-up
+// on SIGTERM and the like, a sanitizer's report of a crash): each takes its
+// default action, so the parent sees by what signal the child ended. An
+// ignored one stays ignored.
+constexpr int kHandledSignals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGXCPU,
+                                   SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
 
 // The address space the process already has, in bytes, from /proc; 0 when
 // it cannot be told.

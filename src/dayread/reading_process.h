@@ -5,10 +5,11 @@
 // library only in a child process prepared by EnterReadingProcess(): it
 // ends when its parent ends (PR_SET_PDEATHSIG, and at once if the parent is
 // already gone), takes the default action of every signal the parent
-// handles, writes nothing on standard error (the parent reports), dumps no
-// core, and may grow its address space by at most kReadingMemoryBytes.
-// Before each file, AllowCpuForOneFile() gives it kReadingCpuSeconds more of
-// CPU time; a process that spends more is ended by SIGXCPU. The parent then
+// handles (so a crash ends it by its signal, in a sanitized build too),
+// writes nothing on standard error (the parent reports), dumps no core,
+// and may grow its address space by at most kReadingMemoryBytes. Before
+// each file, AllowCpuForOneFile() gives it kReadingCpuSeconds more of CPU
+// time; a process that spends more is ended by SIGXCPU. The parent then
 // turns the way the child ended into the reason of its one error line
 // (ReadingProcessEnd()).
 #ifndef DSDEVAL_DAYREAD_READING_PROCESS_H_
