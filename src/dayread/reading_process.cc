@@ -10,25 +10,40 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DSDEVAL_SANITIZED_READING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define DSDEVAL_SANITIZED_READING 1
+#endif
+#endif
+
+#ifdef DSDEVAL_SANITIZED_READING
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace dsdplot {
 
 namespace {
 
+#ifdef DSDEVAL_SANITIZED_READING
 // The sanitizers reserve terabytes of address space for their shadow
 // memory, so a limit of the address space would stop them, not the
 // library; there the CPU limit alone bounds a runaway reading process.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kLimitAddressSpace = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
 constexpr bool kLimitAddressSpace = false;
 #else
 constexpr bool kLimitAddressSpace = true;
 #endif
-#else
-constexpr bool kLimitAddressSpace = true;
+
+// A sanitizer's death callback set by the parent (a fuzzer's, which saves
+// the input as the parent's crash) is not the reading process's to run: a
+// fault it finds there ends only the reading process.
+void DropInheritedDeathCallback() {
+#ifdef DSDEVAL_SANITIZED_READING
+  __sanitizer_set_death_callback(nullptr);
 #endif
+}
 
 // The signals whose handlers a child inherits from dsdplot (its clean-up
 // on SIGTERM and the like, a sanitizer's report of a crash): each takes its
@@ -84,6 +99,7 @@ void EnterReadingProcess(pid_t parent) {
     static_cast<void>(::dup2(null, STDERR_FILENO));
     ::close(null);
   }
+  DropInheritedDeathCallback();
   LowerLimit(RLIMIT_CORE, 0);
   if (kLimitAddressSpace) {
     const std::uint64_t in_use = AddressSpaceInUse();
