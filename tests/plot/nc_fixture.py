@@ -279,6 +279,12 @@ def write_nc(day, path):
                 if coords:
                     var.coordinates = coords
 
+        # The auxiliary coordinates no variable can name, as dsdnc lists them.
+        unnamed = [c["name"] for c, _ in present if c["auxiliary"] and not any(
+            v["role"] != "coordinate" and set(c["dimensions"]) <= set(v["dimensions"])
+            for v, _ in present)]
+        if unnamed:
+            ds.coordinates = " ".join(unnamed)
         ds.Conventions = SCHEMA["conventions"]
         ds.title = ("Drop size distributions and rain parameters of one day, "
                     "%d-minute intervals" % k)
