@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +30,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/programs.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -487,6 +490,48 @@ TEST(UndrawableValuesTest, PagesLeaveThemOut) {
       Dsdplot({"--campaign", "season.svg", first, days.Dated(1)}, dir.path());
   EXPECT_EQ(campaign.exit_status, 0) << campaign.err;
   ExpectNoNonFiniteNumbers(dsdtest::ReadFile(dir.path() / "season.svg"));
+}
+
+// ----- Under a memory limit -----
+
+// Guards against a day read short of memory being drawn as another (a
+// station that could not be read taken for none, "another station"): under
+// every limit of a sweep across the memory dsdplot needs, the day page and
+// a campaign are either whole or refused with one line, never a crash.
+TEST(MemoryLimitTest, EveryOutcomeIsOneLineOrTheWholeResult) {
+  if (dsdtest::kSanitized) GTEST_SKIP() << "the sanitizers need their own address space";
+  const Days& days = Days::Get();
+  TempDir dir;
+  const std::string day = Days::CopyOf(days.day(), dir.path(), "day_c.01.nc");
+  const std::vector<std::vector<std::string>> runs = {
+      {day}, {"--campaign", "season.svg", days.Dated(0), days.Dated(1), days.Dated(2)}};
+  std::int32_t whole = 0;
+  std::int32_t refused = 0;
+  for (std::uint64_t mb = 30; mb <= 240; mb += 3) {
+    for (const std::vector<std::string>& args : runs) {
+      SCOPED_TRACE(std::to_string(mb) + " MB: " + args.front());
+      dsdtest::Command command = Program(dsdtest::DsdplotPath(), args, dir.path());
+      command.limits = {{RLIMIT_AS, mb << 20}};
+      const dsdtest::ProcessResult run = dsdtest::RunProcess(command);
+      ASSERT_EQ(run.signal, 0);
+      if (run.exit_status == 127) continue;  // the program could not even be loaded
+      if (run.exit_status == 0) {
+        ++whole;
+        EXPECT_TRUE(run.err.empty()) << run.err;
+        if (args.size() > 1) {
+          EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
+        }
+        continue;
+      }
+      ++refused;
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+      EXPECT_EQ(run.err.rfind("dsdplot: error: ", 0), 0u) << run.err;
+      EXPECT_EQ(run.err.find("another station"), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_GT(whole, 0) << "no limit left room to draw";
+  EXPECT_GT(refused, 0) << "no limit was tight enough to matter";
 }
 
 // ----- Stopping dsdplot -----
