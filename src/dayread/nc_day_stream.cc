@@ -160,16 +160,15 @@ bool SendDay(int fd, const Status& status, const NcDay& day, std::string* bytes)
 // the library or this code as an exception is reported as the failure of
 // the file being read, and the process ends with _exit(), never returning
 // into the parent's stack nor running its destructors or atexit handlers.
-[[noreturn]] void Work(const std::vector<std::string>& files, NcContent content,
-                       const dsdeval::dayfile::Schema& schema, std::size_t first, std::size_t step,
-                       int fd, pid_t parent) noexcept {
+[[noreturn]] void Work(const std::vector<std::string>& files, const NcDayReader& read,
+                       std::size_t first, std::size_t step, int fd, pid_t parent) noexcept {
   EnterReadingProcess(parent);
   try {
     NcDay day;
     std::string bytes;
     for (std::size_t i = first; i < files.size(); i += step) {
       AllowCpuForOneFile();
-      const Status status = ReadNcDayHere(files[i], &day, content, schema);
+      const Status status = read(files[i], &day);
       if (!SendDay(fd, status, day, &bytes) || !status.ok()) break;
     }
   } catch (const std::bad_alloc&) {
@@ -187,9 +186,8 @@ struct Worker {
   int wait_status = 0;
 };
 
-Status StartWorkers(const std::vector<std::string>& files, NcContent content,
-                    const dsdeval::dayfile::Schema& schema, std::int32_t count,
-                    std::vector<Worker>* workers) {
+Status StartWorkers(const std::vector<std::string>& files, const NcDayReader& read,
+                    std::int32_t count, std::vector<Worker>* workers) {
   const pid_t parent = ::getpid();
   for (std::int32_t w = 0; w < count; ++w) {
     int ends[2];
@@ -203,8 +201,8 @@ Status StartWorkers(const std::vector<std::string>& files, NcContent content,
     if (pid == 0) {
       ::close(ends[0]);
       for (const Worker& earlier : *workers) ::close(::fileno(earlier.in));
-      Work(files, content, schema, static_cast<std::size_t>(w), static_cast<std::size_t>(count),
-           ends[1], parent);
+      Work(files, read, static_cast<std::size_t>(w), static_cast<std::size_t>(count), ends[1],
+           parent);
     }
     ::close(ends[1]);
     workers->push_back({pid, ::fdopen(ends[0], "rb")});
@@ -266,10 +264,10 @@ Status Receive(Worker& worker, const std::string& file, NcContent content, NcDay
 }
 
 Status ReadInWorkers(const std::vector<std::string>& files, NcContent content,
-                     const dsdeval::dayfile::Schema& schema, std::int32_t count,
+                     const NcDayReader& read, std::int32_t count,
                      const std::function<Status(const NcDay&)>& consume) {
   std::vector<Worker> workers;
-  Status result = StartWorkers(files, content, schema, count, &workers);
+  Status result = StartWorkers(files, read, count, &workers);
   NcDay day;
   for (std::size_t i = 0; result.ok() && i < files.size(); ++i) {
     result = Receive(workers[i % workers.size()], files[i], content, &day);
@@ -287,12 +285,21 @@ std::int32_t NcReadWorkers(std::size_t files) {
   return std::max(1, std::min({cores, worth, kMostWorkers}));
 }
 
+Status ReadNcDaysWith(const std::vector<std::string>& files, NcContent content,
+                      std::int32_t workers, const std::function<Status(const NcDay&)>& consume,
+                      const NcDayReader& read) {
+  if (files.empty()) return Status::Ok();
+  const auto most = static_cast<std::int32_t>(std::min<std::size_t>(files.size(), kMostWorkers));
+  return ReadInWorkers(files, content, read, std::clamp(workers, 1, most), consume);
+}
+
 Status ReadNcDays(const std::vector<std::string>& files, NcContent content, std::int32_t workers,
                   const std::function<Status(const NcDay&)>& consume,
                   const dsdeval::dayfile::Schema& schema) {
-  if (files.empty()) return Status::Ok();
-  const auto most = static_cast<std::int32_t>(std::min<std::size_t>(files.size(), kMostWorkers));
-  return ReadInWorkers(files, content, schema, std::clamp(workers, 1, most), consume);
+  return ReadNcDaysWith(files, content, workers, consume,
+                        [content, &schema](const std::string& file, NcDay* day) {
+                          return ReadNcDayHere(file, day, content, schema);
+                        });
 }
 
 Status ReadNcDay(const std::string& file, NcDay* day, NcContent content,

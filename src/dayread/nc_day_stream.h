@@ -36,6 +36,14 @@ dsdeval::Status ReadNcDays(
     const std::function<dsdeval::Status(const NcDay&)>& consume,
     const dsdeval::dayfile::Schema& schema = dsdeval::dayfile::DayFileSchema());
 
+// ReadNcDays() with `read` in place of ReadNcDayHere() in the reading
+// processes, for tests that make a reading process fail in chosen ways.
+using NcDayReader = std::function<dsdeval::Status(const std::string& file, NcDay* day)>;
+dsdeval::Status ReadNcDaysWith(const std::vector<std::string>& files, NcContent content,
+                               std::int32_t workers,
+                               const std::function<dsdeval::Status(const NcDay&)>& consume,
+                               const NcDayReader& read);
+
 dsdeval::Status ReadNcDay(
     const std::string& file, NcDay* day, NcContent content = NcContent::kWholeDay,
     const dsdeval::dayfile::Schema& schema = dsdeval::dayfile::DayFileSchema());
