@@ -89,6 +89,8 @@ TEST_P(RawFileProgramTest, UsageErrorsExitTwoWithOneLineNamingTheOption) {
   }
 }
 
+// Guards against --version showing another version than the project's, and
+// --help writing to standard error or missing the usage.
 TEST_P(RawFileProgramTest, HelpAndVersion) {
   TempDir dir;
   const ProcessResult version = RunIn(GetParam(), dir.path(), {"--version"});
@@ -237,6 +239,8 @@ TEST_F(DsdplotCommandTest, UsageErrorsExitTwoWithOneLineNamingTheOption) {
   EXPECT_FALSE(fs::exists(dir_.path() / "day_c.01.svg"));
 }
 
+// Guards against dsdplot reading --version as a file name, --output ignored
+// or taken only before the FILE, and "--" not ending the options.
 TEST_F(DsdplotCommandTest, HelpVersionOutputAndEndOfOptions) {
   const ProcessResult version = Dsdplot({"--version"});
   EXPECT_EQ(version.exit_status, 0);

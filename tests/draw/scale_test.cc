@@ -20,6 +20,8 @@ struct DecadeCase {
   double hi;
 };
 
+// Guards against a logarithmic range taking zero, negative or non-finite
+// values, or spanning more decades than the panel shows.
 TEST(ScaleTest, DecadeRangeCoversThePositiveFiniteValues) {
   const std::vector<DecadeCase> cases{
       {{0.5, 20.0}, 5, 0.1, 100.0},
@@ -35,6 +37,8 @@ TEST(ScaleTest, DecadeRangeCoversThePositiveFiniteValues) {
   }
 }
 
+// Guards against a linear range that does not end on whole steps, or has no
+// width for a single value.
 TEST(ScaleTest, NiceRangeEndsOnWholeSteps) {
   Range r = NiceRange({23.0, 40.0, kNaN, -kInf}, false, {0.0, 1.0});
   EXPECT_DOUBLE_EQ(r.lo, 22.0);  // step 2
@@ -62,6 +66,7 @@ TEST(ScaleTest, NiceRangeOfOneHugeValueHasWidth) {
   }
 }
 
+// Guards against decade labels missing or minor ticks labelled.
 TEST(ScaleTest, LogScaleLabelsDecadesAndLeavesOutWhatItCannotShow) {
   const Scale scale = Scale::Log({0.01, 100.0}, 200.0, 0.0);
   std::vector<std::string> labels;
@@ -81,6 +86,7 @@ TEST(ScaleTest, LogScaleLabelsDecadesAndLeavesOutWhatItCannotShow) {
   EXPECT_FALSE(scale.Contains(0.001));
 }
 
+// Guards against tick labels with more or fewer decimals than their step.
 TEST(ScaleTest, LinearTicksCarryTheDecimalsOfTheirStep) {
   std::vector<std::string> labels;
   for (const Tick& tick : Scale::Linear({0.0, 2.0}, 0.0, 1.0).Ticks()) labels.push_back(tick.label);

@@ -248,6 +248,8 @@ std::vector<FaultCase> FaultCases() {
   };
 }
 
+// Guards against a failing run giving more than one error line, or touching
+// any file but its own results.
 TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
   for (const FaultCase& c : FaultCases()) {
     SCOPED_TRACE(c.what);

@@ -124,6 +124,8 @@ class OutputFileSetTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// Guards against a final name holding partial data before the commit, an old
+// file rewritten in place (its other links changing), or a descriptor leak.
 TEST_F(OutputFileSetTest, FilesTakeTheirNamesWholeAndOnlyAtCommit) {
   // Half of the names hold earlier results; one of those is also linked
   // elsewhere, which must keep the old text (a new file, no rewrite in place).
@@ -168,6 +170,8 @@ TEST_F(OutputFileSetTest, FilesTakeTheirNamesWholeAndOnlyAtCommit) {
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
+// Guards against a set dropped without commit leaving temporaries or changing
+// the earlier results.
 TEST_F(OutputFileSetTest, SetDroppedWithoutCommitLeavesTheFolderAsItWas) {
   WriteOldResults();
   const std::size_t descriptors = OpenDescriptors();
@@ -183,6 +187,8 @@ TEST_F(OutputFileSetTest, SetDroppedWithoutCommitLeavesTheFolderAsItWas) {
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
+// Guards against a link at a result name being followed, so that its target
+// (a file, a FIFO, a folder) is written or opened.
 TEST_F(OutputFileSetTest, LinkAtANameIsReplacedAndItsTargetLeftAlone) {
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
   fs::create_directory(Path("folder"));
@@ -219,6 +225,8 @@ TEST_F(OutputFileSetTest, LinkAtANameIsReplacedAndItsTargetLeftAlone) {
                                           "link_to_folder", "link_to_victim", "victim"}));
 }
 
+// Guards against a FIFO, socket or folder at a result name being opened (a
+// FIFO would block) instead of refused.
 TEST_F(OutputFileSetTest, NameHoldingNoFileIsRefusedWithoutOpeningIt) {
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
   fs::create_directory(Path("folder"));
@@ -264,6 +272,8 @@ TEST_F(OutputFileSetTest, NameHoldingNoFileIsRefusedWithoutOpeningIt) {
   for (const std::string& entry : Entries("/dev")) EXPECT_FALSE(IsTemporaryOf(entry, "null"));
 }
 
+// Guards against a creation error that names the temporary instead of the
+// final name, or leaves an entry behind.
 TEST_F(OutputFileSetTest, CreationErrorsNameTheFileAndTheReason) {
   WriteFile(Path("plain"), "");
   fs::create_directory(Path("sub"));
@@ -292,6 +302,8 @@ TEST_F(OutputFileSetTest, CreationErrorsNameTheFileAndTheReason) {
   }
 }
 
+// Guards against a folder the user may not write into giving another error
+// than the system's, or changing its earlier result.
 TEST_F(OutputFileSetTest, FolderWithoutWritePermissionGivesPermissionDenied) {
   // Root may write everywhere, so as root the child gives up root first.
   fs::permissions(dir_.path(), fs::perms(0755));
@@ -313,6 +325,8 @@ TEST_F(OutputFileSetTest, FolderWithoutWritePermissionGivesPermissionDenied) {
   EXPECT_EQ(ReadFile(locked + "/day_c.01t"), "old\n");
 }
 
+// Guards against a replaced result losing its permission bits, or a new one
+// ignoring the umask.
 TEST_F(OutputFileSetTest, ReplacedFileKeepsItsPermissionsNewFileFollowsUmask) {
   const struct {
     int old_mode;  // -1: no file before
@@ -341,6 +355,8 @@ TEST_F(OutputFileSetTest, ReplacedFileKeepsItsPermissionsNewFileFollowsUmask) {
   ::umask(saved);
 }
 
+// Guards against a long final name whose temporary name would be too long for
+// a folder entry.
 TEST_F(OutputFileSetTest, LongOwnNameGetsAShortenedTemporary) {
   // 250 bytes fit a folder entry; ".NAME.XXXXXX.tmp" would not.
   const std::string name(250, 'r');
@@ -357,6 +373,8 @@ TEST_F(OutputFileSetTest, LongOwnNameGetsAShortenedTemporary) {
   EXPECT_EQ(ReadFile(Path(name)), "new\n");
 }
 
+// Guards against a file beyond the size limit being committed cut short,
+// whether the limit is reached while writing or only at the commit.
 TEST_F(OutputFileSetTest, FileSizeLimitIsAWriteErrorAndLeavesTheEarlierResults) {
   // Under a file size limit of 100000 bytes the second file grows beyond
   // it: in one case while it is written, in the other only when Commit()
@@ -404,6 +422,8 @@ TEST_F(OutputFileSetTest, FileSizeLimitIsAWriteErrorAndLeavesTheEarlierResults) 
   }
 }
 
+// Guards against a commit that renames some files and then fails on a folder
+// put at a later name, leaving a mixed set.
 TEST_F(OutputFileSetTest, CommitRefusesWhenAFolderTookANameMeanwhile) {
   WriteOldResults();
   OutputFileSet set;
@@ -424,6 +444,8 @@ TEST_F(OutputFileSetTest, CommitRefusesWhenAFolderTookANameMeanwhile) {
   }
 }
 
+// Guards against a temporary outside the signal handler's table, which a
+// signal would leave behind.
 TEST_F(OutputFileSetTest, FileBeyondTheTableOfTemporariesIsRefused) {
   // A temporary that the signal handler could not find would be left behind
   // by a signal, so there is none outside the table.
@@ -439,6 +461,8 @@ TEST_F(OutputFileSetTest, FileBeyondTheTableOfTemporariesIsRefused) {
   EXPECT_EQ(Entries(dir_.path()).size(), static_cast<std::size_t>(kMaxTemporaries));
 }
 
+// Guards against a write error reported only by close() committing a file
+// that may be short.
 TEST_F(OutputFileSetTest, CloseThatFailsIsAWriteErrorAndLeavesTheEarlierResults) {
   // A file system that reports a failed write only when the file is closed
   // (NFS, a quota): the set must not commit a file that may be short.
@@ -458,6 +482,8 @@ TEST_F(OutputFileSetTest, CloseThatFailsIsAWriteErrorAndLeavesTheEarlierResults)
   }
 }
 
+// Guards against a discarded temporary keeping its slot, so that later sets
+// run out of slots.
 TEST_F(OutputFileSetTest, DiscardedTemporariesGiveTheirSlotsBack) {
   // More temporaries are discarded, in every way a set discards them, than
   // the table has slots; a leaked slot would make a later set fail to add.
@@ -490,6 +516,8 @@ TEST_F(OutputFileSetTest, DiscardedTemporariesGiveTheirSlotsBack) {
   EXPECT_EQ(Entries(dir_.path()).size(), static_cast<std::size_t>(kMaxTemporaries));
 }
 
+// Guards against two writers of the same names leaving a file mixed of both,
+// or a name without a whole file.
 TEST_F(OutputFileSetTest, ConcurrentCommitsLeaveOneWritersWholeFileAtEachName) {
   const std::vector<std::string> paths = Paths();
   std::array<std::vector<std::string>, 2> contents;

@@ -81,6 +81,7 @@ TEST(ResultReaderTest, ReadsEveryFieldOfTheFixture) {
   EXPECT_EQ(s.exponent_text, "1.7");
 }
 
+// Guards against a dry pass (no records) read with a made-up date or values.
 TEST(ResultReaderTest, PassWithoutRecordsHasNoDate) {
   const Result<PassResults> read = ReadPass(DataFile("empty_c.05t"));
   ASSERT_TRUE(read.ok()) << read.status().message();
@@ -94,6 +95,7 @@ TEST(ResultReaderTest, PassWithoutRecordsHasNoDate) {
   EXPECT_DOUBLE_EQ(pass.summary.exponent, 0.0);
 }
 
+// Guards against a summary's NaN or Inf fit being refused or read as a number.
 TEST(ResultReaderTest, FitWithoutSpreadReadsAsNotFinite) {
   TempDir dir;
   const std::string t = dsdplot_test::CopyPass(dir, "fixture_c.01");
@@ -137,6 +139,8 @@ void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 class ResultReaderBadInputTest : public testing::TestWithParam<BadInput> {};
 
+// Guards against a malformed result file read without an error, or an error
+// that does not name the file and line.
 TEST_P(ResultReaderBadInputTest, NamesFileAndLine) {
   TempDir dir;
   const std::string t = dsdplot_test::CopyPass(dir, "fixture_c.01");
@@ -247,6 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
             "fixture_c.01s:6: unexpected line"}),
     [](const testing::TestParamInfo<BadInput>& p) { return std::string(p.param.name); });
 
+// Guards against another file of the pass taken for the interval parameter
+// file, which would make the sibling names wrong.
 TEST(ResultReaderTest, RefusesANameThatIsNoIntervalParameterFile) {
   const std::string d = DataFile("fixture_c.01d");
   const Result<PassResults> read = ReadPass(d);
