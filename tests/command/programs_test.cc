@@ -254,6 +254,12 @@ TEST_F(DsdplotCommandTest, HelpVersionOutputAndEndOfOptions) {
   EXPECT_EQ(drawn.out, "page.svg\n");
   EXPECT_TRUE(fs::exists(dir_.path() / "page.svg"));
   EXPECT_FALSE(fs::exists(dir_.path() / "day_c.01.svg"));
+  if (!dsdtest::DsdncPath().empty()) {
+    const ProcessResult nc = Dsdplot({"-o", "nc.svg", "day_c.01.nc"});
+    EXPECT_EQ(nc.exit_status, 0) << nc.err;
+    EXPECT_EQ(nc.out, "nc.svg\n");
+    EXPECT_NE(dsdtest::ReadFile(dir_.path() / "nc.svg").find("</svg>"), std::string::npos);
+  }
   // After "--" a name that starts with '-' is a FILE, and so is "-o".
   for (const char letter : {'t', 'd', 's'}) {
     fs::rename(dir_.path() / (std::string("day_c.01") + letter),
