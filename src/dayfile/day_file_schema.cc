@@ -193,9 +193,92 @@ void AddStatusCounts(std::vector<Variable>& vars) {
   }
 }
 
+// The radar bands of the reflectivity and attenuation: the frequency axis,
+// with each band's name and the |K|^2 its radars assume beside it.
+void AddRadarBands(std::vector<Variable>& vars) {
+  Variable f = Axis(Q::kFrequency, "frequency", ValueType::kFloat, {kFrequency},
+                    "frequency of the radar band", "GHz");
+  f.standard_name = "radiation_frequency";
+  vars.push_back(std::move(f));
+  Variable band = Axis(Q::kRadarBand, "radar_band", ValueType::kString, {kFrequency},
+                       "name of the radar band", "");
+  band.units.reset();
+  vars.push_back(std::move(band));
+  Variable k2 = Axis(Q::kRadarKSquared, "radar_k_squared", ValueType::kFloat, {kFrequency},
+                     "|K|^2 of water that radars of the band assume", "1");
+  k2.comment =
+      "K = (m^2 - 1)/(m^2 + 2) of the refractive index m of water, by convention 0.93 at S, C, "
+      "X and Ku band, 0.92 at Ka and 0.75 at W band; it scales the equivalent reflectivity.";
+  vars.push_back(std::move(k2));
+}
+
+// What the interval's N(D) gives beyond the evaluation. Each is unknown
+// wherever N(D) (already in `vars`) is, and names the same status
+// variables; without drops the quantities that are 0 hold 0 and those
+// that the distribution does not define the fill value.
+void AddDropSizeParameters(std::vector<Variable>& vars) {
+  const auto spectrum = std::find_if(vars.begin(), vars.end(), [](const Variable& v) {
+    return v.quantity == Q::kNumberConcentration;
+  });
+  const Unknown unknown = spectrum->unknown;
+  const std::vector<Quantity> status = spectrum->ancillary_variables;
+  struct Parameter {
+    Q quantity;
+    std::string_view name;
+    std::string_view long_name;
+    std::string_view units;
+    std::string_view definition;
+  };
+  // Without drops the fill value, unless the definition says 0.
+  // Each comment is short: a longer attribute makes HDF5 give the
+  // variable's header a block of its own, some 4 KB in every file. The
+  // README gives the formulas at length, with their references.
+  static constexpr std::array<Parameter, 12> kParameters = {{
+      {Q::kTotalConcentration, "Nt", "total drop number concentration", "m-3",
+       "M_0, M_n = sum N(D_i) D_i^n dD_i over the classes; 0 without drops"},
+      {Q::kMassWeightedDiameter, "Dm", "mass-weighted mean drop diameter", "mm", "M_4 / M_3"},
+      {Q::kMassSpectrumWidth, "sigma_m", "standard deviation of the mass spectrum about Dm", "mm",
+       "sqrt( sum N(D_i) D_i^3 (D_i - Dm)^2 dD_i / M_3 )"},
+      {Q::kNormalizedIntercept, "Nw", "normalized intercept of the gamma distribution", "m-3 mm-1",
+       "4^4/6 M_3^5 / M_4^4"},
+      {Q::kGammaShape, "mu", "shape of the normalized gamma distribution", "1",
+       "(Dm/sigma_m)^2 - 4; fill value also when sigma_m = 0"},
+      {Q::kGammaSlope, "Lambda", "slope of the normalized gamma distribution", "mm-1",
+       "(4 + mu) / Dm"},
+      {Q::kMedianVolumeDiameter, "D50", "median volume diameter", "mm",
+       "where sum N(D_i) D_i^3 dD_i reaches M_3 / 2, linear in the class between its bounds"},
+      {Q::kMaximumDiameter, "Dmax", "upper boundary of the largest size class with drops", "mm",
+       "diameter_bin_upper of the largest class with N(D) > 0"},
+      {Q::kKineticEnergyFlux, "kinetic_energy_flux", "kinetic energy flux of the rain", "J m-2 h-1",
+       "sum N(D_i) dD_i v_i m_i v_i^2 / 2 * 3600, m_i = 1000 pi D_i^3 / 6; 0 without drops"},
+      {Q::kKineticEnergyPerMm, "kinetic_energy_per_mm", "kinetic energy of the rain per mm",
+       "J m-2 mm-1", "kinetic_energy_flux / R"},
+      {Q::kRadarReflectivity, "reflectivity", "equivalent radar reflectivity factor of the band",
+       "dBZ",
+       "10 log10( lambda^4 / (pi^5 K^2) sum sigma_b N(D_i) dD_i ), sigma_b Mie, spheres of D_i"},
+      {Q::kSpecificAttenuation, "specific_attenuation",
+       "specific attenuation of the band by the rain", "dB km-1",
+       "10 log10(e) 10^3 sum sigma_ext N(D_i) dD_i, sigma_ext Mie (m2), spheres of D_i"},
+  }};
+  for (std::size_t i = 0; i < kParameters.size(); ++i) {
+    const Parameter& p = kParameters[i];
+    Variable v = Series(p.quantity, p.name, ValueType::kFloat, p.long_name, p.units);
+    v.comment = p.definition;
+    v.fill = true;
+    v.unknown = unknown;
+    v.ancillary_variables = status;
+    v.cell_methods = "time: mean (comment: of N(D))";
+    if (p.quantity == Q::kRadarReflectivity || p.quantity == Q::kSpecificAttenuation) {
+      v.dimensions = {kTime, kFrequency};
+    }
+    if (p.quantity == Q::kRadarReflectivity) v.standard_name = "equivalent_reflectivity_factor";
+    vars.push_back(std::move(v));
+  }
+}
+
 Schema Build() {
   Schema schema;
-  schema.dimension_names = {"time", "nv", "diameter_bin_center"};
+  schema.dimension_names = {"time", "nv", "diameter_bin_center", "frequency"};
   std::vector<Variable>& vars = schema.variables;
 
   Variable time =
@@ -237,6 +320,7 @@ Schema Build() {
                       "duration of one minute record", "s"));
   vars.push_back(Axis(Q::kAveragingLength, "averaging_length", ValueType::kInt, {},
                       "length of the averaging interval", "min"));
+  AddRadarBands(vars);
 
   vars.push_back(Station(Q::kLatitude, "lat", ValueType::kFloat, "latitude",
                          "latitude of the station", "degrees_north"));
@@ -296,6 +380,7 @@ Schema Build() {
                            "running ombrometer amount of the day", "mm",
                            "time: sum (comment: from the day's midnight to the interval's end)",
                            Unknown::kNever));
+  AddDropSizeParameters(vars);
 
   Variable a =
       Scalar(Q::kZrA, "zr_a", ValueType::kFloat, "coefficient a of the fitted Z-R relation", "1");
@@ -447,6 +532,21 @@ constexpr std::array<std::string_view, kQuantities> kKeys = {
     "minutes_too_few_drops",
     "minutes_test_signal",
     "minutes_accepted",
+    "frequency",
+    "radar_band",
+    "radar_k_squared",
+    "total_concentration",
+    "mass_weighted_diameter",
+    "mass_spectrum_width",
+    "normalized_intercept",
+    "gamma_shape",
+    "gamma_slope",
+    "median_volume_diameter",
+    "maximum_diameter",
+    "kinetic_energy_flux",
+    "kinetic_energy_per_mm",
+    "radar_reflectivity",
+    "specific_attenuation",
 };
 
 // One JSON object of text attributes, in the order the writer writes them.
@@ -581,7 +681,8 @@ std::string TimeUnits(std::int32_t year, std::int32_t month, std::int32_t day) {
 
 std::string SchemaJson(const Schema& schema) {
   std::string out = "{\n  \"dimensions\": {";
-  static constexpr std::array<std::string_view, kDimensions> kKeys = {"time", "bounds", "diameter"};
+  static constexpr std::array<std::string_view, kDimensions> kKeys = {"time", "bounds", "diameter",
+                                                                      "frequency"};
   for (std::size_t d = 0; d < kDimensions; ++d) {
     if (d > 0) out += ", ";
     AppendJsonString(out, kKeys[d]);

@@ -32,11 +32,13 @@ inline constexpr float kFillFloat = 9.9692099683868690e+36f;
 inline constexpr std::int32_t kFillInt = -2147483647;
 inline constexpr std::int8_t kFillByte = -127;
 
-enum class Dimension : std::uint8_t { kTime, kBounds, kDiameter };
-inline constexpr int kDimensions = 3;
+enum class Dimension : std::uint8_t { kTime, kBounds, kDiameter, kFrequency };
+inline constexpr int kDimensions = 4;
 
 // The number of drop size classes along kDiameter.
 inline constexpr int kDiameterClasses = 20;
+// The number of radar bands along kFrequency.
+inline constexpr int kRadarBands = 6;
 
 // Everything a variable can hold; the writer takes its values by this.
 enum class Quantity : std::uint8_t {
@@ -85,8 +87,25 @@ enum class Quantity : std::uint8_t {
   kMinutesTooFewDrops,
   kMinutesTestSignal,
   kMinutesAccepted,
+  // The radar bands, and what the interval's N(D) gives beyond the
+  // evaluation (per interval, in both files).
+  kFrequency,
+  kRadarBand,
+  kRadarKSquared,
+  kTotalConcentration,
+  kMassWeightedDiameter,
+  kMassSpectrumWidth,
+  kNormalizedIntercept,
+  kGammaShape,
+  kGammaSlope,
+  kMedianVolumeDiameter,
+  kMaximumDiameter,
+  kKineticEnergyFlux,
+  kKineticEnergyPerMm,
+  kRadarReflectivity,
+  kSpecificAttenuation,
 };
-inline constexpr int kQuantities = static_cast<int>(Quantity::kMinutesAccepted) + 1;
+inline constexpr int kQuantities = static_cast<int>(Quantity::kSpecificAttenuation) + 1;
 
 // The variable counting the minutes of `status` per interval.
 Quantity MinutesOf(int status);

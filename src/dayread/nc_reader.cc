@@ -249,6 +249,8 @@ class NcFile {
         return 2;
       case Dimension::kDiameter:
         return static_cast<std::size_t>(kNcClassCount);
+      case Dimension::kFrequency:
+        return static_cast<std::size_t>(dsdeval::dayfile::kRadarBands);
     }
     return 0;
   }

@@ -51,14 +51,24 @@ DsdRecord RecordDsd(const PassRecord& pass, const std::vector<physics::SizeClass
   std::vector<double> n(width);
   for (std::size_t i = 0; i < intervals; ++i) {
     bool usable = true;
+    bool drops = false;
     for (std::size_t c = 0; c < width; ++c) {
       const float value = pass.nd[i * width + c];
       usable = usable && std::isfinite(value) && value >= 0.0f;
+      drops = drops || value != 0.0f;
       n[c] = static_cast<double>(value);
     }
     // An N(D) that is not a distribution (a NaN the evaluation formed)
     // defines nothing, not even a concentration.
     if (!usable) continue;
+    // Most intervals of a day have no drops: what is 0 then is 0, and the
+    // rest stays undefined.
+    if (!drops) {
+      r.nt[i] = 0.0f;
+      r.kinetic_energy_flux[i] = 0.0f;
+      for (std::size_t b = 0; b < kBands; ++b) r.specific_attenuation[i * kBands + b] = 0.0f;
+      continue;
+    }
     const physics::DsdParameters p = physics::ComputeDsdParameters(classes, n);
     r.nt[i] = Stored(p.nt);
     r.dm[i] = Stored(p.dm);

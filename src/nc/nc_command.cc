@@ -22,6 +22,7 @@
 #include "nc/attribute_name.h"
 #include "nc/calendar_date.h"
 #include "nc/day_record.h"
+#include "nc/dsd_record.h"
 #include "nc/pass_record.h"
 #include "nc/result_file.h"
 #include "report/console_report.h"
@@ -36,7 +37,8 @@ constexpr std::string_view kProgram = "dsdnc";
 constexpr std::string_view kUsage =
     "usage: dsdnc [--output-dir DIR] [--date YYYY-MM-DD] [--station NAME]\n"
     "             [--latitude DEG] [--longitude DEG] [--altitude M]\n"
-    "             [--attribute NAME=VALUE]... [--] FILE...\n"
+    "             [--attribute NAME=VALUE]... [--drop-temperature DEG_C]\n"
+    "             [--] FILE...\n"
     "       dsdnc --help\n"
     "       dsdnc --version\n"
     "\n"
@@ -54,6 +56,9 @@ constexpr std::string_view kUsage =
     "  --longitude DEG         station longitude, degrees east (variable lon)\n"
     "  --altitude M            station altitude, m (variable alt)\n"
     "  --attribute NAME=VALUE  a global text attribute (may be repeated)\n"
+    "  --drop-temperature DEG_C\n"
+    "                          temperature of the drops for the radar bands' scattering,\n"
+    "                          degrees C from -20 to 50 (default 10)\n"
     "  --help                  show this text and exit\n"
     "  --version               show the name and version and exit\n"
     "  --                      end the options: every later argument is a FILE\n"
@@ -133,6 +138,13 @@ Status TakeAttribute(std::string_view value, NcOptions& o) {
   return Status::Ok();
 }
 
+Status TakeDropTemperature(std::string_view value, NcOptions& o) {
+  const std::optional<float> t = ParseNumber(value, -20.0f, 50.0f);
+  if (!t) return OptionError("--drop-temperature", value, "is not a number from -20 to 50");
+  o.drop_temperature = *t;
+  return Status::Ok();
+}
+
 Status TakeNothing(std::string_view /*value*/, NcOptions& /*options*/) { return Status::Ok(); }
 
 // An option and what its value does to the options of the run; a new option
@@ -165,6 +177,9 @@ constexpr NcOption kNcOptions[] = {
       .missing = "NAME=VALUE must follow",
       .repeatable = true},
      TakeAttribute,
+     true},
+    {{.name = "--drop-temperature", .value = "DEG_C", .missing = "a temperature must follow"},
+     TakeDropTemperature,
      true},
     {{.name = "--help"}, TakeNothing, false},
     {{.name = "--version"}, TakeNothing, false},
@@ -223,7 +238,11 @@ struct DayState {
 class NcRun {
  public:
   NcRun(const NcOptions& options, const ProgramOutput& output)
-      : options_(options), output_(output), tables_(BuildClassTables()) {}
+      : options_(options),
+        output_(output),
+        tables_(BuildClassTables()),
+        classes_(FileClasses(tables_)),
+        scattering_(classes_, static_cast<double>(options.drop_temperature)) {}
 
   // Evaluates one FILE argument and writes its two files; with `claimed`,
   // refuses a FILE whose files an earlier one wrote, and claims its own.
@@ -242,6 +261,10 @@ class NcRun {
   const NcOptions& options_;
   const ProgramOutput& output_;
   ClassTables tables_;
+  // The class geometry of the files and its cross sections in every radar
+  // band, computed once for all days.
+  std::vector<physics::SizeClass> classes_;
+  physics::ClassScattering scattering_;
 };
 
 Status NcRun::ReadRawFile(const std::string& name, DayState& day) {
@@ -266,6 +289,7 @@ Status NcRun::Describe(const std::string& name, const DayRecord& record,
       "dsdnc" + options_.shaping_options + ": evaluated " + description.input_file;
   description.station = options_.station;
   description.attributes = options_.attributes;
+  description.drop_temperature = options_.drop_temperature;
   description.date = options_.date ? *options_.date : record.date;
   if (IsCalendarDate(description.date)) return Status::Ok();
   const std::string problem =
@@ -286,7 +310,8 @@ Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>&
     PassRecorder recorder(pass);
     const std::array<PassSink*, 2> sinks = {&console, &recorder};
     if (Status status = EvaluatePass(day.grid, tables_, k, sinks); !status.ok()) return status;
-    Result<std::string> file = BuildPassFile(names[p], tables_, day.record, pass, description);
+    const DsdRecord dsd = RecordDsd(pass, classes_, scattering_);
+    Result<std::string> file = BuildPassFile(names[p], tables_, day.record, pass, dsd, description);
     if (!file.ok()) return file.status();
     files[p] = std::move(file).value();
   }

@@ -171,6 +171,12 @@ class NcBuilder {
     const char* value = text.c_str();
     if (status_.ok()) Check(nc_put_var_string(ncid_, var, &value), "values");
   }
+  void Put(int var, const std::vector<std::string>& texts) {
+    std::vector<const char*> values;
+    values.reserve(texts.size());
+    for (const std::string& text : texts) values.push_back(text.c_str());
+    if (status_.ok()) Check(nc_put_var_string(ncid_, var, values.data()), "values");
+  }
 
   // Closes the file and hands over its bytes.
   Status Finish(std::string& bytes) {
@@ -225,7 +231,7 @@ nc_type TypeOf(ValueType type) {
 
 // The values of one variable, of the type its schema entry gives.
 using Column = std::variant<std::vector<signed char>, std::vector<std::int32_t>, std::vector<float>,
-                            std::string>;
+                            std::string, std::vector<std::string>>;
 
 bool Holds(const Column& column, ValueType type) {
   switch (type) {
@@ -236,7 +242,8 @@ bool Holds(const Column& column, ValueType type) {
     case ValueType::kFloat:
       return std::holds_alternative<std::vector<float>>(column);
     case ValueType::kString:
-      return std::holds_alternative<std::string>(column);
+      return std::holds_alternative<std::string>(column) ||
+             std::holds_alternative<std::vector<std::string>>(column);
   }
   return false;
 }
@@ -245,12 +252,13 @@ bool Holds(const Column& column, ValueType type) {
 class PassFile {
  public:
   PassFile(NcBuilder& nc, const Schema& schema, const ClassTables& tables, const DayRecord& day,
-           const PassRecord& pass, const FileDescription& description)
+           const PassRecord& pass, const DsdRecord& dsd, const FileDescription& description)
       : nc_(nc),
         schema_(schema),
         tables_(tables),
         day_(day),
         pass_(pass),
+        dsd_(dsd),
         description_(description) {}
 
   Status Build() {
@@ -261,7 +269,7 @@ class PassFile {
     DefineDimensions();
     for (const Variable* v : present_) {
       Column values = ValuesOf(v->quantity);
-      if (!Holds(values, v->type)) {
+      if (!Holds(values, v->type) || !Fits(*v, values)) {
         return Status::Error("dsdnc: internal error: the values of '" + std::string(v->name) +
                              "' are not of its type");
       }
@@ -283,8 +291,25 @@ class PassFile {
         return 2;
       case Dimension::kDiameter:
         return kClasses;
+      case Dimension::kFrequency:
+        return physics::kRadarBands.size();
     }
     return 0;
+  }
+
+  // Whether the values fill the variable's shape exactly.
+  bool Fits(const Variable& v, const Column& values) const {
+    std::size_t count = 1;
+    for (const Dimension d : v.dimensions) count *= Length(d);
+    return std::visit(
+        [&](const auto& data) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(data)>, std::string>) {
+            return count == 1;
+          } else {
+            return data.size() == count;
+          }
+        },
+        values);
   }
 
   bool Present(const Variable& v) const {
@@ -313,6 +338,7 @@ class PassFile {
   bool InFile(Quantity q) const;
   std::string Coordinates(const Variable& v) const;
   Column ValuesOf(Quantity q) const;
+  Column DropSizeValues(Quantity q) const;
   std::vector<std::int32_t> StatusCounts(int status) const;
 
   NcBuilder& nc_;
@@ -320,6 +346,7 @@ class PassFile {
   const ClassTables& tables_;
   const DayRecord& day_;
   const PassRecord& pass_;
+  const DsdRecord& dsd_;
   const FileDescription& description_;
   std::array<int, dayfile::kDimensions> dims_{};
   std::vector<const Variable*> present_;  // the variables of this file, in file order
@@ -389,7 +416,9 @@ void PassFile::Define(const Variable& v, Column values) {
   puts_.emplace_back([this, var, values = std::move(values)] {
     std::visit(
         [this, var](const auto& data) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(data)>, std::string>) {
+          using T = std::decay_t<decltype(data)>;
+          if constexpr (std::is_same_v<T, std::string> ||
+                        std::is_same_v<T, std::vector<std::string>>) {
             nc_.Put(var, data);
           } else {
             nc_.Put(var, data.data());
@@ -440,6 +469,9 @@ void PassFile::DefineAttributes(int var, const Variable& v) {
   if (const std::string coordinates = Coordinates(v); !coordinates.empty()) {
     nc_.Text(var, "coordinates", coordinates);
   }
+  if (v.quantity == Quantity::kRadarReflectivity) {
+    nc_.Float(var, "drop_temperature", description_.drop_temperature);
+  }
 }
 
 void PassFile::DefineStatusFlags(int var) {
@@ -488,7 +520,8 @@ void PassFile::MarkUnknown(const Variable& v, Column& values) const {
   std::visit(
       [&](auto& data) {
         using T = std::decay_t<decltype(data)>;
-        if constexpr (!std::is_same_v<T, std::string>) {
+        if constexpr (!std::is_same_v<T, std::string> &&
+                      !std::is_same_v<T, std::vector<std::string>>) {
           using Value = typename T::value_type;
           Value fill{};
           if constexpr (std::is_same_v<Value, float>) {
@@ -658,6 +691,57 @@ Column PassFile::ValuesOf(Quantity q) const {
     case Quantity::kMinutesTestSignal:
     case Quantity::kMinutesAccepted:
       return StatusCounts(static_cast<int>(q) - static_cast<int>(Quantity::kMinutesNoLine));
+    default:
+      return DropSizeValues(q);
+  }
+  return std::string();
+}
+
+// The radar bands and what the interval's N(D) gives.
+Column PassFile::DropSizeValues(Quantity q) const {
+  switch (q) {
+    case Quantity::kFrequency:
+    case Quantity::kRadarKSquared: {
+      std::vector<float> out;
+      out.reserve(physics::kRadarBands.size());
+      for (const physics::RadarBand& band : physics::kRadarBands) {
+        out.push_back(
+            static_cast<float>(q == Quantity::kFrequency ? band.frequency_ghz : band.k_squared));
+      }
+      return out;
+    }
+    case Quantity::kRadarBand: {
+      std::vector<std::string> out;
+      out.reserve(physics::kRadarBands.size());
+      for (const physics::RadarBand& band : physics::kRadarBands) out.emplace_back(band.name);
+      return out;
+    }
+    case Quantity::kTotalConcentration:
+      return dsd_.nt;
+    case Quantity::kMassWeightedDiameter:
+      return dsd_.dm;
+    case Quantity::kMassSpectrumWidth:
+      return dsd_.sigma_m;
+    case Quantity::kNormalizedIntercept:
+      return dsd_.nw;
+    case Quantity::kGammaShape:
+      return dsd_.mu;
+    case Quantity::kGammaSlope:
+      return dsd_.lambda;
+    case Quantity::kMedianVolumeDiameter:
+      return dsd_.d50;
+    case Quantity::kMaximumDiameter:
+      return dsd_.dmax;
+    case Quantity::kKineticEnergyFlux:
+      return dsd_.kinetic_energy_flux;
+    case Quantity::kKineticEnergyPerMm:
+      return dsd_.kinetic_energy_per_mm;
+    case Quantity::kRadarReflectivity:
+      return dsd_.reflectivity;
+    case Quantity::kSpecificAttenuation:
+      return dsd_.specific_attenuation;
+    default:
+      break;
   }
   return std::string();
 }
@@ -673,10 +757,12 @@ bool IsOwnGlobalAttribute(std::string_view name) {
 
 Result<std::string> BuildPassFile(std::string_view name, const ClassTables& tables,
                                   const DayRecord& day, const PassRecord& pass,
-                                  const FileDescription& description,
+                                  const DsdRecord& dsd, const FileDescription& description,
                                   const dayfile::Schema& schema) {
   NcBuilder nc(name);
-  if (Status s = PassFile(nc, schema, tables, day, pass, description).Build(); !s.ok()) return s;
+  if (Status s = PassFile(nc, schema, tables, day, pass, dsd, description).Build(); !s.ok()) {
+    return s;
+  }
   std::string bytes;
   if (Status s = nc.Finish(bytes); !s.ok()) return s;
   return bytes;

@@ -25,6 +25,7 @@
 #include "dayfile/day_file_schema.h"
 #include "input/day_date.h"
 #include "nc/day_record.h"
+#include "nc/dsd_record.h"
 #include "nc/pass_record.h"
 #include "tables/class_tables.h"
 
@@ -45,6 +46,8 @@ struct FileDescription {
   std::string history;     // the global attribute: the call that made the file
   DayDate date;            // a calendar date: the day of the time axis
   Station station;
+  // The temperature of the drops that the scattering assumes, degrees C.
+  float drop_temperature = 10.0f;
   // Further global text attributes, in the order given.
   std::vector<std::pair<std::string, std::string>> attributes;
 };
@@ -58,11 +61,12 @@ bool NetcdfLibraryFailed();
 // The names of the global attributes that dsdnc writes itself.
 bool IsOwnGlobalAttribute(std::string_view name);
 
-// The bytes of the file of `pass` (named `name` in messages). The layout
-// is that of `schema` (the day file's, unless a test gives another).
+// The bytes of the file of `pass` (named `name` in messages); `dsd` holds
+// the drop size and radar parameters of its intervals (RecordDsd()). The
+// layout is that of `schema` (the day file's, unless a test gives another).
 Result<std::string> BuildPassFile(std::string_view name, const ClassTables& tables,
                                   const DayRecord& day, const PassRecord& pass,
-                                  const FileDescription& description,
+                                  const DsdRecord& dsd, const FileDescription& description,
                                   const dayfile::Schema& schema = dayfile::DayFileSchema());
 
 }  // namespace dsdeval

@@ -61,30 +61,40 @@ DsdParameters ComputeDsdParameters(std::span<const SizeClass> classes,
                                    std::span<const double> concentration) {
   DsdParameters p;
   const std::size_t count = Paired(classes, concentration);
-  p.nt = Moment(classes, concentration, 0);
+  // One pass for the moments, the energy and the largest drop; the powers
+  // by multiplication, as the sums need no more.
+  double m3 = 0.0;
+  double m4 = 0.0;
+  int classes_with_drops = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    p.kinetic_energy_flux += KineticEnergyFlux(classes[i], concentration[i]);
-    if (concentration[i] > 0.0) p.dmax = classes[i].upper_mm;
+    const double n = concentration[i];
+    if (n == 0.0) continue;
+    const SizeClass& c = classes[i];
+    const double d3 = c.diameter_mm * c.diameter_mm * c.diameter_mm;
+    p.nt += n * c.width_mm;
+    m3 += n * d3 * c.width_mm;
+    m4 += n * d3 * c.diameter_mm * c.width_mm;
+    p.kinetic_energy_flux += KineticEnergyFlux(c, n);
+    if (n > 0.0) p.dmax = c.upper_mm;
+    if (n * d3 * c.width_mm > 0.0) ++classes_with_drops;
   }
-  const double m3 = Moment(classes, concentration, 3);
-  const double m4 = Moment(classes, concentration, 4);
   if (!(m3 > 0.0) || !(m4 > 0.0)) return p;
 
   const double dm = m4 / m3;
   p.dm = dm;
   // 4^4/6 M_3^5 / M_4^4 written as M_3 / Dm^4, which cannot overflow.
   p.nw = 256.0 / 6.0 * m3 / (dm * dm * dm * dm);
-  double spread = 0.0;
-  int classes_with_drops = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double weight = MassWeight(classes[i], concentration[i]);
-    if (weight > 0.0) ++classes_with_drops;
-    const double deviation = classes[i].diameter_mm - dm;
-    spread += weight * deviation * deviation;
-  }
   // Drops of one class have no spread at all; the rounding of Dm must not
   // make one up (it would turn mu into a huge number).
-  const double sigma_m = classes_with_drops > 1 ? std::sqrt(spread / m3) : 0.0;
+  double sigma_m = 0.0;
+  if (classes_with_drops > 1) {
+    double spread = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const double deviation = classes[i].diameter_mm - dm;
+      spread += MassWeight(classes[i], concentration[i]) * deviation * deviation;
+    }
+    sigma_m = std::sqrt(spread / m3);
+  }
   p.sigma_m = sigma_m;
   if (sigma_m > 0.0) {
     const double ratio = dm / sigma_m;

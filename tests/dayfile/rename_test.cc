@@ -9,6 +9,7 @@
 #include "dayread/nc_day_stream.h"
 #include "dayread/nc_reader.h"
 #include "nc/day_record.h"
+#include "nc/dsd_record.h"
 #include "nc/nc_file.h"
 #include "nc/pass_record.h"
 #include "support/files.h"
@@ -34,8 +35,10 @@ struct SmallDay {
     description.date = DayDate{.itag = 1, .monat = 6, .jahr = 2024};
   }
   std::string Write(const dsdtest::TempDir& dir, const Schema& schema) const {
+    const std::vector<physics::SizeClass> classes = FileClasses(tables);
+    const DsdRecord dsd = RecordDsd(pass, classes, physics::ClassScattering(classes, 10.0));
     const Result<std::string> bytes =
-        BuildPassFile("small_c.01.nc", tables, day, pass, description, schema);
+        BuildPassFile("small_c.01.nc", tables, day, pass, dsd, description, schema);
     EXPECT_TRUE(bytes.ok()) << bytes.status().message();
     const std::string file = dir.File("small_c.01.nc");
     dsdtest::WriteFile(file, bytes.ok() ? bytes.value() : std::string());

@@ -67,26 +67,32 @@ int DimId(int ncid, const char* name) {
   return dimid;
 }
 
-// nc_copy_var() refuses a variable of strings (the station name): its
-// definition, attributes and values one by one.
+// nc_copy_var() refuses a variable of strings (the station name, the radar
+// band names): its definition, attributes and values one by one.
 void CopyStringVariable(int in, int varid, int out) {
   char name[NC_MAX_NAME + 1] = {};
   int ndims = 0;
   int natts = 0;
-  Nc(nc_inq_var(in, varid, name, nullptr, &ndims, nullptr, &natts), "string variable");
-  if (ndims != 0) throw std::runtime_error(std::string(name) + ": not a scalar string");
+  int dims[NC_MAX_VAR_DIMS] = {};
+  Nc(nc_inq_var(in, varid, name, nullptr, &ndims, dims, &natts), "string variable");
+  std::size_t count = 1;
+  for (int d = 0; d < ndims; ++d) {
+    std::size_t length = 0;
+    Nc(nc_inq_dimlen(in, dims[d], &length), name);
+    count *= length;
+  }
   int copy = 0;
-  Nc(nc_def_var(out, name, NC_STRING, 0, nullptr, &copy), name);
+  Nc(nc_def_var(out, name, NC_STRING, ndims, dims, &copy), name);
   for (int a = 0; a < natts; ++a) {
     char att[NC_MAX_NAME + 1] = {};
     Nc(nc_inq_attname(in, varid, a, att), att);
     Nc(nc_copy_att(in, varid, att, out, copy), att);
   }
-  char* value = nullptr;
-  Nc(nc_get_var_string(in, varid, &value), name);
-  const char* text = value;
-  const int put = nc_put_var_string(out, copy, &text);
-  nc_free_string(1, &value);
+  std::vector<char*> values(count, nullptr);
+  Nc(nc_get_var_string(in, varid, values.data()), name);
+  std::vector<const char*> texts(values.begin(), values.end());
+  const int put = nc_put_var_string(out, copy, texts.data());
+  nc_free_string(count, values.data());
   Nc(put, name);
 }
 

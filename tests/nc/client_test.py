@@ -385,6 +385,81 @@ class ClientTest(unittest.TestCase):
             self.assertTrue(np.isnan(five.ombrometer_rate.values[75]))
             self.assertEqual(float(five.R.values[77]), 0.0)
 
+    # The variables dsdnc adds from each interval's N(D), with their units.
+    DROP_SIZE_UNITS = {
+        "Nt": "m-3", "Dm": "mm", "sigma_m": "mm", "Nw": "m-3 mm-1", "mu": "1",
+        "Lambda": "mm-1", "D50": "mm", "Dmax": "mm", "kinetic_energy_flux": "J m-2 h-1",
+        "kinetic_energy_per_mm": "J m-2 mm-1", "reflectivity": "dBZ",
+        "specific_attenuation": "dB km-1"}
+
+    def test_drop_size_parameters_open_with_units_and_the_band_axis(self):
+        def check(_name, day, k):
+            with day.open(k) as ds:
+                for var, units in self.DROP_SIZE_UNITS.items():
+                    self.assertEqual(ds[var].attrs["units"], units, var)
+                    self.assertIn("long_name", ds[var].attrs, var)
+                    self.assertEqual(ds[var].dtype, np.float32, var)
+                for var in ("reflectivity", "specific_attenuation"):
+                    self.assertEqual(ds[var].dims, ("time", "frequency"), var)
+                    self.assertIn("radar_band", ds[var].coords, var)
+                    self.assertIn("radar_k_squared", ds[var].coords, var)
+                self.assertEqual(ds.frequency.attrs["units"], "GHz")
+                np.testing.assert_array_equal(
+                    ds.frequency.values, np.float32([2.8, 5.6, 9.4, 13.6, 35.5, 94.0]))
+                self.assertEqual([str(b) for b in ds.radar_band.values],
+                                 ["S", "C", "X", "Ku", "Ka", "W"])
+                np.testing.assert_array_equal(
+                    ds.radar_k_squared.values, np.float32([0.93, 0.93, 0.93, 0.93, 0.92, 0.75]))
+                self.assertEqual(ds.reflectivity.attrs["drop_temperature"], np.float32(10.0))
+                # One band by its name, as a user selects it.
+                s_band = ds.reflectivity.swap_dims(frequency="radar_band").sel(radar_band="S")
+                self.assertEqual(s_band.dims, ("time",))
+
+        self.for_each_file(check)
+
+    def test_drop_size_parameters_follow_from_the_stored_spectrum(self):
+        """Dm, Nw, D50, Dmax and Nt recomputed with numpy from the file's own
+        N(D) and class geometry; without drops 0 or the fill value."""
+        def check(_name, day, k):
+            with day.open(k, mask_and_scale=False) as ds:
+                nd = ds.drop_number_concentration.values.astype(np.float64)
+                d = ds.diameter_bin_center.values.astype(np.float64)
+                dd = ds.diameter_bin_width.values.astype(np.float64)
+                lower = ds.diameter_bin_lower.values.astype(np.float64)
+                upper = ds.diameter_bin_upper.values.astype(np.float64)
+                # Where N(D) is unknown (a logger gap), so is everything
+                # from it; a spectrum with a negative or non-finite value (an
+                # odd activity field) is no distribution: nothing is defined.
+                unknown = np.all(nd == FILL, axis=1)
+                usable = ~unknown & np.all(np.isfinite(nd) & (nd >= 0), axis=1)
+                for var in self.DROP_SIZE_UNITS:
+                    self.assertTrue(np.all(ds[var].values[~usable] == FILL), var)
+                nd = np.where(usable[:, None], nd, 0.0)
+                m = {n: (nd * d**n * dd).sum(axis=1) for n in (0, 3, 4)}
+                wet = usable & (m[3] > 0)
+                np.testing.assert_allclose(ds.Nt.values[usable], m[0][usable], rtol=1e-6)
+                np.testing.assert_allclose(ds.Dm.values[wet], m[4][wet] / m[3][wet], rtol=1e-6)
+                np.testing.assert_allclose(ds.Nw.values[wet],
+                                           256 / 6 * m[3][wet]**5 / m[4][wet]**4, rtol=1e-5)
+                for i in np.flatnonzero(wet):
+                    mass = nd[i] * d**3 * dd
+                    below = np.concatenate([[0.0], np.cumsum(mass)])
+                    c = int(np.argmax(below[1:] >= m[3][i] / 2))
+                    d50 = lower[c] + (m[3][i] / 2 - below[c]) / mass[c] * (upper[c] - lower[c])
+                    self.assertAlmostEqual(float(ds.D50.values[i]), d50, places=5)
+                    largest = np.flatnonzero(nd[i] > 0)[-1]
+                    self.assertEqual(ds.Dmax.values[i], ds.diameter_bin_upper.values[largest])
+                dry = usable & ~wet
+                for var in ("Dm", "sigma_m", "Nw", "mu", "Lambda", "D50", "Dmax",
+                            "kinetic_energy_per_mm"):
+                    self.assertTrue(np.all(ds[var].values[dry] == FILL), var)
+                self.assertTrue(np.all(ds.reflectivity.values[dry] == FILL))
+                for var in ("Nt", "kinetic_energy_flux"):
+                    self.assertTrue(np.all(ds[var].values[dry] == 0), var)
+                self.assertTrue(np.all(ds.specific_attenuation.values[dry] == 0))
+
+        self.for_each_file(check)
+
     def test_summary_formats_as_the_summary_file(self):
         def check(_name, day, k):
             with day.open(k) as ds:

@@ -130,6 +130,17 @@ class Day:
 
 
 SCHEMA = None  # the day file's layout, as dayfile_schema prints it (--schema)
+# What dsdnc computes from N(D) for the radar bands and the normalized gamma
+# distribution, and the band axis they stand on.
+RADAR_BANDS = {
+    "frequency": np.array([2.8, 5.6, 9.4, 13.6, 35.5, 94.0], F32),
+    "radar_band": ["S", "C", "X", "Ku", "Ka", "W"],
+    "radar_k_squared": np.array([0.93, 0.93, 0.93, 0.93, 0.92, 0.75], F32)}
+DROP_SIZE_PARAMETERS = {
+    "total_concentration",
+    "mass_weighted_diameter", "mass_spectrum_width", "normalized_intercept", "gamma_shape",
+    "gamma_slope", "median_volume_diameter", "maximum_diameter", "kinetic_energy_flux",
+    "kinetic_energy_per_mm", "radar_reflectivity", "specific_attenuation"}
 NUMPY_TYPES = {"byte": np.int8, "int": np.int32, "float": F32}
 
 
@@ -198,6 +209,12 @@ def values_of(day, key, rain, omb_sum, summary, lower, upper, width):
     }
     if key in table:
         return table[key]
+    if key in RADAR_BANDS:
+        return RADAR_BANDS[key]
+    if key in DROP_SIZE_PARAMETERS:
+        # dsdplot draws none of them: the fixture's days hold them as unknown.
+        per_band = key in ("radar_reflectivity", "specific_attenuation")
+        return np.full((day.n, 6) if per_band else day.n, FILL, F32)
     if key in summary:
         kind = np.int32 if key in ("zr_intervals", "precipitation_intervals") else F32
         return kind(summary[key])
@@ -240,6 +257,7 @@ def write_nc(day, path):
         ds.createDimension(dims["time"], day.n)
         ds.createDimension(dims["bounds"], 2)
         ds.createDimension(dims["diameter"], 20)
+        ds.createDimension(dims["frequency"], 6)
         in_pass = [v for v in SCHEMA["variables"]
                    if v["pass"] == "both" or (v["pass"] == "minute") == (k == 1)]
         present = []
@@ -267,6 +285,8 @@ def write_nc(day, path):
                 var.units = "minutes since %s 00:00:00" % day.date
             if "scale_factor" in v:
                 var.scale_factor = F32(v["scale_factor"])
+            if v["key"] == "radar_reflectivity":
+                var.drop_temperature = F32(10.0)  # dsdnc's default, degrees C
             if v["status_flags"]:
                 var.flag_values = np.arange(len(STATUS), dtype=np.int8)
                 var.flag_meanings = " ".join(STATUS)
