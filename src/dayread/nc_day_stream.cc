@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <thread>
 #include <type_traits>
@@ -179,6 +180,10 @@ bool SendDay(int fd, const Status& status, const NcDay& day, std::string* bytes)
   ::_exit(0);
 }
 
+Status CannotStart() {
+  return Status::Error(std::string("cannot start a reading process: ") + std::strerror(errno));
+}
+
 struct Worker {
   pid_t pid = -1;
   std::FILE* in = nullptr;
@@ -191,12 +196,13 @@ Status StartWorkers(const std::vector<std::string>& files, const NcDayReader& re
   const pid_t parent = ::getpid();
   for (std::int32_t w = 0; w < count; ++w) {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return Status::Error("cannot start a reading process");
+    if (::pipe2(ends, O_CLOEXEC) != 0) return CannotStart();
     const pid_t pid = ::fork();
     if (pid < 0) {
+      const Status failed = CannotStart();
       ::close(ends[0]);
       ::close(ends[1]);
-      return Status::Error("cannot start a reading process");
+      return failed;
     }
     if (pid == 0) {
       ::close(ends[0]);
@@ -207,8 +213,9 @@ Status StartWorkers(const std::vector<std::string>& files, const NcDayReader& re
     ::close(ends[1]);
     workers->push_back({pid, ::fdopen(ends[0], "rb")});
     if (workers->back().in == nullptr) {
+      const Status failed = CannotStart();
       ::close(ends[0]);
-      return Status::Error("cannot start a reading process");
+      return failed;
     }
   }
   return Status::Ok();
