@@ -576,25 +576,18 @@ bool Alive(pid_t pid) {
   return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] != 'Z';
 }
 
-// Guards against reading processes left running as orphans (one stuck in
-// the library's endless loop) when dsdplot is stopped.
-TEST(MalformedDayStopTest, NoReadingProcessOutlivesAStoppedDsdplot) {
-  const Days& days = Days::Get();
-  TempDir dir;
-  std::vector<std::string> args = {"--campaign", "season.svg"};
-  for (std::int32_t i = 0; i < Days::kMany; ++i) {
-    args.push_back(i == 0 ? Days::CopyOf(days.day(), dir.path(), Days::Name(0)) : days.Dated(i));
-  }
-  Spoils().front().apply(args[2]);  // the first day hangs the library
-  dsdtest::RunningProcess run =
-      dsdtest::StartProcess(Program(dsdtest::DsdplotPath(), args, dir.path()));
+// Stops dsdplot run with `args` once `readers` reading processes run, and
+// expects each of them gone soon after.
+void ExpectNoReaderOutlivesSigterm(const std::vector<std::string>& args,
+                                   const std::filesystem::path& dir, std::size_t readers_expected) {
+  dsdtest::RunningProcess run = dsdtest::StartProcess(Program(dsdtest::DsdplotPath(), args, dir));
   ASSERT_GT(run.pid(), 0);
   std::vector<pid_t> readers;
-  for (int tries = 0; tries < 200 && readers.size() < 2; ++tries) {
+  for (int tries = 0; tries < 200 && readers.size() < readers_expected; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     readers = ChildrenOf(run.pid());
   }
-  ASSERT_GE(readers.size(), 2u) << "the reading processes did not start";
+  ASSERT_GE(readers.size(), readers_expected) << "the reading processes did not start";
   ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
   const dsdtest::ProcessResult stopped = dsdtest::Wait(run);
   EXPECT_EQ(stopped.signal, SIGTERM);
@@ -606,6 +599,24 @@ TEST(MalformedDayStopTest, NoReadingProcessOutlivesAStoppedDsdplot) {
     }
     EXPECT_TRUE(gone) << "reading process " << reader << " still runs";
   }
+}
+
+// Guards against reading processes left running as orphans (one stuck in
+// the library's endless loop) when dsdplot is stopped: the day page's one
+// and a large campaign's several.
+TEST(MalformedDayStopTest, NoReadingProcessOutlivesAStoppedDsdplot) {
+  const Days& days = Days::Get();
+  TempDir dir;
+  const std::string hanging = Days::CopyOf(days.day(), dir.path(), Days::Name(0));
+  Spoils().front().apply(hanging);  // hangs the library
+  {
+    SCOPED_TRACE("day page");
+    ExpectNoReaderOutlivesSigterm({hanging}, dir.path(), 1);
+  }
+  std::vector<std::string> args = {"--campaign", "season.svg", hanging};
+  for (std::int32_t i = 1; i < Days::kMany; ++i) args.push_back(days.Dated(i));
+  SCOPED_TRACE("campaign");
+  ExpectNoReaderOutlivesSigterm(args, dir.path(), 2);
 }
 
 }  // namespace
