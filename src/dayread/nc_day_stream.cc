@@ -199,7 +199,7 @@ Status StartWorkers(const std::vector<std::string>& files, const NcDayReader& re
     if (::pipe2(ends, O_CLOEXEC) != 0) return CannotStart();
     const pid_t pid = ::fork();
     if (pid < 0) {
-      const Status failed = CannotStart();
+      Status failed = CannotStart();
       ::close(ends[0]);
       ::close(ends[1]);
       return failed;
@@ -213,7 +213,7 @@ Status StartWorkers(const std::vector<std::string>& files, const NcDayReader& re
     ::close(ends[1]);
     workers->push_back({pid, ::fdopen(ends[0], "rb")});
     if (workers->back().in == nullptr) {
-      const Status failed = CannotStart();
+      Status failed = CannotStart();
       ::close(ends[0]);
       return failed;
     }
