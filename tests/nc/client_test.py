@@ -229,6 +229,9 @@ class ClientTest(unittest.TestCase):
             folder = cls.work / name
             folder.mkdir()
             cls.days[name] = Day(raw, folder, options.get(name, []))
+        # The example day once more, with drops at 0 C.
+        (cls.work / "cold").mkdir()
+        cls.cold = Day(raws["day"], cls.work / "cold", ["--drop-temperature", "0"])
 
     @classmethod
     def tearDownClass(cls):
@@ -416,6 +419,20 @@ class ClientTest(unittest.TestCase):
                 self.assertEqual(s_band.dims, ("time",))
 
         self.for_each_file(check)
+
+    def test_drop_temperature_changes_the_scattering_alone(self):
+        """Water at 0 C against 10 C: the same spectrum and Z, another
+        reflectivity wherever drops fell; at S band |K|^2 hardly changes."""
+        for k in (1, 5):
+            with self.days["day"].open(k) as warm, self.cold.open(k) as cold:
+                self.assertEqual(cold.reflectivity.attrs["drop_temperature"], np.float32(0.0))
+                np.testing.assert_array_equal(cold.Z.values, warm.Z.values)
+                np.testing.assert_array_equal(cold.Dm.values, warm.Dm.values)
+                wet = np.isfinite(warm.Dm.values)
+                difference = (cold.reflectivity - warm.reflectivity).values[wet]
+                self.assertTrue(np.all(np.abs(difference[:, 0]) < 0.05))
+                self.assertTrue(np.all(difference[:, 5] != 0))
+                self.assertIn("--drop-temperature 0", cold.attrs["history"])
 
     def test_drop_size_parameters_follow_from_the_stored_spectrum(self):
         """Dm, Nw, D50, Dmax and Nt recomputed with numpy from the file's own
