@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "base/program_name.h"
+
 namespace dsdeval {
 namespace {
 
@@ -230,6 +232,18 @@ TEST(FixedFieldsTest, ZrCoefficient) {
     AppendCoefficient(out, c.coefficient);
     EXPECT_EQ(out, std::string(kBefore) + c.text) << c.coefficient;
   }
+}
+
+// Guards against the abort of a fault of the program naming dsdeval while
+// another program (here dsdnc, which shares the result fields' code) runs.
+TEST(FixedFieldsDeathTest, AnUnknownLayoutEndsTheProgramNamingIt) {
+  EXPECT_DEATH(
+      {
+        SetProgramName("dsdnc");
+        std::string field;
+        AppendFixed(field, 1.0f, 3, 1);
+      },
+      "dsdnc: internal error: no fixed-point layout 3\\.1");
 }
 
 }  // namespace
