@@ -90,7 +90,7 @@ class NcBuilder {
   explicit NcBuilder(std::string_view name) : name_(name) {
     Check(nc_set_chunk_cache(kChunkCacheBytes, kChunkCacheSlots, 0.75f), "set the chunk cache");
     if (status_.ok()) {
-      Check(nc_create_mem(kInMemoryPath, NC_NETCDF4, kImageStep, &ncid_), "create the file");
+      Check(nc_create_mem(kInMemoryPath, NC_NETCDF4 | NC_NOATTCREORD, kImageStep, &ncid_), "create the file");
     }
     open_ = status_.ok();
   }
