@@ -89,8 +89,16 @@ class NcBuilder {
  public:
   explicit NcBuilder(std::string_view name) : name_(name) {
     Check(nc_set_chunk_cache(kChunkCacheBytes, kChunkCacheSlots, 0.75f), "set the chunk cache");
+    // Without the tracking of the attributes' creation order, each
+    // variable's attributes stay in its object header. With it, HDF5 moves
+    // the attributes of a variable with more than eight into a heap and two
+    // indexes of their own, about 2.4 KB a variable, and spends a sixth of
+    // the file's instructions on them. Readers list the attributes in the
+    // order the header holds them, which is the order written but for one
+    // moved where a header continues in a further block.
     if (status_.ok()) {
-      Check(nc_create_mem(kInMemoryPath, NC_NETCDF4 | NC_NOATTCREORD, kImageStep, &ncid_), "create the file");
+      Check(nc_create_mem(kInMemoryPath, NC_NETCDF4 | NC_NOATTCREORD, kImageStep, &ncid_),
+            "create the file");
     }
     open_ = status_.ok();
   }
