@@ -92,7 +92,7 @@ class NcBuilder {
     // Without the tracking of the attributes' creation order, each
     // variable's attributes stay in its object header. With it, HDF5 moves
     // the attributes of a variable with more than eight into a heap and two
-    // indexes of their own, about 2.4 KB a variable, and spends a sixth of
+    // indexes of their own, about 2.3 KB a variable, and spends a sixth of
     // the file's instructions on them. Readers list the attributes in the
     // order the header holds them, which is the order written but for one
     // moved where a header continues in a further block.
