@@ -10,6 +10,8 @@
 namespace dsdeval {
 namespace {
 
+// Guards against a byte outside printable ASCII reaching a message raw, or a
+// printable one escaped.
 TEST(PrintableTest, OnlyPrintableAsciiStaysAsItIs) {
   const struct {
     std::string text;

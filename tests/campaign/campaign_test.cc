@@ -262,6 +262,8 @@ class CampaignTest : public testing::Test {
   std::string page_;
 };
 
+// Guards against the campaign table out of time order, an empty day left out,
+// or pooled figures that take an empty day into the fit.
 TEST_F(CampaignTest, TablePrintsEachDayInTimeOrderAndThePooledFigures) {
   const Outcome run = Dsdplot(CampaignArgs(page_, days_));
   ASSERT_EQ(run.status, 0) << run.err;
@@ -286,6 +288,7 @@ TEST_F(CampaignTest, OrderOfTheFilesChangesNothing) {
   EXPECT_EQ(Page(), page);
 }
 
+// Guards against a campaign page that is not well-formed XML.
 TEST_F(CampaignTest, PageIsWellFormed) {
   ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
   DSDTEST_NEED_CLIENT("xmllint", "libxml2-utils");
@@ -371,6 +374,8 @@ TEST_F(CampaignTest, AvailabilityBarsStackTheSharesOfEachStatus) {
   for (const double top : base) EXPECT_NEAR(top, 100.0, 1e-9);
 }
 
+// Guards against daily rain bars of the wrong height or day, and totals that
+// do not add up.
 TEST_F(CampaignTest, DailyRainBarsAndTotals) {
   ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
   const std::string svg = Page();
@@ -919,6 +924,8 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 class CampaignFailureTest : public testing::TestWithParam<Failure> {};
 
+// Guards against a bad campaign (a clash, a missing or unreadable day) writing
+// a page or table, or an error that does not name the files.
 TEST_P(CampaignFailureTest, NamesTheFilesAndWritesNothing) {
   TempDir dir;
   std::vector<DayFixture> days = ThreeDays(dir.path());

@@ -88,6 +88,8 @@ TEST(ParseArgumentsTest, MisuseIsOneMessageNamingTheArgument) {
   }
 }
 
+// Guards against a repeatable option keeping only one value, or a value found
+// for an option not given.
 TEST(ArgumentsTest, ValueAndValuesOfTheOptionsGiven) {
   const Result<Arguments> parsed =
       ParseArguments(kTable, {"--attribute", "a=1", "x", "--attribute", "b=2", "-o", "p"});

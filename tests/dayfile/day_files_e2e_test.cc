@@ -48,6 +48,8 @@ TEST_F(DayFilesEndToEndTest, DsdplotDrawsEveryDayFileOfDsdnc) {
   }
 }
 
+// Guards against dsdnc's real day files (with and without a logger gap) that
+// dsdplot cannot draw as a campaign.
 TEST_F(DayFilesEndToEndTest, DsdplotDrawsTheDaysAsACampaign) {
   DSDTEST_NEED_CLIENT("xmllint", "libxml2-utils");
   for (const std::string k : {"01", "05"}) {

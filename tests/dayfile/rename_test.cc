@@ -82,6 +82,8 @@ TEST(SchemaRenameTest, WriterAndReaderFollowARenamedVariable) {
   EXPECT_NE(old.message().find("'R'"), std::string::npos) << old.message();
 }
 
+// Guards against a reader that does not read by the schema's names, so that a
+// renamed variable would pass unnoticed.
 TEST(SchemaRenameTest, ReaderOfARenamedSchemaRefusesTheOldFile) {
   const dsdtest::TempDir dir;
   const std::string file = SmallDay().Write(dir, dayfile::DayFileSchema());

@@ -90,6 +90,7 @@ TEST(DayFileSchemaTest, FillValuesAreTheNetcdfDefaults) {
   EXPECT_EQ(kFillByte, -127);
 }
 
+// Guards against time units without the zero-padded date of the day's midnight.
 TEST(DayFileSchemaTest, TimeUnitsNameTheDaysMidnight) {
   EXPECT_EQ(TimeUnits(2024, 2, 9), "minutes since 2024-02-09 00:00:00");
   EXPECT_EQ(TimeUnits(812, 12, 31), "minutes since 0812-12-31 00:00:00");

@@ -136,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NcDayPageGapTest,
                            return std::string(p.param.name);
                          });
 
+// Guards against a logger gap drawn as a dry spell, or the netCDF page
+// differing from the text files' page outside the gap.
 TEST_P(NcDayPageGapTest, GapIsShadedAndTheRestIsThePageOfTheTextFiles) {
   const GapCase& c = GetParam();
   TempDir dir;
@@ -295,6 +297,8 @@ TEST(NcDayPageTest, LeapDayShowsBothCountsOfItsSummary) {
   dsdplot_test::ExpectReadablePage(svg);
 }
 
+// Guards against a file that is no day file giving a page, or an error that
+// does not name it.
 TEST(NcDayPageTest, FileThatIsNoDayFileIsAnErrorAndNoPage) {
   TempDir dir;
   const std::string file = (dir.path() / "day_c.01.nc").string();

@@ -55,6 +55,7 @@ dsdplot_test::Pixels CheckAndRender(const std::string& svg_file, const std::stri
   return image.value_or(dsdplot_test::Pixels{});
 }
 
+// Guards against a page that a real renderer draws empty or at another size.
 TEST(RenderTest, FixturePageRendersWithItsCellsAndLines) {
   SKIP_WITHOUT_TOOLS();
   TempDir dir;

@@ -72,12 +72,15 @@ class FixturePageTest : public testing::Test {
   std::string svg_;
 };
 
+// Guards against a page title without the day's date or the averaging length.
 TEST_F(FixturePageTest, TitleHoldsDateAndAveragingLength) {
   const std::string title = dsdplot_test::Labels(svg_).front().text;
   EXPECT_NE(title.find("2024-06-17"), std::string::npos) << title;
   EXPECT_NE(title.find("1-minute"), std::string::npos) << title;
 }
 
+// Guards against a time axis that does not span 0 to 24 h across the frame, or
+// time panels that do not share it.
 TEST_F(FixturePageTest, TimeAxisRunsOverTheWholeDay) {
   const std::vector<dsdplot_test::Label> labels = dsdplot_test::Labels(Group(svg_, "time-axis"));
   ASSERT_FALSE(labels.empty());
@@ -102,6 +105,8 @@ TEST_F(FixturePageTest, RainRatesSitOnTheLogAxis) {
                {{Hour(6, 0), 1.5}, {Hour(6, 1), 8.0}, {Hour(12, 30), 0.1}});
 }
 
+// Guards against the running sums drawn against the rain-rate axis instead of
+// their own, or summed wrongly.
 TEST_F(FixturePageTest, RunningSumsSitOnTheSecondAxis) {
   ExpectSeries(svg_, "series-sum-drops", "axis-rain-sum", false,
                {{Hour(6, 0), 0.0},
@@ -139,6 +144,7 @@ struct Cell {
   double nd;
 };
 
+// Guards against N(D) cells placed off their interval or class limits.
 TEST_F(FixturePageTest, SpectrumCellsCoverTheirIntervalAndClass) {
   const AxisProbe time(svg_, "time-axis", false, false);
   const AxisProbe diameter(svg_, "axis-diameter", true, false);
@@ -223,6 +229,8 @@ void ExpectRelation(const std::string& svg, const std::string& group, double a, 
   }
 }
 
+// Guards against the Z-R scatter showing intervals below 1 mm/h or overflowed
+// fields, or placing points off their values.
 TEST_F(FixturePageTest, ZrScatterShowsTheIntervalsOfAtLeastOneMillimetre) {
   const AxisProbe rate(svg_, "axis-zr-rate", false, true);
   const AxisProbe dbz(svg_, "axis-zr-dbz", true, false);
@@ -245,6 +253,7 @@ TEST_F(FixturePageTest, ZrScatterShowsTheIntervalsOfAtLeastOneMillimetre) {
   EXPECT_NE(legend.find("(3)"), std::string::npos);  // three points
 }
 
+// Guards against a NaN or Inf fit drawn as a line (NaN coordinates in the page).
 TEST(SvgPageTest, FitThatIsNotFiniteIsNamedButNotDrawn) {
   dsdtest::TempDir dir;
   const std::string t = dsdplot_test::CopyPass(dir, "fixture_c.01");
@@ -255,6 +264,8 @@ TEST(SvgPageTest, FitThatIsNotFiniteIsNamedButNotDrawn) {
   EXPECT_NE(Group(svg, "zr-legend").find("Z = Inf R^NaN (not drawn)"), std::string::npos);
 }
 
+// Guards against a dry day's page lacking axes or its notes, drawing points
+// or cells, or taking its a = 1, b = 0 for a fit.
 TEST(SvgPageTest, DayWithoutPrecipitationGivesAxesAndNotes) {
   const std::string svg = DrawFile(DataFile("empty_c.05t"));
   EXPECT_EQ(dsdplot_test::Count(svg, ">no precipitation</text>"), 4);
@@ -450,6 +461,7 @@ void ExpectSamplesBeforeTheirLabels(const std::vector<LegendEntry>& entries) {
   }
 }
 
+// Guards against a legend sample drawn over or after its label.
 TEST_F(FixturePageTest, LegendSamplesStandBeforeTheirLabels) {
   for (const char* legend : {"legend-rain", "legend-reflectivity", "zr-legend"}) {
     SCOPED_TRACE(legend);
@@ -552,6 +564,7 @@ bool HasTitleBeside(const std::string& svg, const std::string& text, const Box& 
   });
 }
 
+// Guards against axis titles placed off the middle of their axes.
 TEST_F(FixturePageTest, AxisTitlesAreCentredOnTheirAxes) {
   const Box dsd = dsdplot_test::Frame(svg_, "frame-dsd");
   const Box zr = dsdplot_test::Frame(svg_, "frame-zr");
@@ -623,6 +636,7 @@ TEST(SvgPageTest, EverythingLiesOnThePage) {
   }
 }
 
+// Guards against a panel's note drawn elsewhere than in its middle.
 TEST(SvgPageTest, NotesStandInTheMiddleOfTheirPanels) {
   const std::string svg = DrawFile(DataFile("empty_c.05t"));
   for (const char* id : {"frame-rain", "frame-reflectivity", "frame-dsd", "frame-zr"}) {

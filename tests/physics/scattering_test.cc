@@ -71,6 +71,8 @@ TEST(MieTest, SmallSpheresBackscatterAsRayleighSays) {
   }
 }
 
+// Guards against a size parameter or refractive index outside the series'
+// range giving a number instead of NaN.
 TEST(MieTest, RefusesSpheresItCannotSum) {
   for (const double x : {0.0, -1.0, 1e9, std::nan("")}) {
     EXPECT_TRUE(std::isnan(SphereEfficiencies(x, Complex(1.33, 0.0)).extinction)) << x;
@@ -166,6 +168,8 @@ TEST_F(ClassScatteringTest, LargeDropsAtWBandFollowTheFullSeries) {
   EXPECT_NEAR(scattering_.SpecificAttenuation(5, n), 0.222605, 1e-5);
 }
 
+// Guards against a dry interval getting a reflectivity (log of zero) or a
+// nonzero attenuation.
 TEST_F(ClassScatteringTest, NoDropsHaveNoReflectivityAndNoAttenuation) {
   const std::vector<double> none(classes_.size(), 0.0);
   for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
