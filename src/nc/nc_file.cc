@@ -94,8 +94,8 @@ class NcBuilder {
     // the attributes of a variable with more than eight into a heap and two
     // indexes of their own, about 2.3 KB a variable, and spends a sixth of
     // the file's instructions on them. Readers list the attributes in the
-    // order the header holds them, which is the order written but for one
-    // moved where a header continues in a further block.
+    // order the header holds them: the order written, except where HDF5
+    // moves some into a further block of a header that outgrew its first.
     if (status_.ok()) {
       Check(nc_create_mem(kInMemoryPath, NC_NETCDF4 | NC_NOATTCREORD, kImageStep, &ncid_),
             "create the file");
