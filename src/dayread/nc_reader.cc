@@ -11,34 +11,21 @@
 #include <string_view>
 #include <system_error>
 
+#include "dayfile/netcdf_type.h"
 #include "dayread/nc_day_check.h"
 
 namespace dsdplot {
 
 using dsdeval::Status;
 using dsdeval::dayfile::Dimension;
+using dsdeval::dayfile::NetcdfType;
 using dsdeval::dayfile::Quantity;
 using dsdeval::dayfile::Schema;
-using dsdeval::dayfile::ValueType;
 
 namespace {
 
 constexpr std::int32_t kDayMinutes = 1440;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-nc_type TypeOf(ValueType type) {
-  switch (type) {
-    case ValueType::kByte:
-      return NC_BYTE;
-    case ValueType::kInt:
-      return NC_INT;
-    case ValueType::kFloat:
-      return NC_FLOAT;
-    case ValueType::kString:
-      return NC_STRING;
-  }
-  return NC_NAT;
-}
 
 // The longest text taken from a file: the station's name and the time axis'
 // units are a few dozen bytes; a declared length beyond this is refused
@@ -117,7 +104,7 @@ class NcFile {
     const std::string name = NameOf(quantity);
     int varid = 0;
     std::size_t count = 0;
-    if (Status s = Variable(quantity, TypeOf(schema_.Get(quantity).type), &varid, &count);
+    if (Status s = Variable(quantity, NetcdfType(schema_.Get(quantity).type), &varid, &count);
         !s.ok()) {
       return s;
     }
@@ -271,7 +258,7 @@ class NcFile {
     const std::string name_text = NameOf(quantity);
     const char* name = name_text.c_str();
     const Dimensions& axes = schema_.Get(quantity).dimensions;
-    if (TypeOf(schema_.Get(quantity).type) != type || axes.size() > 2) {
+    if (NetcdfType(schema_.Get(quantity).type) != type || axes.size() > 2) {
       return Fail(std::string("variable '") + name + "' is not read as " + TypeName(type));
     }
     if (Status s = VariableId(name, varid); !s.ok()) return s;

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "dayfile/day_file_schema.h"
+#include "dayfile/netcdf_type.h"
 #include "grid/day_grid.h"
 
 namespace dsdeval {
@@ -218,24 +219,11 @@ class NcBuilder {
 };
 
 using dayfile::Dimension;
+using dayfile::NetcdfType;
 using dayfile::Quantity;
 using dayfile::Schema;
 using dayfile::ValueType;
 using dayfile::Variable;
-
-nc_type TypeOf(ValueType type) {
-  switch (type) {
-    case ValueType::kByte:
-      return NC_BYTE;
-    case ValueType::kInt:
-      return NC_INT;
-    case ValueType::kFloat:
-      return NC_FLOAT;
-    case ValueType::kString:
-      return NC_STRING;
-  }
-  return NC_NAT;
-}
 
 // The values of one variable, of the type its schema entry gives.
 using Column = std::variant<std::vector<signed char>, std::vector<std::int32_t>, std::vector<float>,
@@ -417,7 +405,7 @@ void PassFile::Define(const Variable& v, Column values) {
     dims.push_back(dims_[static_cast<std::size_t>(d)]);
     shape.push_back(Length(d));
   }
-  const int var = nc_.Variable(name.c_str(), TypeOf(v.type), dims);
+  const int var = nc_.Variable(name.c_str(), NetcdfType(v.type), dims);
   if (!shape.empty()) nc_.Compress(var, shape, v.type == ValueType::kByte ? 1 : 4);
   if (v.fill) DefineFill(var, v.type);
   DefineAttributes(var, v);
