@@ -15,8 +15,8 @@
 // days is read by several processes at once.
 //
 // ReadNcDay() reads one day the same way, in one reading process.
-#ifndef DSDEVAL_PLOT_NC_DAY_STREAM_H_
-#define DSDEVAL_PLOT_NC_DAY_STREAM_H_
+#ifndef DSDEVAL_DAYREAD_NC_DAY_STREAM_H_
+#define DSDEVAL_DAYREAD_NC_DAY_STREAM_H_
 
 #include <cstdint>
 #include <functional>
@@ -50,4 +50,4 @@ dsdeval::Status ReadNcDay(
 
 }  // namespace dsdplot
 
-#endif  // DSDEVAL_PLOT_NC_DAY_STREAM_H_
+#endif  // DSDEVAL_DAYREAD_NC_DAY_STREAM_H_

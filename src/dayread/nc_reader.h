@@ -16,8 +16,8 @@
 //
 // Without netCDF support in the build, NcInputBuiltIn() is false and
 // ReadNcDayHere() fails with a message saying so.
-#ifndef DSDEVAL_PLOT_NC_READER_H_
-#define DSDEVAL_PLOT_NC_READER_H_
+#ifndef DSDEVAL_DAYREAD_NC_READER_H_
+#define DSDEVAL_DAYREAD_NC_READER_H_
 
 #include <array>
 #include <cstdint>
@@ -95,4 +95,4 @@ dsdeval::Status ReadNcDayHere(
 
 }  // namespace dsdplot
 
-#endif  // DSDEVAL_PLOT_NC_READER_H_
+#endif  // DSDEVAL_DAYREAD_NC_READER_H_
