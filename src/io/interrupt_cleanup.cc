@@ -7,6 +7,9 @@ namespace dsdeval {
 namespace {
 
 constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
+// Signals of a crash. They are never held back: a fault must end the process
+// where it happens.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 
 void RemoveTemporariesAndDie(int signal_number) {
   RemoveRegisteredTemporaries();
@@ -36,6 +39,14 @@ void InstallInterruptCleanup() {
     struct sigaction previous {};
     sigaction(signal_number, nullptr, &previous);
     if (previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+  // A crash, above all one of a library that ran out of memory, removes the
+  // temporaries too. A handler already in place (a sanitizer's) is kept.
+  for (const int signal_number : kCrashSignals) {
+    struct sigaction previous {};
+    sigaction(signal_number, nullptr, &previous);
+    if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
     sigaction(signal_number, &action, nullptr);
   }
   struct sigaction ignore {};

@@ -4,7 +4,10 @@
 // SIGTERM first remove the temporary of every live OutputFileSet and then end
 // the process by that signal's default action, so that the parent sees the
 // usual status (killed by SIGTERM, ...). A signal that was ignored when the
-// process started (as nohup leaves SIGHUP) stays ignored. SIGXFSZ is ignored,
+// process started (as nohup leaves SIGHUP) stays ignored. A crash (SIGSEGV,
+// SIGBUS, SIGABRT, SIGFPE, SIGILL) removes them in the same way, unless
+// another handler (a sanitizer's) was in place; a crash for want of stack
+// ends the process without that. SIGXFSZ is ignored,
 // so that writing beyond the file size limit fails with EFBIG, which the file
 // reports as a write error, instead of ending the process with partial files.
 // Call it once, near the start of main, before any set is made.

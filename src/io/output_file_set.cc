@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "base/printable.h"
@@ -170,6 +171,24 @@ Status OutputFile::WriteOut(const char* data, std::size_t size) {
   return Status::Ok();
 }
 
+Result<std::string> OutputFile::DescriptorPath() {
+  if (!error_.ok()) return error_;
+  std::string path = "/proc/self/fd/" + std::to_string(fd_);
+  struct stat by_path;
+  struct stat by_descriptor;
+  if (::fstat(fd_, &by_descriptor) != 0 || ::stat(path.c_str(), &by_path) != 0 ||
+      by_path.st_dev != by_descriptor.st_dev || by_path.st_ino != by_descriptor.st_ino) {
+    return Failure("write", name_, "/proc/self/fd is not available");
+  }
+  // The library opens the path anew, for reading and writing.
+  const mode_t permissions = by_descriptor.st_mode & 07777;
+  if ((permissions & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR) &&
+      ::fchmod(fd_, permissions | S_IRUSR | S_IWUSR) == 0) {
+    restore_permissions_ = static_cast<int>(permissions);
+  }
+  return path;
+}
+
 Status OutputFile::Fail(int error) {
   error_ = Failure("write", name_, error);
   return error_;
@@ -178,6 +197,10 @@ Status OutputFile::Fail(int error) {
 Status OutputFile::Finish() {
   if (error_.ok()) static_cast<void>(Flush());
   const int fd = std::exchange(fd_, -1);
+  if (restore_permissions_ >= 0 && ::fchmod(fd, static_cast<mode_t>(restore_permissions_)) != 0 &&
+      error_.ok()) {
+    static_cast<void>(Fail(errno));
+  }
   // A file system may report a failed write only at close(), so its result
   // counts as much as any write's.
   if (::close(fd) != 0 && error_.ok()) static_cast<void>(Fail(errno));

@@ -53,6 +53,17 @@ class OutputFile {
   // later Write() and from the set's Commit().
   Status Write(std::string_view bytes);
 
+  // "/proc/self/fd/N", a path of the temporary's own descriptor, for a
+  // library that writes a file only by name: the path reaches the temporary
+  // and nothing else, not even after the temporary is renamed, and a
+  // library that removes the path on failure fails harmlessly. The owner may
+  // read and write the temporary meanwhile (its permission bits come back
+  // when the set closes it). The library must have closed the file before
+  // the set's Commit(), and nothing else is written to this file. An error
+  // where the system has no /proc/self/fd that names the temporary; the file
+  // is then as before the call.
+  Result<std::string> DescriptorPath();
+
   // The final name, as given to OutputFileSet::Add().
   const std::string& name() const { return name_; }
 
@@ -73,7 +84,8 @@ class OutputFile {
   std::string name_;
   std::string temporary_;
   int fd_;
-  int slot_;  // in the temporary registry
+  int slot_;                      // in the temporary registry
+  int restore_permissions_ = -1;  // the bits to give back at Finish(), if any
   bool renamed_ = false;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;

@@ -18,13 +18,13 @@
 #include "evaluation/pass.h"
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
+#include "io/output_file_set.h"
 #include "naming/file_names.h"
 #include "nc/attribute_name.h"
 #include "nc/calendar_date.h"
 #include "nc/day_record.h"
 #include "nc/dsd_record.h"
 #include "nc/pass_record.h"
-#include "nc/result_file.h"
 #include "report/console_report.h"
 #include "tables/class_tables.h"
 
@@ -303,20 +303,28 @@ Status NcRun::Describe(const std::string& name, const DayRecord& record,
 Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,
                              const DayState& day, const FileDescription& description) {
   ConsoleSummary console(output_.out());
-  std::array<std::string, kPassLengths.size()> files;
-  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
-    const std::int32_t k = kPassLengths[p];
-    PassRecord pass(k);
+  std::vector<PassRecord> passes;
+  std::vector<DsdRecord> dsds;
+  passes.reserve(kPassLengths.size());
+  for (const std::int32_t k : kPassLengths) {
+    PassRecord& pass = passes.emplace_back(k);
     PassRecorder recorder(pass);
     const std::array<PassSink*, 2> sinks = {&console, &recorder};
     if (Status status = EvaluatePass(day.grid, tables_, k, sinks); !status.ok()) return status;
-    const DsdRecord dsd = RecordDsd(pass, classes_, scattering_);
-    Result<std::string> file = BuildPassFile(names[p], tables_, day.record, pass, dsd, description);
-    if (!file.ok()) return file.status();
-    files[p] = std::move(file).value();
+    dsds.push_back(RecordDsd(pass, classes_, scattering_));
   }
-  // Both files of the day, now that both are built, and only together.
-  return WriteResultFiles(names, files);
+  // Both files of the day take their names together, or neither does.
+  OutputFileSet set;
+  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+    Result<OutputFile*> file = set.Add(names[p]);
+    if (!file.ok()) return file.status();
+    if (Status status =
+            WritePassFile(*file.value(), tables_, day.record, passes[p], dsds[p], description);
+        !status.ok()) {
+      return status;
+    }
+  }
+  return set.Commit();
 }
 
 Status NcRun::Day(const std::string& argument, ResultClaims* claimed) {

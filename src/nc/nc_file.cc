@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -84,11 +85,15 @@ std::size_t FileLength(const NC_memio& image) {
 // Set once a netCDF call has failed (see NetcdfLibraryFailed()).
 constinit bool library_failed = false;
 
-// A netCDF file being defined and filled in memory. The first failing call
-// is remembered; every call after it does nothing.
+// A netCDF file being defined and filled, through `path` or, where that is
+// empty, in memory. A file that netCDF-C creates by a path records the
+// creation order of the root group's links; one built in memory does not,
+// and netCDF-C refuses to open it for writing. The first failing call is
+// remembered; every call after it does nothing.
 class NcBuilder {
  public:
-  explicit NcBuilder(std::string_view name) : name_(name) {
+  NcBuilder(std::string_view name, const std::string& path)
+      : name_(name), in_memory_(path.empty()) {
     Check(nc_set_chunk_cache(kChunkCacheBytes, kChunkCacheSlots, 0.75f), "set the chunk cache");
     // Without the tracking of the attributes' creation order, each
     // variable's attributes stay in its object header. With it, HDF5 moves
@@ -97,9 +102,14 @@ class NcBuilder {
     // the file's instructions on them. Readers list the attributes in the
     // order the header holds them: the order written, except where HDF5
     // moves some into a further block of a header that outgrew its first.
-    if (status_.ok()) {
-      Check(nc_create_mem(kInMemoryPath, NC_NETCDF4 | NC_NOATTCREORD, kImageStep, &ncid_),
-            "create the file");
+    // A file created through a path has the newer header format, whose
+    // variables with more than eight attributes keep them in a heap that
+    // readers list by name; one built in memory keeps the older format.
+    constexpr int kMode = NC_NETCDF4 | NC_NOATTCREORD;
+    if (status_.ok() && in_memory_) {
+      Check(nc_create_mem(kInMemoryPath, kMode, kImageStep, &ncid_), "create the file");
+    } else if (status_.ok()) {
+      Check(nc_create(path.c_str(), kMode | NC_CLOBBER, &ncid_), "create the file");
     }
     open_ = status_.ok();
   }
@@ -187,11 +197,18 @@ class NcBuilder {
     if (status_.ok()) Check(nc_put_var_string(ncid_, var, values.data()), "values");
   }
 
-  // Closes the file and hands over its bytes.
+  // Closes the file; one built in memory hands over its bytes.
   Status Finish(std::string& bytes) {
     if (!status_.ok()) return status_;
-    NC_memio image{};
     open_ = false;
+    if (in_memory_) return FinishInMemory(bytes);
+    Check(nc_close(ncid_), "close the file");
+    return status_;
+  }
+
+ private:
+  Status FinishInMemory(std::string& bytes) {
+    NC_memio image{};
     Check(nc_close_memio(ncid_, &image), "close the file");
     const std::unique_ptr<void, decltype(&std::free)> memory(image.memory, &std::free);
     if (!status_.ok()) return status_;
@@ -199,7 +216,6 @@ class NcBuilder {
     return Status::Ok();
   }
 
- private:
   void Check(int code, std::string_view what) {
     if (code == NC_NOERR || !status_.ok()) return;
     library_failed = true;
@@ -213,6 +229,7 @@ class NcBuilder {
   }
 
   std::string name_;
+  bool in_memory_;
   int ncid_ = -1;
   bool open_ = false;
   Status status_;
@@ -755,13 +772,33 @@ Result<std::string> BuildPassFile(std::string_view name, const ClassTables& tabl
                                   const DayRecord& day, const PassRecord& pass,
                                   const DsdRecord& dsd, const FileDescription& description,
                                   const dayfile::Schema& schema) {
-  NcBuilder nc(name);
+  NcBuilder nc(name, std::string());
   if (Status s = PassFile(nc, schema, tables, day, pass, dsd, description).Build(); !s.ok()) {
     return s;
   }
   std::string bytes;
   if (Status s = nc.Finish(bytes); !s.ok()) return s;
   return bytes;
+}
+
+Status WritePassFile(OutputFile& file, const ClassTables& tables, const DayRecord& day,
+                     const PassRecord& pass, const DsdRecord& dsd,
+                     const FileDescription& description) {
+  Result<std::string> path = file.DescriptorPath();
+  if (!path.ok()) {
+    // Without /proc/self/fd the file is built in memory and netCDF-C will
+    // open it for reading only.
+    Result<std::string> bytes = BuildPassFile(file.name(), tables, day, pass, dsd, description);
+    if (!bytes.ok()) return bytes.status();
+    return file.Write(bytes.value());
+  }
+  NcBuilder nc(file.name(), path.value());
+  const Schema& schema = dayfile::DayFileSchema();
+  if (Status s = PassFile(nc, schema, tables, day, pass, dsd, description).Build(); !s.ok()) {
+    return s;
+  }
+  std::string no_bytes;
+  return nc.Finish(no_bytes);
 }
 
 }  // namespace dsdeval

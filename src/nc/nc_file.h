@@ -1,7 +1,6 @@
-// One pass of a day as a netCDF-4 file following the CF conventions, built
-// in memory.
+// One pass of a day as a netCDF-4 file following the CF conventions.
 //
-// BuildPassFile() writes the file of a pass: the regular time axis of every
+// WritePassFile() writes the file of a pass: the regular time axis of every
 // interval of the day with its bounds, the class geometry as coordinates,
 // the per-interval values of the pass at full single precision, the pass
 // summary as scalars, the station coordinates given, and the global
@@ -24,6 +23,7 @@
 #include "base/status.h"
 #include "dayfile/day_file_schema.h"
 #include "input/day_date.h"
+#include "io/output_file_set.h"
 #include "nc/day_record.h"
 #include "nc/dsd_record.h"
 #include "nc/pass_record.h"
@@ -61,7 +61,17 @@ bool NetcdfLibraryFailed();
 // The names of the global attributes that dsdnc writes itself.
 bool IsOwnGlobalAttribute(std::string_view name);
 
-// The bytes of the file of `pass` (named `name` in messages); `dsd` holds
+// Writes the file of `pass` into `file`, the day file's layout; `dsd` holds
+// the drop size and radar parameters of its intervals (RecordDsd()).
+// netCDF-C writes it through the file's descriptor path, so that netCDF-C
+// opens it for writing later (to add an attribute, or append); where the
+// system has no /proc/self/fd it is built in memory (BuildPassFile()), and
+// netCDF-C opens such a file for reading only.
+Status WritePassFile(OutputFile& file, const ClassTables& tables, const DayRecord& day,
+                     const PassRecord& pass, const DsdRecord& dsd,
+                     const FileDescription& description);
+
+// The file of `pass` built in memory (named `name` in messages); `dsd` holds
 // the drop size and radar parameters of its intervals (RecordDsd()). The
 // layout is that of `schema` (the day file's, unless a test gives another).
 Result<std::string> BuildPassFile(std::string_view name, const ClassTables& tables,

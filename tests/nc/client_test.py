@@ -30,7 +30,7 @@ import unittest
 from pathlib import Path
 
 import numpy as np
-import netCDF4  # noqa: F401  (the engine xarray opens the files with)
+import netCDF4  # the engine xarray opens the files with
 import xarray as xr
 
 ARGS = None
@@ -243,6 +243,26 @@ class ClientTest(unittest.TestCase):
             for k in (1, 5):
                 with self.subTest(day=name, k=k):
                     check(name, day, k)
+
+    def test_files_open_for_writing(self):
+        """Guards against files that netCDF-C opens for reading only: a user
+        adds an attribute with netCDF4, or appends a variable with xarray,
+        and everything else reads back as it was."""
+        def check(name, day, k):
+            source = day.folder / ("%s_c.%02d.nc" % (day.stem, k))
+            copy = self.work / ("writable_%s_%02d.nc" % (name, k))
+            shutil.copy(source, copy)
+            with netCDF4.Dataset(copy, "a") as ds:
+                ds.setncattr("comment_added", "by a user")
+                intervals = ds.dimensions["time"].size
+            extra = xr.Dataset({"user_flag": ("time", np.arange(intervals, dtype="i4"))})
+            extra.to_netcdf(copy, mode="a")
+            with xr.open_dataset(source) as before, xr.open_dataset(copy) as after:
+                self.assertEqual(after.attrs.pop("comment_added"), "by a user")
+                np.testing.assert_array_equal(after["user_flag"].values, extra["user_flag"].values)
+                self.assertTrue(after.drop_vars("user_flag").identical(before))
+            copy.unlink()
+        self.for_each_file(check)
 
     def test_every_variable_has_a_long_name(self):
         def check(_name, day, k):

@@ -139,7 +139,8 @@ TEST(DsdncSafety, AttributeNamesTheLibrariesRefuseAreUsageErrors) {
 // that; where the HDF5 library crashes inside a call instead, the run ends by
 // that signal without a line of dsdnc's. Either way the
 // earlier results stand byte for byte and no temporary is left: nothing is
-// renamed, nor even created, before both files are built. The limits lie
+// renamed before both files are built, and a crash removes the temporaries
+// that netCDF-C was writing. The limits lie
 // just below the smallest that the run fits in, found first; far below it
 // the loader cannot map the libraries and dsdnc never runs. The sanitizers
 // do not keep to an address-space limit.
