@@ -1,5 +1,6 @@
 #include "nc/nc_file.h"
 
+#include <hdf5.h>
 #include <netcdf.h>
 #include <netcdf_mem.h>
 
@@ -102,17 +103,33 @@ class NcBuilder {
     // the file's instructions on them. Readers list the attributes in the
     // order the header holds them: the order written, except where HDF5
     // moves some into a further block of a header that outgrew its first.
-    // A file created through a path has the newer header format, whose
-    // variables with more than eight attributes keep them in a heap that
-    // readers list by name; one built in memory keeps the older format.
+    // The root group's header has the newer format (KeepCompactHeaders()):
+    // readers list its attributes, more than eight, by HDF5's name index.
     constexpr int kMode = NC_NETCDF4 | NC_NOATTCREORD;
     if (status_.ok() && in_memory_) {
       Check(nc_create_mem(kInMemoryPath, kMode, kImageStep, &ncid_), "create the file");
     } else if (status_.ok()) {
       Check(nc_create(path.c_str(), kMode | NC_CLOBBER, &ncid_), "create the file");
+      if (status_.ok()) KeepCompactHeaders();
     }
     open_ = status_.ok();
   }
+  // netCDF-C creates a file by a path in HDF5's newer object header format
+  // (it needs it for the root group, which tracks the creation order of its
+  // links, and without which netCDF-C refuses to open the file for writing
+  // later). In that format a variable with more than eight attributes keeps
+  // them in a heap and two indexes of their own (about 2.3 KB a variable and
+  // a sixth of the instructions); the lowest format bound lets every object
+  // but the root group keep the older headers, which hold all attributes.
+  // The file just created is the only HDF5 file open. A failure here only
+  // costs bytes.
+  static void KeepCompactHeaders() {
+    hid_t file = -1;
+    if (H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_FILE, 1, &file) == 1) {
+      static_cast<void>(H5Fset_libver_bounds(file, H5F_LIBVER_EARLIEST, H5F_LIBVER_V18));
+    }
+  }
+
   ~NcBuilder() {
     if (open_) static_cast<void>(nc_abort(ncid_));
   }
