@@ -145,20 +145,13 @@ Relation FitRelation(const FitSums& sums) {
 void ZrHistogram::Add(double rate, double dbz) {
   const std::int32_t x = Bin(std::log10(rate), kLogRateLo, kLogRateStep, kRateBins);
   const std::int32_t y = Bin(dbz, kDbzLo, kDbzStep, kDbzBins);
-  std::int32_t& cell =
-      counts_[static_cast<std::size_t>(x) * kDbzBins + static_cast<std::size_t>(y)];
-  ++cell;
-  max_count_ = std::max(max_count_, cell);
-  ++total_;
+  Count(x, y);
 }
 
 void NwDmHistogram::Add(double dm, double log_nw) {
   const std::int32_t x = Bin(dm, kDmLo, kDmStep, kDmBins);
   const std::int32_t y = Bin(log_nw, kLogNwLo, kLogNwStep, kNwBins);
-  std::int32_t& cell = counts_[static_cast<std::size_t>(x) * kNwBins + static_cast<std::size_t>(y)];
-  ++cell;
-  max_count_ = std::max(max_count_, cell);
-  ++total_;
+  Count(x, y);
 }
 
 Status Campaign::CheckAgainstFirst(const NcDay& day) const {

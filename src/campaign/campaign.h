@@ -31,6 +31,7 @@
 #ifndef DSDEVAL_CAMPAIGN_CAMPAIGN_H_
 #define DSDEVAL_CAMPAIGN_CAMPAIGN_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -85,39 +86,62 @@ struct CampaignDay {
   double MeanDm() const;
 };
 
+// Counts of intervals in the cells of a grid of kColumns x kRows, with the
+// largest count of a cell and the total kept as the intervals are counted.
+template <std::int32_t Columns, std::int32_t Rows>
+class CountGrid {
+ public:
+  static constexpr std::int32_t kColumns = Columns;
+  static constexpr std::int32_t kRows = Rows;
+
+  std::int32_t count(std::int32_t column, std::int32_t row) const {
+    return counts_[Index(column, row)];
+  }
+  std::int32_t max_count() const { return max_count_; }
+  std::int64_t total() const { return total_; }
+
+ protected:
+  // Precondition: column in [0, kColumns), row in [0, kRows).
+  void Count(std::int32_t column, std::int32_t row) {
+    std::int32_t& cell = counts_[Index(column, row)];
+    ++cell;
+    max_count_ = std::max(max_count_, cell);
+    ++total_;
+  }
+
+ private:
+  static std::size_t Index(std::int32_t column, std::int32_t row) {
+    return static_cast<std::size_t>(column) * static_cast<std::size_t>(kRows) +
+           static_cast<std::size_t>(row);
+  }
+
+  std::vector<std::int32_t> counts_ =
+      std::vector<std::int32_t>(static_cast<std::size_t>(kColumns) * kRows, 0);
+  std::int32_t max_count_ = 0;
+  std::int64_t total_ = 0;
+};
+
 // Counts of intervals over log10 R in [0, 3) (1 to 1000 mm/h) in steps of
 // 0.05 and dBZ in [-10, 90) in steps of 1; values beyond go to the edge bins.
-class ZrHistogram {
+class ZrHistogram : public CountGrid<60, 100> {
  public:
-  static constexpr std::int32_t kRateBins = 60;
-  static constexpr std::int32_t kDbzBins = 100;
+  static constexpr std::int32_t kRateBins = kColumns;
+  static constexpr std::int32_t kDbzBins = kRows;
   static constexpr double kLogRateLo = 0.0;
   static constexpr double kLogRateStep = 0.05;
   static constexpr double kDbzLo = -10.0;
   static constexpr double kDbzStep = 1.0;
 
   void Add(double rate, double dbz);
-  std::int32_t count(std::int32_t rate_bin, std::int32_t dbz_bin) const {
-    return counts_[static_cast<std::size_t>(rate_bin) * kDbzBins +
-                   static_cast<std::size_t>(dbz_bin)];
-  }
-  std::int32_t max_count() const { return max_count_; }
-  std::int64_t total() const { return total_; }
-
- private:
-  std::vector<std::int32_t> counts_ =
-      std::vector<std::int32_t>(static_cast<std::size_t>(kRateBins * kDbzBins), 0);
-  std::int32_t max_count_ = 0;
-  std::int64_t total_ = 0;
 };
 
 // Counts of intervals over D_m in [0, 6) mm in steps of 0.1 mm and log10 N_w
 // (N_w in m-3 mm-1) in [0, 7) in steps of 0.1; values beyond go to the edge
 // bins.
-class NwDmHistogram {
+class NwDmHistogram : public CountGrid<60, 70> {
  public:
-  static constexpr std::int32_t kDmBins = 60;
-  static constexpr std::int32_t kNwBins = 70;
+  static constexpr std::int32_t kDmBins = kColumns;
+  static constexpr std::int32_t kNwBins = kRows;
   static constexpr double kDmLo = 0.0;
   static constexpr double kDmStep = 0.1;
   static constexpr double kLogNwLo = 0.0;
@@ -125,17 +149,6 @@ class NwDmHistogram {
 
   // Precondition: both finite.
   void Add(double dm, double log_nw);
-  std::int32_t count(std::int32_t dm_bin, std::int32_t nw_bin) const {
-    return counts_[static_cast<std::size_t>(dm_bin) * kNwBins + static_cast<std::size_t>(nw_bin)];
-  }
-  std::int32_t max_count() const { return max_count_; }
-  std::int64_t total() const { return total_; }
-
- private:
-  std::vector<std::int32_t> counts_ =
-      std::vector<std::int32_t>(static_cast<std::size_t>(kDmBins * kNwBins), 0);
-  std::int32_t max_count_ = 0;
-  std::int64_t total_ = 0;
 };
 
 class Campaign {
