@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the campaign page shown in the README: 92 generated days of one
+# Renders the campaign page shown in docs/dsdplot.md: 92 generated days of one
 # station (June to August 2024) drawn by dsdplot --campaign.
 #
 # Usage: tools/make_campaign_png.sh [BUILD_DIR] [PNG]

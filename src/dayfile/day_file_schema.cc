@@ -232,7 +232,7 @@ void AddDropSizeParameters(std::vector<Variable>& vars) {
   // Without drops the fill value, unless the definition says 0.
   // Each comment is short: a longer attribute makes HDF5 give the
   // variable's header a block of its own, some 4 KB in every file. The
-  // README gives the formulas at length, with their references.
+  // docs/day-files.md gives the formulas at length, with their references.
   static constexpr std::array<Parameter, 12> kParameters = {{
       {Q::kTotalConcentration, "Nt", "total drop number concentration", "m-3",
        "M_0, M_n = sum N(D_i) D_i^n dD_i over the classes; 0 without drops"},

@@ -1,6 +1,6 @@
 // The documentation agrees with the programs: every option that a
-// program's --help lists is in its manual page and in the README, and no
-// other; the usage lines are the same; the manual pages are installed.
+// program's --help lists is in its manual page and on its page of docs/, and
+// no other; the usage lines are the same; the manual pages are installed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -106,13 +106,13 @@ TEST(ManPageTest, DsdplotListsExactlyTheOptionsOfItsHelp) {
 }
 #endif
 
-// The synopsis of the rendered manual page and the README's show the usage
-// lines of --help.
+// The synopsis of the rendered manual page and docs/dsdeval.md's show the
+// usage lines of --help.
 TEST(ManPageTest, SynopsisAndReadmeShowTheUsageOfHelp) {
   const std::string help = Help(dsdtest::DsdevalPath());
   const std::string usage = help.substr(0, help.find("\n\n") + 1);
   ASSERT_EQ(usage.rfind("Usage: dsdeval ", 0), 0u) << usage;
-  const std::string readme = ReadFile(SourceDir() / "README.md");
+  const std::string readme = ReadFile(SourceDir() / "docs" / "dsdeval.md");
   EXPECT_NE(readme.find("```\n" + usage + "```\n"), std::string::npos) << usage;
 
   DSDTEST_NEED_CLIENT("groff", "groff-base");
@@ -133,29 +133,29 @@ TEST(ManPageTest, SynopsisAndReadmeShowTheUsageOfHelp) {
   }
 }
 
-// Guards against the README's option table and --help listing different
+// Guards against docs/dsdeval.md's option table and --help listing different
 // options.
 TEST(ReadmeTest, OptionTableListsExactlyTheOptionsOfHelp) {
-  const std::string readme = ReadFile(SourceDir() / "README.md");
+  const std::string readme = ReadFile(SourceDir() / "docs" / "dsdeval.md");
   EXPECT_EQ(OptionsIn(Section(readme, "### Options", "#")),
             OptionsIn(Help(dsdtest::DsdevalPath())));
 }
 
-// Guards against the README showing another version than --version.
+// Guards against docs/dsdeval.md showing another version than --version.
 TEST(ReadmeTest, ShowsTheVersionLine) {
   const TempDir dir;
   const auto run = dsdtest::RunProgram(dir.path(), {dsdtest::DsdevalPath(), "--version"}, "");
   ASSERT_EQ(run.exit_status, 0);
   const std::string line = run.out.substr(0, run.out.find('\n'));
-  const std::string readme = ReadFile(SourceDir() / "README.md");
+  const std::string readme = ReadFile(SourceDir() / "docs" / "dsdeval.md");
   EXPECT_NE(readme.find("`" + line + "`"), std::string::npos) << line;
 }
 
-// The README's recipe for many days in parallel, run as it stands on days
+// docs/dsdeval.md's recipe for many days in parallel, run as it stands on days
 // whose names hold blanks, quotes, "$(...)" and a leading '-': each is
 // evaluated, and no name runs as shell code.
 TEST(ReadmeTest, ParallelRecipeIsSafeForAnyName) {
-  const std::string readme = ReadFile(SourceDir() / "README.md");
+  const std::string readme = ReadFile(SourceDir() / "docs" / "dsdeval.md");
   const std::string section = Section(readme, "### Many days in parallel", "#");
   const std::size_t start = section.find("```sh\n");
   ASSERT_NE(start, std::string::npos);

@@ -154,7 +154,7 @@ std::string Expand(std::string text) {
 }
 
 // Guards against an option read, refused or answered otherwise than the
-// README's option table and message rules say.
+// option table and message rules of docs/dsdeval.md say.
 TEST(CommandLineTest, OptionTable) {
   const std::string see = "; see 'dsdeval --help'\n";
   const std::string version = std::string("dsdeval ") + DSDEVAL_TEST_VERSION + "\n";

@@ -245,10 +245,10 @@ TEST(DiagnosticsTest, FileArgumentsGetTheSameWarnings) {
   }
 }
 
-// The README's message table shows every warning text as the program
-// writes it.
+// The message table of docs/dsdeval.md shows every warning text as the
+// program writes it.
 TEST(DiagnosticsTest, WarningTextsAreInTheReadme) {
-  const std::string readme = ReadFile(dsdtest::SourceDir() / "README.md");
+  const std::string readme = ReadFile(dsdtest::SourceDir() / "docs" / "dsdeval.md");
   const std::vector<std::string> warnings = {
       "warning: month \"May\"" + kMonthWarning.substr(0, kMonthWarning.size() - 1),
       kNoMinutes.substr(0, kNoMinutes.size() - 1),

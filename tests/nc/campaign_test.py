@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""A season of dsdnc's day files as one data set, and the README's campaign
-recipe (docs/campaign_recipe.py) run as written on it.
+"""A season of dsdnc's day files as one data set, and the campaign recipe
+of docs/day-files.md (docs/campaign_recipe.py) run as written on it.
 
 The days are made by the project's generator across the end of a month, one
 day left out, one with a logger gap (10:00 to 11:59 cut out) and one cut off

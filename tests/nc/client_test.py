@@ -7,12 +7,12 @@ with xarray and netCDF4 (Debian's python3-xarray and python3-netcdf4):
 - every variable opens with long_name and units, the time axis decodes to
   the day, the class geometry matches the spectrum file's diameter line;
 - for every interval with drops, each value, formatted as the text result
-  files format it (written here from the README's tables, not taken from
+  files format it (written here from the tables of docs/dsdeval.md, not taken from
   the program), equals the field dsdeval wrote; likewise the summary;
   intervals without drops hold 0 or the fill value;
 - for the hand-made days, minute_status, the raw counts and the logged
   fields equal what this script reads from the raw file itself, following
-  the README's rules for minute lines.
+  the rules for minute lines of docs/dsdeval.md.
 
 Usage: client_test.py --dsdnc EXE --dsdeval EXE --source DIR
 
@@ -41,7 +41,7 @@ INT32_MIN, INT32_MAX = -(2**31), 2**31 - 1
 
 
 # ---------------------------------------------------------------------------
-# The fixed-column fields, from the README: "%#.*f" in a field of fixed
+# The fixed-column fields, from docs/dsdeval.md: "%#.*f" in a field of fixed
 # width, asterisks across a value too wide, NaN / Inf / -Inf.
 
 def fit(text, width):
@@ -96,7 +96,7 @@ def summary_lines(k, ds):
 
 
 # ---------------------------------------------------------------------------
-# The raw minute file read by the README's rules, for the fate of every
+# The raw minute file read by the rules of docs/dsdeval.md, for the fate of every
 # minute.
 
 def wrap(n):

@@ -1,5 +1,5 @@
 // What dsdnc records of the input phase: the fate of every minute from the
-// rules of the README (several lines for one minute, short forms, kept
+// rules of docs/dsdeval.md (several lines for one minute, short forms, kept
 // fields), the console and warnings passed on unchanged, and the date of
 // the time axis.
 #include "nc/day_record.h"
