@@ -1,10 +1,12 @@
 // dsdplot on netCDF day files that dsdnc wrote and the test then spoiled:
 // corrupt bytes that crash or hang the library, a cut file, variables of
 // the wrong type, rank or length, shapes whose size wraps, statuses beyond
-// the enumeration, bounds that are no numbers. Every one must end in exit
-// status 1 and one line naming the file, soon, for the day page and for a
-// campaign read by one process or by several, and no reading process may
-// outlive a dsdplot that is stopped.
+// the enumeration, bounds that are no numbers; and the day files on which
+// the fuzzer crashed the library. Every one must end in exit status 1 and
+// one line naming the file (a file the fuzzer found may also read
+// cleanly), soon, for the day page and for a campaign read by one process
+// or by several, and no reading process may outlive a dsdplot that is
+// stopped.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <netcdf.h>
@@ -457,6 +459,65 @@ TEST(MalformedDayHeapTest, HugeHeapObjectsNeverTakeDsdplotDown) {
   }
   EXPECT_GT(refused, 0) << "no object's size mattered to the library";
 }
+
+// ----- Day files the fuzzer found -----
+
+// The 5-minute file of a shower (fuzz/corpus/nc_day/shower_c.05.nc) with
+// its global heap changed by the fuzzer until netCDF-C crashed on it, kept
+// in tests/dayread/data.
+struct Finding {
+  const char* name;
+  const char* file;
+};
+
+void PrintTo(const Finding& f, std::ostream* os) { *os << f.file; }
+
+const Finding kFindings[] = {
+    // Object 25 said to be 0xffffffff80000008 bytes long: its end wraps
+    // past 2^64.
+    {"heap_object_size_wraps", "fuzz_heap_object_size_wraps_c.05.nc"},
+    // Objects 2 and 13 said to be 4 bytes long, object 17 none and object
+    // 15 some exabytes; a dimension reference 8 bytes off; two bits of the
+    // values flipped.
+    {"heap_objects_resized", "fuzz_heap_objects_resized_c.05.nc"},
+    // The same, and object 11 said to be 7 bytes long.
+    {"heap_objects_resized_odd_size", "fuzz_heap_objects_resized_odd_size_c.05.nc"},
+};
+
+class FuzzFindingTest : public testing::TestWithParam<Finding> {
+ protected:
+  TempDir dir_;
+};
+
+// Guards against a day file that crashes the library taking dsdplot down
+// with it: read as dsdplot reads it, for the day page and for a campaign,
+// it ends in the one line that refuses the file (and no page) or in a clean
+// read, never in a signal or a second line.
+TEST_P(FuzzFindingTest, RefusedInOneLineOrReadCleanly) {
+  const std::string name = GetParam().file;
+  const std::string file = Days::CopyOf(
+      (dsdtest::SourceDir() / "tests" / "dayread" / "data" / name).string(), dir_.path(), name);
+  const std::string day_page = name.substr(0, name.size() - 3) + ".svg";
+  const struct {
+    std::vector<std::string> args;
+    std::string page;
+  } runs[] = {{{file}, day_page}, {{"--campaign", "season.svg", file}, "season.svg"}};
+  for (const auto& [args, page] : runs) {
+    SCOPED_TRACE(args.front());
+    const dsdtest::ProcessResult run = Dsdplot(args, dir_.path());
+    ASSERT_EQ(run.signal, 0);
+    if (run.exit_status == 0) {
+      EXPECT_TRUE(run.err.empty()) << run.err;
+      EXPECT_TRUE(std::filesystem::exists(dir_.path() / page)) << page;
+      continue;
+    }
+    ExpectRefused(run, file);
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / page)) << page;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Findings, FuzzFindingTest, testing::ValuesIn(kFindings),
+                         [](const testing::TestParamInfo<Finding>& p) { return p.param.name; });
 
 // ----- Values that cannot be drawn -----
 
