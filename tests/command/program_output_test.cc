@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,37 @@ TEST(ProgramOutputTest, ANameIsEscapedExactlyOnce) {
   EXPECT_EQ(err.Text(),
             "dsdplot: error: cannot create 'no\\x5cx01such\\x0d\\x01': Not found\n"
             "dsdplot: error: raw \\x0d\\x01 byte; see 'dsdplot --help'\n");
+  EXPECT_EQ(out.Text(), "");
+}
+
+// Guards against a byte of the message reaching the error line raw (DEL, a
+// control byte, a byte of 0x80 and above) or escaped with the wrong digits:
+// every byte 0x00-0xFF against its own entry of a table that snprintf's
+// "\\x%02x" fills, the 95 printable bytes (0x20-0x7e, the backslash among
+// them) as they are; then all 256 in one message, as one error line.
+TEST(ProgramOutputTest, EveryByteOutsidePrintableAsciiIsWrittenAsItsHexCode) {
+  std::array<std::string, 256> table;
+  std::string all;
+  std::string expected;
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    if (byte >= 0x20 && byte <= 0x7e) {
+      table[byte] = std::string(1, static_cast<char>(byte));
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned>(byte));
+      table[byte] = code;
+    }
+    all += static_cast<char>(byte);
+    expected += table[byte];
+  }
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    EXPECT_EQ(OneLine(std::string(1, static_cast<char>(byte))), table[byte]) << byte;
+  }
+  Captured out;
+  Captured err;
+  const ProgramOutput output("dsdnc", out.get(), err.get());
+  output.Fail(Status::Error(all));
+  EXPECT_EQ(err.Text(), "dsdnc: error: " + expected + "\n");
   EXPECT_EQ(out.Text(), "");
 }
 

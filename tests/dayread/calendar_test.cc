@@ -14,8 +14,9 @@ struct DateCase {
 };
 
 // Guards against a leap rule that forgets the 400-year exception (2000-02-29
-// refused) or the 100-year one (1900-02-29 accepted), and against months and
-// days out of range.
+// refused) or the 100-year one (1900-02-29 accepted), or takes another
+// century rule (every 40 years: 1800 and 2200 are divisible by 40 but are no
+// leap years), and against months and days out of range.
 TEST(CalendarTest, ValidDatesFollowTheGregorianLeapRules) {
   const std::vector<DateCase> cases{
       {{2000, 2, 29}, true},  {{1900, 2, 29}, false}, {{2100, 2, 29}, false},
@@ -24,7 +25,7 @@ TEST(CalendarTest, ValidDatesFollowTheGregorianLeapRules) {
       {{2024, 12, 31}, true}, {{2024, 13, 1}, false}, {{2024, 0, 1}, false},
       {{2024, 6, 0}, false},  {{2024, 1, 32}, false}, {{1, 1, 1}, true},
       {{9999, 12, 31}, true}, {{0, 1, 1}, false},     {{10000, 1, 1}, false},
-      {{-4, 2, 29}, false},
+      {{-4, 2, 29}, false},   {{1800, 2, 29}, false}, {{2200, 2, 29}, false},
   };
   for (const DateCase& c : cases) {
     EXPECT_EQ(IsValidDate(c.date), c.valid) << FormatDate(c.date);

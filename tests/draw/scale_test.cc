@@ -100,5 +100,57 @@ TEST(ScaleTest, LinearTicksCarryTheDecimalsOfTheirStep) {
   EXPECT_TRUE(std::isnan(Scale::Linear({0.0, 1.0}, 0.0, 1.0).Map(kNaN)));
 }
 
+// Guards against a tick at zero labelled "-0": a range that starts below
+// zero gives its zero tick as -0.0 (ceil of a small negative quotient).
+TEST(ScaleTest, ZeroTickIsLabelledWithoutASign) {
+  const struct {
+    Range range;
+    const char* zero;
+  } kCases[] = {{{-0.3, 2.0}, "0.0"}, {{-4.0, 30.0}, "0"}, {{-0.02, 0.2}, "0.00"}};
+  for (const auto& c : kCases) {
+    bool found = false;
+    for (const Tick& tick : Scale::Linear(c.range, 0.0, 1.0).Ticks()) {
+      EXPECT_NE(tick.label.front(), '-') << tick.label;
+      if (tick.value == 0.0) {
+        found = true;
+        EXPECT_EQ(tick.label, c.zero);
+      }
+    }
+    EXPECT_TRUE(found) << c.range.lo;
+  }
+  // Below zero the sign stays.
+  EXPECT_EQ(Scale::Linear({-10.0, 60.0}, 0.0, 1.0).Ticks().front().label, "-10");
+}
+
+// Guards against a logarithmic axis that ends at the next 5 or decade where
+// 2 times a decade would hold the data (an axis to 50 for a largest value of
+// 15), and against its end at 2 or 5 left without a label.
+TEST(ScaleTest, RoundLogRangeEndsAtTheFirstOneTwoOrFiveAboveTheData) {
+  const struct {
+    std::vector<double> values;
+    double lo;
+    double hi;
+    std::vector<std::string> labels;
+  } kCases[] = {
+      {{3.0, 15.0}, 1.0, 20.0, {"1", "10", "20"}},
+      {{0.03, 1.5}, 0.01, 2.0, {"0.01", "0.1", "1", "2"}},
+      {{1.0, 20.0}, 1.0, 20.0, {"1", "10", "20"}},  // exactly 2 times a decade
+      {{2.0, 40.0}, 1.0, 50.0, {"1", "10", "50"}},
+      {{0.5, 10.0}, 0.1, 10.0, {"0.1", "1", "10"}},
+      {{0.5, 100.0, 0.0, kNaN}, 0.1, 100.0, {"0.1", "1", "10", "100"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.values.back());
+    const Range range = RoundLogRange(c.values, {1.0, 10.0});
+    EXPECT_DOUBLE_EQ(range.lo, c.lo);
+    EXPECT_DOUBLE_EQ(range.hi, c.hi);
+    std::vector<std::string> labels;
+    for (const Tick& tick : Scale::Log(range, 0.0, 1.0).Ticks()) {
+      if (!tick.label.empty()) labels.push_back(tick.label);
+    }
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
 }  // namespace
 }  // namespace dsdplot
