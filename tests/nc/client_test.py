@@ -455,8 +455,10 @@ class ClientTest(unittest.TestCase):
                 self.assertIn("--drop-temperature 0", cold.attrs["history"])
 
     def test_drop_size_parameters_follow_from_the_stored_spectrum(self):
-        """Dm, Nw, D50, Dmax and Nt recomputed with numpy from the file's own
-        N(D) and class geometry; without drops 0 or the fill value."""
+        """Dm, sigma_m, mu, Lambda, Nw, D50, Dmax, Nt and the kinetic energy
+        recomputed with numpy from the file's own N(D), class geometry and
+        fall speeds (so an energy from another class's speed shows though
+        fall_velocity is right); without drops 0 or the fill value."""
         def check(_name, day, k):
             with day.open(k, mask_and_scale=False) as ds:
                 nd = ds.drop_number_concentration.values.astype(np.float64)
@@ -486,6 +488,31 @@ class ClientTest(unittest.TestCase):
                     self.assertAlmostEqual(float(ds.D50.values[i]), d50, places=5)
                     largest = np.flatnonzero(nd[i] > 0)[-1]
                     self.assertEqual(ds.Dmax.values[i], ds.diameter_bin_upper.values[largest])
+                # The spread of the mass spectrum and the gamma shape; drops
+                # of a single class have no spread (and so no mu).
+                dm = np.where(wet, m[4] / np.where(wet, m[3], 1.0), 0.0)
+                sigma = np.sqrt((nd * d**3 * dd * (d - dm[:, None])**2).sum(axis=1)
+                                / np.where(wet, m[3], 1.0))
+                single = (nd > 0).sum(axis=1) == 1
+                spread = wet & ~single
+                np.testing.assert_allclose(ds.sigma_m.values[spread], sigma[spread], rtol=1e-5)
+                self.assertTrue(np.all(ds.sigma_m.values[wet & single] == 0))
+                mu = (dm[spread] / sigma[spread])**2 - 4
+                np.testing.assert_allclose(ds.mu.values[spread], mu, rtol=1e-4, atol=1e-4)
+                np.testing.assert_allclose(ds.Lambda.values[spread], (4 + mu) / dm[spread],
+                                           rtol=1e-4)
+                # The kinetic energy of the drops at the file's own fall
+                # speeds: N dD v drops m-2 s-1 of (1/2) m v^2, m the mass of
+                # a water sphere of D; per mm of rain, divided by R.
+                v = ds.fall_velocity.values.astype(np.float64)
+                mass = 1000.0 * np.pi * (d * 1e-3)**3 / 6.0
+                flux = (nd * dd * v * 0.5 * mass * v**2).sum(axis=1) * 3600.0
+                np.testing.assert_allclose(ds.kinetic_energy_flux.values[usable], flux[usable],
+                                           rtol=1e-5)
+                rate = ds.R.values.astype(np.float64)
+                rainy = wet & np.isfinite(rate) & (rate > 0)
+                np.testing.assert_allclose(ds.kinetic_energy_per_mm.values[rainy],
+                                           flux[rainy] / rate[rainy], rtol=1e-5)
                 dry = usable & ~wet
                 for var in ("Dm", "sigma_m", "Nw", "mu", "Lambda", "D50", "Dmax",
                             "kinetic_energy_per_mm"):
@@ -496,6 +523,41 @@ class ClientTest(unittest.TestCase):
                 self.assertTrue(np.all(ds.specific_attenuation.values[dry] == 0))
 
         self.for_each_file(check)
+
+    def test_kinetic_energy_of_the_example_day_follows_a_published_relation(self):
+        """Guards against an energy per mm of another scale than the rain's:
+        van Dijk, Bruijnzeel and Rosewell (2002, J. Hydrol. 261, 1-23) fit
+        e = 28.3 (1 - 0.52 exp(-0.042 R)) J m-2 mm-1 to the published
+        measurements of natural rain, which scatter about it by some 15 to
+        20 %. The median e of the example day's 1-minute intervals in each
+        range of R from 1 mm/h up lies within 25 % of the relation at the
+        ranges' median R, and the day's energy over its rain amount within
+        15 % of the relation at its rain-weighted mean rate."""
+        with self.days["day"].open(1) as ds:
+            rate = ds.R.values.astype(np.float64)
+            energy = ds.kinetic_energy_per_mm.values.astype(np.float64)
+            flux = ds.kinetic_energy_flux.values.astype(np.float64)
+
+        def relation(r):
+            return 28.3 * (1.0 - 0.52 * np.exp(-0.042 * r))
+
+        rainy = np.isfinite(rate) & (rate >= 1.0) & np.isfinite(energy)
+        ranges = ((1, 2), (2, 5), (5, 10), (10, 20), (20, 100))
+        compared = 0
+        for lo, hi in ranges:
+            inside = rainy & (rate >= lo) & (rate < hi)
+            if inside.sum() < 5:
+                continue
+            compared += 1
+            expected = relation(np.median(rate[inside]))
+            with self.subTest(rate_from=lo):
+                self.assertLess(abs(np.median(energy[inside]) / expected - 1.0), 0.25)
+        self.assertGreaterEqual(compared, 4)
+        wet = np.isfinite(rate) & (rate > 0) & np.isfinite(flux)
+        day_energy = flux[wet].sum() / 60.0
+        day_rain = rate[wet].sum() / 60.0
+        mean_rate = (rate[wet]**2).sum() / rate[wet].sum()
+        self.assertLess(abs(day_energy / day_rain / relation(mean_rate) - 1.0), 0.15)
 
     def test_summary_formats_as_the_summary_file(self):
         def check(_name, day, k):

@@ -103,5 +103,56 @@ TEST(DsdRecordTest, AnIntervalWithoutDropsHoldsZeroOnlyWhereZeroIsTrue) {
   EXPECT_NE(r.kinetic_energy_per_mm[1], kUndefinedFloat);
 }
 
+// Guards against a parameter stored from the wrong sum or under another's
+// name, the energy with the fall speed of a neighbouring class, and the
+// energy per mm from a rain rate in other units. One interval, drops in
+// classes 3 (N = 1000) and 10 (N = 20) of the day files' classes; the
+// expected values were worked out with numpy, independently of this code:
+// the class table built in single precision as the evaluation builds it
+// (class 3: D 0.6384, dD 0.0672, v 2.62761 m/s, 0.6048..0.672 mm; class 10:
+// D 1.4616, dD 0.1176, v 5.36473 m/s, 1.4028..1.5204 mm), then in double
+// M_n = sum N D^n dD, Dm = M4/M3, sigma_m^2 = sum N D^3 dD (D - Dm)^2 / M3,
+// mu = (Dm/sigma_m)^2 - 4, Lambda = (4 + mu)/Dm, Nw = 4^4/6 M3^5/M4^4, D50
+// linear in the class where the mass sum passes M3/2, and the energy flux
+// sum N dD v (1/2) (1000 pi D^3/6) v^2 * 3600. With the fall speeds of
+// classes 2 and 9 the flux would be 1.0468 instead of 1.3676 J m-2 h-1.
+// The rain rate handed over is the volume flux of the same N(D),
+// sum N dD v pi/6 D^3 * 3.6e-3 = 0.160861 mm/h, so the energy per mm is the
+// mass-weighted (1/2) v^2, 8.5018 J m-2 mm-1.
+TEST(DsdRecordTest, ParametersOfTwoClassesHaveTheirWorkedOutValues) {
+  PassRecord pass(5);
+  const ClassTables tables = BuildClassTables();
+  const std::vector<physics::SizeClass> classes = FileClasses(tables);
+  pass.nd.assign(static_cast<std::size_t>(pass.intervals) * classes.size(), 0.0f);
+  pass.rain_rate.assign(static_cast<std::size_t>(pass.intervals), 0.0f);
+  const std::size_t i = 3;
+  pass.nd[i * classes.size() + 2] = 1000.0f;
+  pass.nd[i * classes.size() + 9] = 20.0f;
+  const float rate = 0.16086116507115847f;
+  pass.rain_rate[i] = rate;
+  const DsdRecord r = RecordDsd(pass, classes, physics::ClassScattering(classes, 10.0));
+  const struct {
+    const char* name;
+    float value;
+    double expected;
+  } kCases[] = {
+      {"Nt", r.nt[i], 69.552004337310791},
+      {"Dm", r.dm[i], 0.88189174973770135},
+      {"sigma_m", r.sigma_m[i], 0.37570492017588908},
+      {"mu", r.mu[i], 1.5098121744766075},
+      {"Lambda", r.lambda[i], 6.2477193783878526},
+      {"Nw", r.nw[i], 1751.3436284871843},
+      {"D50", r.d50[i], 0.65251282112709641},
+      {"Dmax", r.dmax[i], 1.5203999280929565},
+      {"kinetic_energy_flux", r.kinetic_energy_flux[i], 1.3676052175524394},
+      {"kinetic_energy_per_mm", r.kinetic_energy_per_mm[i],
+       1.3676052175524394 / static_cast<double>(rate)},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_NEAR(static_cast<double>(c.value), c.expected, 2e-6 * c.expected) << c.name;
+  }
+  EXPECT_NEAR(static_cast<double>(r.kinetic_energy_per_mm[i]), 8.5018, 1e-4);
+}
+
 }  // namespace
 }  // namespace dsdeval

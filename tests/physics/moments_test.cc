@@ -58,6 +58,19 @@ TEST(DsdParametersTest, TwoClassesMatchTheirClosedForms) {
   EXPECT_DOUBLE_EQ(*p.dmax, 2.5);
 }
 
+// Guards against a median test that passes a class whose running mass sum
+// reaches half of M3 exactly: D50 is then the upper bound of that class, not
+// the lower bound of the next class with drops beyond an empty one.
+// D = 1 (0.75..1.25, N = 100): weight 100 * 1 * 0.5 = 50; D = 2 (1.5..2.5,
+// N = 6.25): weight 6.25 * 8 * 1 = 50; M3 = 100, so the first class ends
+// exactly at the half (all sums exact in binary).
+TEST(DsdParametersTest, MedianReachedAtAClassBoundIsThatBound) {
+  const std::vector<SizeClass> classes = {Class(0.75, 1.25), Class(1.25, 1.5), Class(1.5, 2.5)};
+  const DsdParameters p = ComputeDsdParameters(classes, std::vector<double>{100.0, 0.0, 6.25});
+  ASSERT_TRUE(p.d50.has_value());
+  EXPECT_EQ(*p.d50, 1.25);
+}
+
 // An exponential N0 exp(-Lambda D) on fine classes approaches the integrals:
 // Nt = N0/Lambda, Dm = 4/Lambda, sigma_m = 2/Lambda (the mass spectrum is a
 // gamma of shape 4), mu = 0, Nw = N0, and D50 = 3.6720607488508961/Lambda
