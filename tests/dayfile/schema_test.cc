@@ -25,6 +25,93 @@ TEST(DayFileSchemaTest, EveryQuantityHasOneEntryAndOneName) {
   EXPECT_EQ(quantities.size(), static_cast<std::size_t>(kQuantities));
 }
 
+// Guards against keys given to the wrong quantities (Dm's and sigma_m's
+// swapped, say): a tool that finds variables by key would read one quantity
+// as another. Each key is looked up, and its variable must be the quantity
+// the key says: its units, and the start of its long name.
+TEST(DayFileSchemaTest, EachKeyNamesTheVariableOfItsQuantity) {
+  const struct {
+    std::string_view key;
+    std::string_view units;  // "" for none (or dated units)
+    std::string_view long_name_starts;
+  } kCases[] = {
+      {"time", "", "start of the averaging interval"},
+      {"time_bounds", "", "start and end"},
+      {"averaging_length", "min", "length of the averaging"},
+      {"diameter_center", "mm", "mean drop diameter"},
+      {"diameter_lower", "mm", "lower boundary of the size class"},
+      {"diameter_upper", "mm", "upper boundary of the size class"},
+      {"diameter_width", "mm", "width of the size class"},
+      {"diameter_bounds", "mm", "lower and upper boundary"},
+      {"fall_velocity", "m s-1", "fall speed"},
+      {"sampling_area", "m2", "sampling area"},
+      {"sampling_interval", "s", "duration of one minute"},
+      {"latitude", "degrees_north", "latitude"},
+      {"longitude", "degrees_east", "longitude"},
+      {"altitude", "m", "altitude"},
+      {"station_name", "", "name of the station"},
+      {"number_concentration", "m-3 mm-1", "mean drop size distribution N(D)"},
+      {"rain_rate", "mm h-1", "rain rate"},
+      {"reflectivity", "dBZ", "radar reflectivity factor from the drops"},
+      {"water_content", "mg m-3", "liquid water content"},
+      {"n0", "m-3 mm-1", "N_0"},
+      {"d0", "mm", "D_0"},
+      {"drops", "1", "raw drop total"},
+      {"drops_corrected", "1", "dead-time corrected drop total"},
+      {"rain_amount", "mm", "running rain amount"},
+      {"ombrometer_rate", "mm h-1", "mean ombrometer value"},
+      {"ombrometer_amount", "mm", "running ombrometer amount"},
+      {"zr_a", "1", "coefficient a"},
+      {"zr_b", "1", "exponent b"},
+      {"zr_intervals", "1", "number of intervals in the Z-R fit"},
+      {"precipitation_intervals", "1", "number of intervals with drops"},
+      {"precipitation_amount", "mm", "rain amount of the day"},
+      {"max_rain_rate", "mm h-1", "largest rain rate"},
+      {"minute_status", "", "what became of the minute"},
+      {"raw_counts", "1", "drop counts of the minute"},
+      {"activity_factor", "1", "N(D) factor of the activity field"},
+      {"ombrometer_reading", "1", "ombrometer reading as logged"},
+      {"ombrometer_value", "mm h-1", "ombrometer value of the minute"},
+      {"wind", "", "wind"},
+      {"temperature", "", "temperature"},
+      {"minutes_no_line", "min", "minutes of the interval with the status no_line"},
+      {"minutes_ombrometer_only", "min", "minutes of the interval with the status ombrometer_only"},
+      {"minutes_dry", "min", "minutes of the interval with the status dry"},
+      {"minutes_too_few_drops", "min", "minutes of the interval with the status too_few_drops"},
+      {"minutes_test_signal", "min", "minutes of the interval with the status test_signal"},
+      {"minutes_accepted", "min", "minutes of the interval with the status accepted"},
+      {"frequency", "GHz", "frequency"},
+      {"radar_band", "", "name of the radar band"},
+      {"radar_k_squared", "1", "|K|^2"},
+      {"total_concentration", "m-3", "total drop number concentration"},
+      {"mass_weighted_diameter", "mm", "mass-weighted mean"},
+      {"mass_spectrum_width", "mm", "standard deviation of the mass spectrum"},
+      {"normalized_intercept", "m-3 mm-1", "normalized intercept"},
+      {"gamma_shape", "1", "shape"},
+      {"gamma_slope", "mm-1", "slope"},
+      {"median_volume_diameter", "mm", "median volume diameter"},
+      {"maximum_diameter", "mm", "upper boundary of the largest size class"},
+      {"kinetic_energy_flux", "J m-2 h-1", "kinetic energy flux"},
+      {"kinetic_energy_per_mm", "J m-2 mm-1", "kinetic energy of the rain per mm"},
+      {"radar_reflectivity", "dBZ", "equivalent radar reflectivity factor of the band"},
+      {"specific_attenuation", "dB km-1", "specific attenuation"},
+  };
+  const Schema& schema = DayFileSchema();
+  std::set<std::string_view> seen;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.key);
+    const Variable* found = nullptr;
+    for (const Variable& v : schema.variables) {
+      if (KeyOf(v.quantity) == c.key) found = &v;
+    }
+    ASSERT_NE(found, nullptr);
+    seen.insert(c.key);
+    EXPECT_EQ(found->dated_units ? "" : found->units.value_or(""), c.units);
+    EXPECT_TRUE(found->long_name.starts_with(c.long_name_starts)) << found->long_name;
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kQuantities)) << "a key without a case";
+}
+
 // Guards against an attribute naming a variable that the same file lacks:
 // the bounds must be in every file of the variable, and of its ancillary
 // status variables each file must have at least one.
