@@ -1,6 +1,8 @@
 // The campaign command: three hand-made days whose figures the tests work
 // out themselves from the values they give the days, the printed table and
 // the drawn page checked against them, and the errors of a campaign.
+#include "campaign/campaign.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -870,6 +872,76 @@ TEST(CampaignLegendTest, LegendsStayOffTheCurves) {
   }
 }
 
+// ----- The table against the day files -----
+
+// The example day with its last five minutes replaced by the minutes of
+// heavy rain from 15:42 to 15:46 (ombrometer 13.2 to 32.7 mm/h), so that the
+// day rains in its last minute and that minute's ombrometer amount, some
+// 0.5 mm, shows in the table's one decimal.
+std::string DayRainingInItsLastMinute() {
+  std::istringstream in(dsdtest::ReadFile(dsdtest::SourceDir() / "examples" / "day.dsd"));
+  std::vector<std::string> lines;
+  std::vector<std::string> heavy;
+  for (std::string line; std::getline(in, line);) {
+    if (lines.size() >= 4 && line.rfind("15 4", 0) == 0 && line[4] >= '2' && line[4] <= '6') {
+      heavy.push_back(line);
+    }
+    lines.push_back(line);
+  }
+  EXPECT_EQ(heavy.size(), 5u);
+  std::string raw;
+  for (const std::string& line : lines) {
+    if (line.rfind("23 5", 0) == 0 && line[4] >= '5' && line.size() > 5 && line[5] == ' ' &&
+        !heavy.empty()) {
+      raw += "23 5" + std::string(1, line[4]) + heavy.front().substr(5) + "\n";
+      heavy.erase(heavy.begin());
+    } else {
+      raw += line + "\n";
+    }
+  }
+  EXPECT_TRUE(heavy.empty());
+  return raw;
+}
+
+// Guards against the campaign taking another running amount of a day than
+// its last (the second-to-last leaves out the last interval): on a day that
+// rains in its last minute, each day row of the table gives, for both
+// averaging lengths, the rain amount and the ombrometer amount of the last
+// record of dsdeval's interval parameter file (columns 70-75 and 83-88),
+// which is stamped at the day's last interval.
+TEST(CampaignTotalsTest, DayRowTakesTheDaysLastRunningAmounts) {
+  TempDir dir;
+  dsdtest::WriteFile(dir.path() / "late.dsd", DayRainingInItsLastMinute());
+  const dsdtest::ProcessResult nc = dsdtest::RunProgram(dir.path(), {dsdtest::DsdncPath(), "late"});
+  ASSERT_EQ(nc.exit_status, 0) << nc.err;
+  const dsdtest::ProcessResult text = dsdtest::RunDsdevalIn(dir.path(), "late\n");
+  ASSERT_EQ(text.exit_status, 0) << text.err;
+  for (const auto& [k, stamp] : {std::pair<int, const char*>{1, "23:59"}, {5, "24:00"}}) {
+    SCOPED_TRACE(k);
+    std::istringstream records(
+        dsdtest::ReadFile(dir.path() / ("late_c.0" + std::to_string(k) + "t")));
+    std::string last;
+    for (std::string line; std::getline(records, line);) {
+      if (!line.empty()) last = line;
+    }
+    ASSERT_GE(last.size(), 88u) << last;
+    ASSERT_EQ(last.substr(10, 5), stamp) << last;
+    auto field = [&last](std::size_t first, std::size_t end) {
+      std::string f = last.substr(first - 1, end - first + 1);
+      return f.substr(f.find_first_not_of(' '));
+    };
+    const std::string page = (dir.path() / "campaign.svg").string();
+    const Outcome run = Dsdplot(
+        {"--campaign", page, (dir.path() / ("late_c.0" + std::to_string(k) + ".nc")).string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string row = "2023-08-23\t" + field(70, 75) + "\t" + field(83, 88) + "\t";
+    EXPECT_EQ(run.out.find("\n" + row), run.out.find('\n')) << row << "\n" << run.out;
+    EXPECT_NE(run.out.find("\npooled\t" + field(70, 75) + "\t" + field(83, 88) + "\t"),
+              std::string::npos)
+        << run.out;
+  }
+}
+
 // ----- Many days -----
 
 // Enough days that several processes read them: the table is still the one
@@ -1006,6 +1078,44 @@ INSTANTIATE_TEST_SUITE_P(
                             {},
                             true}),
     [](const testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
+
+// Guards against pooling days whose diameter classes differ in any of
+// centres, lower or upper bounds: their N(D) are per other widths. A day
+// that differs from the first in one bound of one class is refused with the
+// names of both files; a day of the same classes is taken.
+TEST(CampaignClassesTest, DaysOfOtherClassBoundsAreRefused) {
+  auto day = [](const std::string& file, std::int32_t day_of_month) {
+    dsdplot::NcDay d;
+    d.file = file;
+    d.date = {2024, 6, day_of_month};
+    d.minutes = 1;
+    for (std::size_t c = 0; c < d.diameter_center.size(); ++c) {
+      d.diameter_lower[c] = static_cast<float>(kNominalBounds[c] * 0.84);
+      d.diameter_upper[c] = static_cast<float>(kNominalBounds[c + 1] * 0.84);
+      d.diameter_center[c] = 0.5f * (d.diameter_lower[c] + d.diameter_upper[c]);
+    }
+    return d;
+  };
+  const struct {
+    const char* name;
+    std::function<void(dsdplot::NcDay&)> change;
+  } kCases[] = {
+      {"upper bound of the last class", [](dsdplot::NcDay& d) { d.diameter_upper[19] = 5.52f; }},
+      {"lower bound of the first class", [](dsdplot::NcDay& d) { d.diameter_lower[0] = 0.4f; }},
+      {"centre of class 10", [](dsdplot::NcDay& d) { d.diameter_center[9] += 0.01f; }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    dsdplot::Campaign campaign;
+    ASSERT_TRUE(campaign.Add(day("first_c.01.nc", 1)).ok());
+    ASSERT_TRUE(campaign.Add(day("same_c.01.nc", 2)).ok());
+    dsdplot::NcDay other = day("other_c.01.nc", 3);
+    c.change(other);
+    const dsdeval::Status added = campaign.Add(other);
+    ASSERT_FALSE(added.ok());
+    EXPECT_EQ(added.message(), "other_c.01.nc: other diameter classes than first_c.01.nc");
+  }
+}
 
 // A page name that is not an SVG's is refused before anything is read, so
 // a slip of the arguments cannot overwrite a day file.
