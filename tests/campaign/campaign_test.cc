@@ -237,6 +237,17 @@ std::string ExpectedTable(std::vector<DayFixture> days) {
   return table;
 }
 
+// The vertices of each polyline of the markup.
+std::vector<std::vector<dsdplot_test::XY>> Polylines(const std::string& markup) {
+  std::vector<std::vector<dsdplot_test::XY>> lines;
+  std::istringstream in(markup);
+  for (std::string element; std::getline(in, element);) {
+    if (element.find("<polyline") != std::string::npos)
+      lines.push_back(dsdplot_test::Points(element));
+  }
+  return lines;
+}
+
 // ----- Running the command -----
 
 using dsdplot_test::Outcome;
@@ -468,6 +479,96 @@ TEST_F(CampaignTest, NormalizedGammaDensityPutsEachIntervalInItsCell) {
   }
   const std::string legend = dsdplot_test::Group(svg, "nwdm-legend");
   EXPECT_NE(legend.find("7 intervals"), std::string::npos) << legend;
+}
+
+// Guards against the Marshall-Palmer reference of the N_w-D_m panel at
+// another N_w than 8000 m-3 mm-1 (Marshall and Palmer 1948: N_0 = 0.08 cm-4
+// = 8000 m-3 mm-1, which is N_w of an exponential): the dashed line runs
+// across the frame at log10 8000 = 3.903 on the panel's own axis.
+TEST_F(CampaignTest, MarshallPalmerLineLiesAtNw8000) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  const std::string svg = Page();
+  const dsdplot_test::AxisProbe nw(svg, "axis-nwdm-nw", true, false);
+  ASSERT_TRUE(nw.valid());
+  const dsdplot_test::Box frame = dsdplot_test::Frame(svg, "frame-nwdm");
+  const std::vector<dsdplot_test::Segment> lines =
+      dsdplot_test::Lines(dsdplot_test::Group(svg, "nwdm-reference"));
+  ASSERT_EQ(lines.size(), 1u);
+  for (const dsdplot_test::XY& end : {lines[0].from, lines[0].to}) {
+    EXPECT_NEAR(end.y, nw.Position(std::log10(8000.0)), kTolerance);
+  }
+  EXPECT_NEAR(lines[0].from.x, frame.x, kTolerance);
+  EXPECT_NEAR(lines[0].to.x, frame.x + frame.width, kTolerance);
+}
+
+// Guards against a rain-rate class of the mean N(D) that loses its
+// intervals (the lowest, 0.1-1 mm/h, drawn as "(0)" and without a curve):
+// each class's legend entry counts the fully observed intervals of its
+// rates, as the test sorts them by hand (0.5; 2 and 3.5; 6, 8 and 12; 25
+// and 40 mm/h), and each class holds a curve.
+TEST_F(CampaignTest, EveryRateClassHasItsCurveAndCount) {
+  ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
+  const std::string svg = Page();
+  const std::string legend = dsdplot_test::Group(svg, "nd-legend");
+  const struct {
+    const char* label;
+    double lo;
+    double hi;
+  } kClasses[] = {{"0.1-1 mm/h", 0.1, 1.0},
+                  {"1-5 mm/h", 1.0, 5.0},
+                  {"5-20 mm/h", 5.0, 20.0},
+                  {"over 20 mm/h", 20.0, 1e9}};
+  std::int32_t total = 0;
+  for (std::size_t c = 0; c < std::size(kClasses); ++c) {
+    SCOPED_TRACE(kClasses[c].label);
+    std::int32_t count = 0;
+    for (const DayFixture& day : days_) {
+      for (const FixtureInterval& iv : day.intervals) {
+        const auto r = static_cast<double>(iv.rate);
+        if (iv.drops > 0 && r >= kClasses[c].lo && r < kClasses[c].hi) ++count;
+      }
+    }
+    EXPECT_GT(count, 0);
+    total += count;
+    const std::string entry = std::string(kClasses[c].label) + " (" + std::to_string(count) + ")";
+    EXPECT_NE(legend.find(entry), std::string::npos) << entry << "\n" << legend;
+    EXPECT_FALSE(
+        Polylines(dsdplot_test::Group(svg, "nd-rate-class-" + std::to_string(c + 1))).empty());
+  }
+  EXPECT_EQ(total, 8);
+}
+
+// Guards against a density colour scale that stays at 1 to 10 intervals
+// whatever the cells hold (the fullest cell drawn in the colour of 10): with
+// 12 intervals in one cell of both densities, both colour bars run to the
+// decade above 12, 100, and that cell is coloured unlike a cell of one.
+TEST(CampaignDensityTest, ColourScalesReachTheFullestCell) {
+  TempDir dir;
+  DayFixture day;
+  day.path = (dir.path() / "d_c.01.nc").string();
+  day.date = "2024-07-01";
+  for (std::int32_t i = 0; i < 12; ++i) {
+    day.intervals.push_back(Interval(600 + i, 6.0f, 31.0f, 150, 6.0f, {{3, 100.0f}, {5, 10.0f}}));
+  }
+  day.intervals.push_back(Interval(700, 40.0f, 48.5f, 900, 36.0f, {{14, 3.0f}}));
+  day.status = {{600, 612, "accepted"}, {700, 701, "accepted"}};
+  day.station = dsdtest::FixtureStation{"Hilltop", 50.5};
+  dsdtest::MakeDays(dir.path(), {day});
+  const std::string page = (dir.path() / "campaign.svg").string();
+  ASSERT_EQ(Dsdplot(CampaignArgs(page, {day})).status, 0);
+  const std::string svg = dsdtest::ReadFile(page);
+  for (const char* panel : {"zr", "nwdm"}) {
+    SCOPED_TRACE(panel);
+    const std::vector<dsdplot_test::Label> labels =
+        dsdplot_test::Labels(dsdplot_test::Group(svg, std::string("axis-") + panel + "-count"));
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front().text, "1");
+    EXPECT_EQ(labels.back().text, "100");
+    const std::vector<dsdplot_test::Box> cells =
+        dsdplot_test::Rects(dsdplot_test::Group(svg, std::string(panel) + "-density"));
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_NE(cells[0].fill, cells[1].fill);
+  }
 }
 
 // ----- What a reader sees -----
@@ -813,16 +914,6 @@ bool Crosses(const std::vector<dsdplot_test::XY>& line, const dsdplot_test::Box&
     }
   }
   return false;
-}
-
-std::vector<std::vector<dsdplot_test::XY>> Polylines(const std::string& markup) {
-  std::vector<std::vector<dsdplot_test::XY>> lines;
-  std::istringstream in(markup);
-  for (std::string element; std::getline(in, element);) {
-    if (element.find("<polyline") != std::string::npos)
-      lines.push_back(dsdplot_test::Points(element));
-  }
-  return lines;
 }
 
 // Guards against a legend drawn over what it explains: on the pages of both
