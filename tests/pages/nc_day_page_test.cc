@@ -1,6 +1,8 @@
 // The day page drawn from a day's netCDF file: the same page as from the
 // text result files, with the minutes the station did not observe shaded,
 // and Z-R axes that follow the data.
+#include "pages/nc_day_page.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +115,100 @@ void ExpectSameLines(const std::string& got, const std::string& expected) {
     if (!more_a && !more_b) return;
     ASSERT_EQ(x, y) << "line " << line;
   }
+}
+
+// ----- The spans of unobserved minutes -----
+
+struct CoverageCase {
+  const char* name;
+  std::int32_t k;
+  // Per interval from the first: the minutes of each status, by name.
+  std::vector<std::vector<std::pair<const char*, std::int32_t>>> intervals;
+  std::vector<dsdplot::MinuteSpan> spans;  // what the page shades
+};
+
+void PrintTo(const CoverageCase& c, std::ostream* os) { *os << c.name; }
+
+dsdplot::MinuteStatus StatusNamed(const std::string& name) {
+  const std::vector<std::pair<std::string, dsdplot::MinuteStatus>> kNames{
+      {"no_line", dsdplot::MinuteStatus::kNoLine},
+      {"ombrometer_only", dsdplot::MinuteStatus::kOmbrometerOnly},
+      {"dry", dsdplot::MinuteStatus::kDry},
+      {"too_few_drops", dsdplot::MinuteStatus::kTooFewDrops},
+      {"test_signal", dsdplot::MinuteStatus::kTestSignal},
+      {"accepted", dsdplot::MinuteStatus::kAccepted}};
+  for (const auto& [n, status] : kNames) {
+    if (n == name) return status;
+  }
+  ADD_FAILURE() << name;
+  return dsdplot::MinuteStatus::kDry;
+}
+
+class NcDayCoverageTest : public testing::TestWithParam<CoverageCase> {};
+
+using dsdplot::MinuteSpan;
+using dsdplot::Unobserved;
+
+INSTANTIATE_TEST_SUITE_P(Cases, NcDayCoverageTest,
+                         testing::Values(
+                             // Three gaps of one reason with observed minutes between them stay
+                             // three spans.
+                             CoverageCase{"gaps_of_one_reason",
+                                          1,
+                                          {{{"no_line", 1}},
+                                           {{"accepted", 1}},
+                                           {{"no_line", 1}},
+                                           {{"no_line", 1}},
+                                           {{"dry", 1}},
+                                           {{"no_line", 1}}},
+                                          {{0, 1, Unobserved::kNoLine},
+                                           {2, 4, Unobserved::kNoLine},
+                                           {5, 6, Unobserved::kNoLine}}},
+                             // Adjacent gaps of two reasons keep their own shades.
+                             CoverageCase{"adjacent_reasons",
+                                          1,
+                                          {{{"no_line", 1}},
+                                           {{"ombrometer_only", 1}},
+                                           {{"ombrometer_only", 1}},
+                                           {{"test_signal", 1}},
+                                           {{"no_line", 1}}},
+                                          {{0, 1, Unobserved::kNoLine},
+                                           {1, 3, Unobserved::kOmbrometerOnly},
+                                           {3, 4, Unobserved::kTestSignal},
+                                           {4, 5, Unobserved::kNoLine}}},
+                             // A 5-minute interval with one observed minute has a value (its
+                             // mean over all five) and is not shaded; one without any is, for
+                             // the reason of most of its minutes.
+                             CoverageCase{"one_observed_minute",
+                                          5,
+                                          {{{"no_line", 4}, {"accepted", 1}},
+                                           {{"no_line", 4}, {"too_few_drops", 1}},
+                                           {{"ombrometer_only", 3}, {"no_line", 2}},
+                                           {{"test_signal", 4}, {"dry", 1}}},
+                                          {{10, 15, Unobserved::kOmbrometerOnly}}}),
+                         [](const testing::TestParamInfo<CoverageCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+// Guards against gaps of one reason merged over the observed minutes
+// between them, gaps of two reasons merged into one shade, and an interval
+// with an observed minute shaded as unobserved. The rest of the day is dry.
+TEST_P(NcDayCoverageTest, SpansFollowTheMinutesOfEachInterval) {
+  const CoverageCase& c = GetParam();
+  dsdplot::NcDay day;
+  day.minutes = c.k;
+  day.intervals = 1440 / c.k;
+  day.status.assign(static_cast<std::size_t>(day.intervals), dsdplot::StatusMinutes{});
+  for (std::size_t i = 0; i < day.status.size(); ++i) {
+    day.status[i][static_cast<std::size_t>(dsdplot::MinuteStatus::kDry)] = c.k;
+  }
+  for (std::size_t i = 0; i < c.intervals.size(); ++i) {
+    day.status[i] = {};
+    for (const auto& [name, minutes] : c.intervals[i]) {
+      day.status[i][static_cast<std::size_t>(StatusNamed(name))] = minutes;
+    }
+  }
+  EXPECT_EQ(dsdplot::MissingOfNcDay(day).missing, c.spans);
 }
 
 struct GapCase {
