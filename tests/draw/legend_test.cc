@@ -82,5 +82,68 @@ TEST(LegendTest, BoxedColumnHoldsItsEntries) {
   }
 }
 
+// Guards against a collision test that misses what a legend would cover (a
+// box overlapping one edge, a line crossing without an end inside, a
+// vertical or horizontal line) or sees what it would not (a box or a line
+// beside it). The legend's box is 100..200 across, 50..100 down.
+TEST(LegendTest, DrawnPartsTouchExactlyWhatOverlapsTheBox) {
+  const struct {
+    const char* name;
+    std::vector<Point> segment;  // two ends, or empty
+    std::vector<double> box;     // x, y, width, height, or empty
+    bool touches;
+  } kCases[] = {
+      {"box_over_the_left_edge", {}, {90.0, 60.0, 20.0, 20.0}, true},
+      {"box_over_the_bottom_edge", {}, {150.0, 90.0, 10.0, 30.0}, true},
+      {"box_around_it", {}, {0.0, 0.0, 400.0, 400.0}, true},
+      {"box_left_of_it", {}, {50.0, 60.0, 40.0, 20.0}, false},
+      {"box_right_of_it", {}, {210.0, 60.0, 40.0, 20.0}, false},
+      {"box_above_it", {}, {120.0, 10.0, 40.0, 30.0}, false},
+      {"box_below_it", {}, {120.0, 110.0, 40.0, 30.0}, false},
+      {"box_beside_touching_the_edge", {}, {200.0, 60.0, 40.0, 20.0}, false},
+      {"line_through_without_an_end_inside", {{50.0, 40.0}, {250.0, 110.0}}, {}, true},
+      {"line_ending_inside", {{150.0, 75.0}, {300.0, 300.0}}, {}, true},
+      {"vertical_line_through", {{150.0, 0.0}, {150.0, 300.0}}, {}, true},
+      {"horizontal_line_through", {{0.0, 75.0}, {300.0, 75.0}}, {}, true},
+      {"vertical_line_beside", {{90.0, 0.0}, {90.0, 300.0}}, {}, false},
+      {"horizontal_line_above", {{0.0, 40.0}, {300.0, 40.0}}, {}, false},
+      {"line_stopping_short", {{0.0, 75.0}, {95.0, 75.0}}, {}, false},
+      {"diagonal_passing_the_corner", {{160.0, 0.0}, {260.0, 100.0}}, {}, false},
+      {"diagonal_cutting_the_corner", {{150.0, 30.0}, {250.0, 80.0}}, {}, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DrawnParts drawn;
+    if (!c.segment.empty()) drawn.AddSegment(c.segment[0], c.segment[1]);
+    if (!c.box.empty()) drawn.AddBox(c.box[0], c.box[1], c.box[2], c.box[3]);
+    EXPECT_EQ(drawn.Touches(100.0, 50.0, 100.0, 50.0), c.touches);
+  }
+  EXPECT_FALSE(DrawnParts().Touches(100.0, 50.0, 100.0, 50.0));
+}
+
+// Guards against a legend put in a corner that is taken: the first free
+// corner in the order given, margin inside the frame; none when all are
+// taken. kFrame spans 100..800 across and 80..280 down.
+TEST(LegendTest, FreeCornerTakesTheFirstCornerThatNothingTouches) {
+  const std::vector<Corner> order{Corner::kTopLeft, Corner::kTopRight, Corner::kBottomRight,
+                                  Corner::kBottomLeft};
+  DrawnParts drawn;
+  drawn.AddBox(110.0, 90.0, 30.0, 30.0);  // in the top left corner
+  Point at;
+  ASSERT_TRUE(FreeCorner(kFrame, 120.0, 60.0, 8.0, order, drawn, &at));
+  EXPECT_DOUBLE_EQ(at.x, 800.0 - 8.0 - 120.0);  // top right
+  EXPECT_DOUBLE_EQ(at.y, 80.0 + 8.0);
+  drawn.AddSegment({700.0, 100.0}, {790.0, 130.0});  // across the top right
+  ASSERT_TRUE(FreeCorner(kFrame, 120.0, 60.0, 8.0, order, drawn, &at));
+  EXPECT_DOUBLE_EQ(at.x, 800.0 - 8.0 - 120.0);  // bottom right
+  EXPECT_DOUBLE_EQ(at.y, 280.0 - 8.0 - 60.0);
+  drawn.AddSegment({650.0, 240.0}, {800.0, 240.0});  // through the bottom right
+  ASSERT_TRUE(FreeCorner(kFrame, 120.0, 60.0, 8.0, order, drawn, &at));
+  EXPECT_DOUBLE_EQ(at.x, 100.0 + 8.0);  // bottom left
+  EXPECT_DOUBLE_EQ(at.y, 280.0 - 8.0 - 60.0);
+  drawn.AddSegment({100.0, 240.0}, {300.0, 240.0});  // and the bottom left
+  EXPECT_FALSE(FreeCorner(kFrame, 120.0, 60.0, 8.0, order, drawn, &at));
+}
+
 }  // namespace
 }  // namespace dsdplot

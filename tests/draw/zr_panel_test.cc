@@ -31,7 +31,8 @@ struct SegmentCase {
   std::optional<std::array<double, 4>> ends;
 };
 
-// Guards against fit lines that run out of the Z-R panel over its axes.
+// Guards against fit lines that run out of the Z-R panel over its axes, or
+// that are drawn along its edge when they miss it.
 TEST(ZrPanelTest, RelationIsCutToTheFrame) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const double log_a200 = std::log10(200.0);
@@ -45,6 +46,11 @@ TEST(ZrPanelTest, RelationIsCutToTheFrame) {
       {"crosses_the_panel", {0.1, 6.0}, {{1.0 / 3.0, 10.0, 7.0 / 6.0, 60.0}}},
       // 0 to 4 dBZ: under the panel.
       {"below", {1.0, 0.2}, std::nullopt},
+      // Flat relations (b = 0): 30 dBZ across the panel; 0 dBZ under it and
+      // 70 dBZ over it are not drawn (not along the frame's edge).
+      {"flat_inside", {1000.0, 0.0}, {{0.0, 30.0, 2.0, 30.0}}},
+      {"flat_below", {1.0, 0.0}, std::nullopt},
+      {"flat_above", {1.0e7, 0.0}, std::nullopt},
       {"a_not_a_number", {kNaN, 1.6}, std::nullopt},
       {"a_zero", {0.0, 1.6}, std::nullopt},
       {"b_infinite", {200.0, std::numeric_limits<double>::infinity()}, std::nullopt},
