@@ -490,38 +490,93 @@ void OccupiedExtent(const NwDmHistogram& h, std::vector<double>* dm, std::vector
   }
 }
 
+constexpr double kMarshallPalmerLogNw = 3.90309;  // log10 8000
+
+// Where the N_w-D_m panel puts its cells and its legend.
+struct NwDmLayout {
+  Scale nw = Scale::Linear({0.0, 1.0}, 0.0, 1.0);
+  std::vector<double> x_edges;
+  std::vector<double> y_edges;
+  Point legend_at;
+};
+
+// The cell edges and the legend's corner on the given N_w axis; false when
+// every corner is taken by a cell or the reference line.
+bool LayOutNwDm(const Frame& frame, const NwDmHistogram& h, const Scale& dm_scale, Range nw_range,
+                double legend_width, double legend_height, NwDmLayout* layout) {
+  layout->nw = Scale::Linear(nw_range, frame.bottom(), frame.y);
+  layout->x_edges.clear();
+  for (std::int32_t i = 0; i <= NwDmHistogram::kDmBins; ++i) {
+    layout->x_edges.push_back(dm_scale.Map(NwDmHistogram::kDmLo + NwDmHistogram::kDmStep * i));
+  }
+  layout->y_edges.clear();
+  for (std::int32_t j = 0; j <= NwDmHistogram::kNwBins; ++j) {
+    layout->y_edges.push_back(
+        layout->nw.Map(NwDmHistogram::kLogNwLo + NwDmHistogram::kLogNwStep * j));
+  }
+  DrawnParts drawn;
+  for (std::int32_t i = 0; i < NwDmHistogram::kDmBins; ++i) {
+    for (std::int32_t j = 0; j < NwDmHistogram::kNwBins; ++j) {
+      if (h.count(i, j) == 0) continue;
+      const auto x = static_cast<std::size_t>(i);
+      const auto y = static_cast<std::size_t>(j);
+      drawn.AddBox(layout->x_edges[x], layout->y_edges[y + 1],
+                   layout->x_edges[x + 1] - layout->x_edges[x],
+                   layout->y_edges[y] - layout->y_edges[y + 1]);
+    }
+  }
+  const double reference = layout->nw.Map(kMarshallPalmerLogNw);
+  drawn.AddSegment({frame.x, reference}, {frame.right(), reference});
+  layout->legend_at = {frame.x + 8.0, frame.bottom() - legend_height - 8.0};
+  return FreeCorner(
+      frame, legend_width, legend_height, 8.0,
+      {Corner::kBottomLeft, Corner::kTopRight, Corner::kBottomRight, Corner::kTopLeft}, drawn,
+      &layout->legend_at);
+}
+
 // log10 N_w against D_m over the intervals of the pooled fit, with the
 // N_w = 8000 m-3 mm-1 of the Marshall-Palmer distribution for comparison.
 void DrawNwDmPanel(SvgDocument& doc, const Campaign& campaign) {
   const Frame& frame = kNwDmFrame;
   const NwDmHistogram& h = campaign.nw_dm_histogram();
-  constexpr double kMarshallPalmer = 3.90309;  // log10 8000
   std::vector<double> dm;
-  std::vector<double> nw{kMarshallPalmer};
+  std::vector<double> nw{kMarshallPalmerLogNw};
   OccupiedExtent(h, &dm, &nw);
   const Scale dm_scale = Scale::Linear(NiceRange(dm, true, {0.0, 3.0}), frame.x, frame.right());
-  const Scale nw_scale = Scale::Linear(NiceRange(nw, false, {2.0, 5.0}), frame.bottom(), frame.y);
   const Scale colour = Scale::Log(
       DecadeRange({1.0, static_cast<double>(std::max(h.max_count(), 1))}, 8, {1.0, 10.0}), 0.0,
       1.0);
+  const std::vector<LegendEntry> legend{
+      {"mean D_m " + Fixed(campaign.mean_dm(), 2) + " mm, " + std::to_string(h.total()) +
+           " intervals",
+       kFitColour, Swatch::kBox},
+      {"N_w = 8000 (Marshall-Palmer)", kReferenceColour, Swatch::kDashed}};
+  // The legend takes a corner that no cell and not the reference line
+  // touches, the bottom left first (small drops in few numbers are rare in
+  // rain); where none is free, the N_w axis reaches a step further up until
+  // a top corner is.
+  Range nw_range = NiceRange(nw, false, {2.0, 5.0});
+  const double step = NiceStep(nw_range.hi - nw_range.lo);
+  NwDmLayout layout;
+  for (int extension = 0; extension <= 3; ++extension) {
+    if (LayOutNwDm(frame, h, dm_scale, nw_range, LegendBoxWidth(legend),
+                   LegendBoxHeight(legend.size()), &layout) ||
+        extension == 3) {
+      break;
+    }
+    nw_range.hi += step;
+  }
+  const Scale& nw_scale = layout.nw;
 
   DrawHeading(doc, frame, "Normalized gamma N_w against D_m (intervals with R \u2265 1 mm/h)");
   DrawValueGrid(doc, frame, nw_scale);
-  std::vector<double> x_edges;
-  for (std::int32_t i = 0; i <= NwDmHistogram::kDmBins; ++i) {
-    x_edges.push_back(dm_scale.Map(NwDmHistogram::kDmLo + NwDmHistogram::kDmStep * i));
-  }
-  std::vector<double> y_edges;
-  for (std::int32_t j = 0; j <= NwDmHistogram::kNwBins; ++j) {
-    y_edges.push_back(nw_scale.Map(NwDmHistogram::kLogNwLo + NwDmHistogram::kLogNwStep * j));
-  }
   DrawDensityCells(
-      doc, "nwdm-density", x_edges, y_edges,
+      doc, "nwdm-density", layout.x_edges, layout.y_edges,
       [&h](std::int32_t i, std::int32_t j) { return h.count(i, j); }, colour);
   doc.BeginGroup(R"(id="nwdm-reference" stroke=")" + std::string(kReferenceColour) +
                  R"(" stroke-width="2" stroke-dasharray="8 4")");
-  doc.Line({frame.x, nw_scale.Map(kMarshallPalmer)}, {frame.right(), nw_scale.Map(kMarshallPalmer)},
-           "");
+  doc.Line({frame.x, nw_scale.Map(kMarshallPalmerLogNw)},
+           {frame.right(), nw_scale.Map(kMarshallPalmerLogNw)}, "");
   doc.EndGroup();
   DrawBorder(doc, frame, "frame-nwdm");
   DrawBottomAxis(doc, frame, dm_scale, "axis-nwdm-dm");
@@ -533,13 +588,7 @@ void DrawNwDmPanel(SvgDocument& doc, const Campaign& campaign) {
   DrawColourBar(
       doc, frame, colour,
       {"nwdm-colour-bar", "frame-nwdm-colour-bar", "axis-nwdm-count", "Intervals per cell", 58.0});
-  // Bottom left: small drops in few numbers are rare in rain.
-  DrawLegendColumn(doc, {frame.x + 8.0, frame.bottom() - LegendBoxHeight(2) - 8.0},
-                   {{"mean D_m " + Fixed(campaign.mean_dm(), 2) + " mm, " +
-                         std::to_string(h.total()) + " intervals",
-                     kFitColour, Swatch::kBox},
-                    {"N_w = 8000 (Marshall-Palmer)", kReferenceColour, Swatch::kDashed}},
-                   true, "nwdm-legend");
+  DrawLegendColumn(doc, layout.legend_at, legend, true, "nwdm-legend");
   if (h.total() == 0) DrawNote(doc, frame, "no interval with R \u2265 1 mm/h");
 }
 
