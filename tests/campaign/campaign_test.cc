@@ -1033,6 +1033,50 @@ TEST(CampaignTotalsTest, DayRowTakesTheDaysLastRunningAmounts) {
   }
 }
 
+// Guards against the N_w-D_m legend drawn over the density it explains, in
+// whichever corner the cells lie: a day whose intervals of small drops in
+// small numbers fill the bottom left (one class of 0.5 mm at N = 1 m-3 mm-1:
+// D_m 0.5 mm, log10 N_w about 1) besides the three days.
+TEST(CampaignLegendTest, NormalizedGammaLegendStaysOffTheCells) {
+  TempDir dir;
+  std::vector<DayFixture> days = ThreeDays(dir.path());
+  DayFixture small;
+  small.path = (dir.path() / "s_c.01.nc").string();
+  small.date = "2024-06-04";
+  for (std::int32_t i = 0; i < 6; ++i) {
+    small.intervals.push_back(Interval(900 + i, 1.0f + 0.1f * static_cast<float>(i), 12.0f, 20,
+                                       1.0f, {{2, 1.0f + 0.5f * static_cast<float>(i)}}));
+  }
+  small.status = {{900, 906, "accepted"}};
+  small.station = days.front().station;
+  days.push_back(small);
+  dsdtest::MakeDays(dir.path(), days);
+  const std::string page = (dir.path() / "campaign.svg").string();
+  ASSERT_EQ(Dsdplot(CampaignArgs(page, days)).status, 0);
+  const std::string svg = dsdtest::ReadFile(page);
+  const std::vector<dsdplot_test::Box> legend =
+      dsdplot_test::Rects(dsdplot_test::Group(svg, "nwdm-legend"));
+  ASSERT_FALSE(legend.empty());
+  const dsdplot_test::Box& box = legend[0];
+  const dsdplot_test::Box frame = dsdplot_test::Frame(svg, "frame-nwdm");
+  EXPECT_GE(box.x, frame.x);
+  EXPECT_LE(box.x + box.width, frame.x + frame.width);
+  EXPECT_GE(box.y, frame.y);
+  EXPECT_LE(box.y + box.height, frame.y + frame.height);
+  const std::vector<dsdplot_test::Box> cells =
+      dsdplot_test::Rects(dsdplot_test::Group(svg, "nwdm-density"));
+  EXPECT_GE(cells.size(), 8u);
+  for (const dsdplot_test::Box& cell : cells) {
+    const bool apart = cell.x + cell.width <= box.x || cell.x >= box.x + box.width ||
+                       cell.y + cell.height <= box.y || cell.y >= box.y + box.height;
+    EXPECT_TRUE(apart) << "density cell at " << cell.x << ", " << cell.y;
+  }
+  for (const dsdplot_test::Segment& line :
+       dsdplot_test::Lines(dsdplot_test::Group(svg, "nwdm-reference"))) {
+    EXPECT_FALSE(Crosses({line.from, line.to}, box));
+  }
+}
+
 // ----- Many days -----
 
 // Enough days that several processes read them: the table is still the one
