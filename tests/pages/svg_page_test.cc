@@ -340,6 +340,38 @@ TEST(SvgPageTest, FiveMinuteCellsEndAtTheirStamp) {
   EXPECT_EQ(dsdplot_test::Count(svg, ">no precipitation</text>"), 0);
 }
 
+// Guards against the outer classes drawn narrower than their neighbours
+// (the first class from its mean diameter instead of half a step below it,
+// at half height): with the spectrum file's diameters 0.30, 0.38, ... 4.08,
+// 4.51, class 1 spans 0.26..0.34 mm and class 20 4.295..4.725 mm.
+TEST(SvgPageTest, OuterClassesSpanHalfAStepBeyondTheirMeans) {
+  dsdtest::TempDir dir;
+  const std::string t = dsdplot_test::CopyPass(dir, "empty_c.05");
+  std::string spectrum = " 20240617 12:00 12.0000";
+  for (std::int32_t i = 0; i < kClassCount; ++i) {
+    spectrum += i == 0 ? "    12.5" : i == kClassCount - 1 ? "     2.0" : "     0.0";
+  }
+  dsdtest::WriteFile(
+      t, dsdtest::ReadFile(t) +
+             " 20240617 12:00 12.0000   150   160   2.00  30.0  120.0   8000.  1.00   0.2   "
+             "1.50   0.1\n");
+  const std::string d = dir.File("empty_c.05d");
+  dsdtest::WriteFile(d, dsdtest::ReadFile(d) + spectrum + "\n");
+  dsdplot_test::ReplaceColumns(dir.File("empty_c.05s"), 1, 31, "    1");
+  const std::string svg = DrawFile(t);
+  const AxisProbe diameter(svg, "axis-diameter", true, false);
+  ASSERT_TRUE(diameter.valid());
+  std::vector<Box> rects = dsdplot_test::Rects(Group(svg, "dsd-cells"));
+  ASSERT_EQ(rects.size(), 2u);
+  std::sort(rects.begin(), rects.end(), [](const Box& a, const Box& b) { return a.y > b.y; });
+  const double bounds[2][2] = {{0.26, 0.34}, {4.295, 4.725}};
+  for (std::size_t c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c == 0 ? "class 1" : "class 20");
+    EXPECT_NEAR(rects[c].y, diameter.Position(bounds[c][1]), kTolerance);
+    EXPECT_NEAR(rects[c].y + rects[c].height, diameter.Position(bounds[c][0]), kTolerance);
+  }
+}
+
 // ----- What the legends, axes and colour bar promise a reader -----
 
 using dsdplot_test::Edge;
