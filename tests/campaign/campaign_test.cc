@@ -481,11 +481,13 @@ TEST_F(CampaignTest, NormalizedGammaDensityPutsEachIntervalInItsCell) {
   EXPECT_NE(legend.find("7 intervals"), std::string::npos) << legend;
 }
 
-// Guards against the Marshall-Palmer reference of the N_w-D_m panel at
-// another N_w than 8000 m-3 mm-1 (Marshall and Palmer 1948: N_0 = 0.08 cm-4
-// = 8000 m-3 mm-1, which is N_w of an exponential): the dashed line runs
-// across the frame at log10 8000 = 3.903 on the panel's own axis.
-TEST_F(CampaignTest, MarshallPalmerLineLiesAtNw8000) {
+// Guards against the reference lines drawn at other values than they are
+// named by: the N_w-D_m panel's Marshall-Palmer line at N_w = 8000 m-3 mm-1
+// (Marshall and Palmer 1948: N_0 = 0.08 cm-4 = 8000 m-3 mm-1, which is N_w
+// of an exponential) across the frame at log10 8000 = 3.903 on the panel's
+// own axis, and the Z-R panel's Z = 200 R^1.6 (Marshall, Hitschfeld and
+// Gunn 1955) at 10 log10 200 + 16 log10 R dBZ at both of its ends.
+TEST_F(CampaignTest, ReferenceLinesLieAtTheirValues) {
   ASSERT_EQ(Dsdplot(CampaignArgs(page_, days_)).status, 0);
   const std::string svg = Page();
   const dsdplot_test::AxisProbe nw(svg, "axis-nwdm-nw", true, false);
@@ -499,6 +501,19 @@ TEST_F(CampaignTest, MarshallPalmerLineLiesAtNw8000) {
   }
   EXPECT_NEAR(lines[0].from.x, frame.x, kTolerance);
   EXPECT_NEAR(lines[0].to.x, frame.x + frame.width, kTolerance);
+
+  const dsdplot_test::AxisProbe rate(svg, "axis-zr-rate", false, true);
+  const dsdplot_test::AxisProbe dbz(svg, "axis-zr-dbz", true, false);
+  ASSERT_TRUE(rate.valid());
+  ASSERT_TRUE(dbz.valid());
+  const std::vector<dsdplot_test::Segment> reference =
+      dsdplot_test::Lines(dsdplot_test::Group(svg, "zr-reference"));
+  ASSERT_EQ(reference.size(), 1u);
+  for (const dsdplot_test::XY& end : {reference[0].from, reference[0].to}) {
+    const double r =
+        std::pow(10.0, (end.x - rate.Position(1.0)) / (rate.Position(10.0) - rate.Position(1.0)));
+    EXPECT_NEAR(end.y, dbz.Position(10.0 * std::log10(200.0) + 16.0 * std::log10(r)), 0.05);
+  }
 }
 
 // Guards against a rain-rate class of the mean N(D) that loses its
