@@ -5,23 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "base/printable.h"
+#include "base/file_error.h"
 
 namespace dsdeval {
 
 namespace {
 
-Status CannotOpen(const std::string& name, int error) {
-  return Status::Error("cannot open '" + Printable(name) + "': " + std::strerror(error));
-}
-
 // Ok for a regular file; the refusal of anything else.
 Status CheckKind(const std::string& name, const struct stat& info) {
   if (S_ISREG(info.st_mode)) return Status::Ok();
-  const std::string reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-  return Status::Error("cannot read '" + Printable(name) + "': " + reason);
+  return NotRegularFileError(name, S_ISDIR(info.st_mode));
 }
 
 // A file descriptor that is closed on every path that does not hand it on.
@@ -55,10 +49,10 @@ int OpenWithoutBlocking(const std::string& name) {
 // from waiting on a FIFO.
 Status PrepareForReading(const std::string& name, int fd) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return CannotOpen(name, errno);
+  if (::fstat(fd, &info) != 0) return OpenError(name, errno);
   if (Status status = CheckKind(name, info); !status.ok()) return status;
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return CannotOpen(name, errno);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return OpenError(name, errno);
   return Status::Ok();
 }
 
@@ -71,10 +65,10 @@ Result<OpenedFile> OpenRawMinuteFile(const std::string& name) {
     if (Status status = CheckKind(name, info); !status.ok()) return status;
   }
   Descriptor fd(OpenWithoutBlocking(name));
-  if (fd.get() < 0) return CannotOpen(name, errno);
+  if (fd.get() < 0) return OpenError(name, errno);
   if (Status status = PrepareForReading(name, fd.get()); !status.ok()) return status;
   std::FILE* file = ::fdopen(fd.get(), "rb");
-  if (file == nullptr) return CannotOpen(name, errno);
+  if (file == nullptr) return OpenError(name, errno);
   fd.Release();
   return OpenedFile(file);
 }

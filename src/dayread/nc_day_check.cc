@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/printable.h"
+#include "base/file_error.h"
 
 namespace dsdplot {
 
@@ -57,7 +57,7 @@ Status CheckStatus(const NcDay& day) {
 }  // namespace
 
 Status NcReadError(const std::string& file, const std::string& reason) {
-  return Status::Error("cannot read '" + dsdeval::Printable(file) + "': " + reason);
+  return dsdeval::FileError("read", file, reason);
 }
 
 Status CheckNcDay(const NcDay& day, NcContent content) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/file_error.h"
 #include "dayfile/netcdf_type.h"
 #include "dayread/nc_day_check.h"
 
@@ -48,10 +49,12 @@ class NcFile {
 
   Status Open() {
     std::error_code ec;
-    if (std::filesystem::is_directory(file_, ec)) return Fail("is a directory");
-    if (!std::filesystem::exists(file_, ec)) return Fail("No such file or directory");
+    const std::filesystem::file_status kind = std::filesystem::status(file_, ec);
+    if (ec) return dsdeval::OpenError(file_, ec.value());
     // A FIFO or a device could block the open or never end.
-    if (!std::filesystem::is_regular_file(file_, ec)) return Fail("not a regular file");
+    if (!std::filesystem::is_regular_file(kind)) {
+      return dsdeval::NotRegularFileError(file_, std::filesystem::is_directory(kind));
+    }
     const int rc = nc_open(file_.c_str(), NC_NOWRITE, &ncid_);
     if (rc != NC_NOERR) return Fail(std::string("not a netCDF file: ") + nc_strerror(rc));
     open_ = true;

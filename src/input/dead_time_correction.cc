@@ -5,12 +5,9 @@
 #include "input/dead_time_correction.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string_view>
 
-#include "base/program_name.h"
+#include "base/internal_error.h"
 #include "input/dead_time_lanes.h"
 
 namespace dsdeval {
@@ -70,11 +67,7 @@ DeadTimeColumns::DeadTimeColumns(const ClassTables& tables) {
   }
   if (!dead_time::WeightsFitTheirRuns(*this, 4, dead_time::kLastColumnBy4) ||
       !dead_time::WeightsFitTheirRuns(*this, 8, dead_time::kLastColumnBy8)) {
-    const std::string_view program = ProgramName();
-    static_cast<void>(std::fprintf(stderr,
-                                   "%.*s: internal error: dead-time weights outside their runs\n",
-                                   static_cast<int>(program.size()), program.data()));
-    std::abort();
+    InternalError("dead-time weights outside their runs");
   }
 }
 

@@ -223,6 +223,9 @@ class NcBuilder {
     return status_;
   }
 
+  // The name of the file in messages.
+  const std::string& name() const { return name_; }
+
  private:
   Status FinishInMemory(std::string& bytes) {
     NC_memio image{};
@@ -300,8 +303,8 @@ class PassFile {
     for (const Variable* v : present_) {
       Column values = ValuesOf(v->quantity);
       if (!Holds(values, v->type) || !Fits(*v, values)) {
-        return Status::Error("dsdnc: internal error: the values of '" + std::string(v->name) +
-                             "' are not of its type");
+        return Status::Error("cannot build '" + nc_.name() + "': internal error: the values of '" +
+                             std::string(v->name) + "' are not of its type");
       }
       MarkUnknown(*v, values);
       Define(*v, std::move(values));

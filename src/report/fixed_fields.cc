@@ -4,11 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "base/program_name.h"
+#include "base/internal_error.h"
 #include "tables/arithmetic.h"
 
 namespace dsdeval {
@@ -208,11 +207,10 @@ constexpr int Layout(int width, int decimals) { return width * 8 + decimals; }
 // The layouts are those of the result files, fixed when the program is
 // written; another one is a fault of the program.
 [[noreturn]] void NoSuchLayout(int width, int decimals) {
-  const std::string_view program = ProgramName();
-  static_cast<void>(std::fprintf(stderr, "%.*s: internal error: no fixed-point layout %d.%d\n",
-                                 static_cast<int>(program.size()), program.data(), width,
-                                 decimals));
-  std::abort();
+  char what[64];
+  static_cast<void>(
+      std::snprintf(what, sizeof what, "no fixed-point layout %d.%d", width, decimals));
+  InternalError(what);
 }
 
 }  // namespace

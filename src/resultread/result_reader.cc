@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/file_error.h"
 #include "base/printable.h"
 
 namespace dsdplot {
@@ -71,13 +72,10 @@ class LineReader {
   Status Open() {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     fd_ = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return Fail({file_, 0}, std::string("cannot open: ") + std::strerror(errno));
+    if (fd_ < 0) return dsdeval::OpenError(file_, errno);
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-      return Fail({file_, 0}, std::string("cannot open: ") + std::strerror(errno));
-    }
-    if (S_ISDIR(info.st_mode)) return Fail({file_, 0}, "is a directory");
-    if (!S_ISREG(info.st_mode)) return Fail({file_, 0}, "is not a regular file");
+    if (::fstat(fd_, &info) != 0) return dsdeval::OpenError(file_, errno);
+    if (!S_ISREG(info.st_mode)) return dsdeval::NotRegularFileError(file_, S_ISDIR(info.st_mode));
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags >= 0) static_cast<void>(::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK));
     return Status::Ok();

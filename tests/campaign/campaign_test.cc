@@ -1139,7 +1139,7 @@ struct Failure {
                             const std::filesystem::path&)>
       spoil;
   std::vector<std::string> also_named;  // other files the message names, by date
-  bool unreadable = false;              // the file cannot be read: "cannot read 'FILE': ..."
+  const char* cannot = nullptr;         // the verb of "cannot VERB 'FILE': ..." when the file fails
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -1160,8 +1160,10 @@ TEST_P(CampaignFailureTest, NamesTheFilesAndWritesNothing) {
   const Outcome run = Dsdplot(args);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.out.empty()) << run.out;
-  const std::string start = GetParam().unreadable ? "dsdplot: error: cannot read '" + named + "': "
-                                                  : "dsdplot: error: " + named + ": ";
+  const std::string start =
+      GetParam().cannot != nullptr
+          ? "dsdplot: error: cannot " + std::string(GetParam().cannot) + " '" + named + "': "
+          : "dsdplot: error: " + named + ": ";
   EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   for (const std::string& date : GetParam().also_named) {
@@ -1217,7 +1219,7 @@ INSTANTIATE_TEST_SUITE_P(
                               return extra.back();
                             },
                             {},
-                            true},
+                            "open"},
                     Failure{"not_netcdf",
                             [](std::vector<DayFixture>&, std::vector<std::string>& extra,
                                const std::filesystem::path& dir) {
@@ -1226,7 +1228,7 @@ INSTANTIATE_TEST_SUITE_P(
                               return extra.back();
                             },
                             {},
-                            true}),
+                            "read"}),
     [](const testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
 
 // Guards against pooling days whose diameter classes differ in any of

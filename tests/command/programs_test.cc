@@ -281,11 +281,12 @@ TEST_F(DsdplotCommandTest, NamesInErrorLinesAreEscapedOnce) {
   const ProcessResult missing = Dsdplot({"a\r\\_c.01t"});
   EXPECT_EQ(missing.exit_status, 1);
   EXPECT_EQ(missing.err,
-            "dsdplot: error: a\\x0d\\x5c_c.01t: cannot open: No such file or directory\n");
+            "dsdplot: error: cannot open 'a\\x0d\\x5c_c.01t': No such file or directory\n");
   if (dsdtest::DsdncPath().empty()) return;  // built without netCDF
   const ProcessResult day = Dsdplot({"--campaign", "c.svg", "day_c.01.nc", "b\r\\_c.01.nc"});
   EXPECT_EQ(day.exit_status, 1);
-  EXPECT_EQ(day.err.rfind("dsdplot: error: cannot read 'b\\x0d\\x5c_c.01.nc': ", 0), 0u) << day.err;
+  EXPECT_EQ(day.err,
+            "dsdplot: error: cannot open 'b\\x0d\\x5c_c.01.nc': No such file or directory\n");
 }
 
 // Guards against a page name or a campaign table lost on a full standard
@@ -320,5 +321,48 @@ TEST(ConsoleDialogueTest, AnEndlessLineEndsTheDialogue) {
   EXPECT_EQ(run.err, "dsdeval: error: the file name holds a NUL character\n");
 }
 
+// Guards against the programs telling of a missing file, or of a folder
+// where a file belongs, each in a shape of its own ("X: cannot open: ...",
+// "cannot read 'X': No such file ..."): every reader says "cannot open" or
+// "cannot read" before the name in quotes, and the system's reason after it.
+TEST(AllProgramsTest, AMissingFileOrAFolderGivesOneShapeOfMessage) {
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    std::string line;  // after "PROGRAM: error: "
+  } cases[] = {
+      {dsdtest::DsdevalPath(), {"nowhere"}, "cannot open 'nowhere.dsd': No such file or directory"},
+      {dsdtest::DsdevalPath(), {"folder.dsd"}, "cannot read 'folder.dsd': Is a directory"},
+      {dsdtest::DsdncPath(), {"nowhere"}, "cannot open 'nowhere.dsd': No such file or directory"},
+      {dsdtest::DsdncPath(), {"folder.dsd"}, "cannot read 'folder.dsd': Is a directory"},
+      {dsdtest::DsdplotPath(),
+       {"nowhere_c.01t"},
+       "cannot open 'nowhere_c.01t': No such file or directory"},
+      {dsdtest::DsdplotPath(), {"folder_c.01t"}, "cannot read 'folder_c.01t': Is a directory"},
+      {dsdtest::DsdncPath().empty() ? "" : dsdtest::DsdplotPath(),
+       {"nowhere_c.01.nc"},
+       "cannot open 'nowhere_c.01.nc': No such file or directory"},
+      {dsdtest::DsdncPath().empty() ? "" : dsdtest::DsdplotPath(),
+       {"--campaign", "c.svg", "nowhere_c.01.nc"},
+       "cannot open 'nowhere_c.01.nc': No such file or directory"},
+      {dsdtest::DsdncPath().empty() ? "" : dsdtest::DsdplotPath(),
+       {"folder_c.01.nc"},
+       "cannot read 'folder_c.01.nc': Is a directory"},
+  };
+  TempDir dir;
+  for (const char* folder : {"folder.dsd", "folder_c.01t", "folder_c.01.nc"}) {
+    fs::create_directory(dir.path() / folder);
+  }
+  for (const auto& c : cases) {
+    if (c.program.empty()) continue;  // built without netCDF
+    std::vector<std::string> argv = {c.program};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProcessResult run = dsdtest::RunProgram(dir.path(), argv);
+    const std::string name = fs::path(c.program).filename().string();
+    EXPECT_EQ(run.exit_status, 1) << name << " " << c.args.back();
+    EXPECT_EQ(run.err, name + ": error: " + c.line + "\n") << c.args.back();
+    EXPECT_EQ(run.out, "") << name;
+  }
+}
 }  // namespace
 }  // namespace dsdeval

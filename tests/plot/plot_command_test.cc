@@ -71,6 +71,8 @@ struct Failure {
   const char* name;
   std::function<void(const TempDir&)> spoil;
   const char* where;  // "FILE:LINE" or "FILE" that the message must name
+  // For a file that cannot be opened: the message is "cannot open 'FILE': ...".
+  bool missing = false;
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -86,7 +88,9 @@ TEST_P(PlotCommandFailureTest, ReportsTheFileAndLeavesNoPage) {
   const Outcome run = RunWith({t});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.out.empty()) << run.out;
-  const std::string prefix = "dsdplot: error: " + dir.File(GetParam().where) + ":";
+  const std::string prefix =
+      GetParam().missing ? "dsdplot: error: cannot open '" + dir.File(GetParam().where) + "': "
+                         : "dsdplot: error: " + dir.File(GetParam().where) + ":";
   EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   EXPECT_EQ(CountEnding(dir, ".svg"), 0);
@@ -98,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Failure{"missing_spectrum_file",
                 [](const TempDir& d) { std::filesystem::remove(d.File("fixture_c.01d")); },
-                "fixture_c.01d"},
+                "fixture_c.01d", true},
         Failure{"truncated_record",
                 [](const TempDir& d) {
                   dsdplot_test::ReplaceLine(d.File("fixture_c.01t"), 4, " 20240617 06:01  6.0167");
@@ -111,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "fixture_c.01s:1"},
         Failure{"missing_interval_file",
                 [](const TempDir& d) { std::filesystem::remove(d.File("fixture_c.01t")); },
-                "fixture_c.01t"}),
+                "fixture_c.01t", true}),
     [](const testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
 
 // The page is written whole or not at all, never through what stands at its
@@ -171,7 +175,7 @@ TEST(PlotCommandTest, ReadsOnlyRegularFilesAndShowsTheirBytesSafely) {
   for (const std::string& input : {fifo, zero}) {
     const Outcome run = RunWith({input});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "dsdplot: error: " + input + ": is not a regular file\n");
+    EXPECT_EQ(run.err, "dsdplot: error: cannot read '" + input + "': not a regular file\n");
   }
   const std::string t = CopyPass(dir, "fixture_c.01");
   dsdplot_test::ReplaceColumns(t, 3, 36, std::string("\x1b[31\0", 6));
@@ -199,7 +203,8 @@ TEST(PlotCommandTest, ProgramExitsWithTheStatusOfTheRun) {
   run = dsdtest::RunProcess(command);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("fixture_c.01d: cannot open"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot open '" + dir.File("fixture_c.01d") + "'"), std::string::npos)
+      << run.err;
   EXPECT_EQ(CountEnding(dir, ".svg"), 0);
 }
 

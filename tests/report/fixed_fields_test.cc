@@ -243,7 +243,7 @@ TEST(FixedFieldsDeathTest, AnUnknownLayoutEndsTheProgramNamingIt) {
         std::string field;
         AppendFixed(field, 1.0f, 3, 1);
       },
-      "dsdnc: internal error: no fixed-point layout 3\\.1");
+      "dsdnc: error: internal error: no fixed-point layout 3\\.1");
 }
 
 }  // namespace

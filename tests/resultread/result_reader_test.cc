@@ -132,8 +132,18 @@ TEST(ResultReaderTest, AcceptsTheStampAtTheEndOfTheDay) {
 struct BadInput {
   const char* name;
   std::function<void(const TempDir&)> spoil;
-  const char* message;  // expected start of the error text, after the folder
+  // The expected start of the error text: after the folder, or, for a file
+  // that cannot be opened or read, "cannot VERB 'NAME'..." with NAME in it.
+  const char* message;
 };
+
+// The start of the message expected in `dir`.
+std::string ExpectedIn(const TempDir& dir, std::string message) {
+  if (message.rfind("cannot ", 0) != 0) return dir.File(message);
+  const std::size_t name = message.find('\'') + 1;
+  const std::size_t end = message.find('\'', name);
+  return message.replace(name, end - name, dir.File(message.substr(name, end - name)));
+}
 
 void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
@@ -147,7 +157,7 @@ TEST_P(ResultReaderBadInputTest, NamesFileAndLine) {
   GetParam().spoil(dir);
   const Result<PassResults> read = ReadPass(t);
   ASSERT_FALSE(read.ok()) << "no error";
-  const std::string expected = dir.File(GetParam().message);
+  const std::string expected = ExpectedIn(dir, GetParam().message);
   EXPECT_EQ(read.status().message().rfind(expected, 0), 0u)
       << read.status().message() << "\nexpected: " << expected;
 }
@@ -165,16 +175,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadInput{"missing_spectrum_file",
                  [](const TempDir& d) { std::filesystem::remove(d.File(kD)); },
-                 "fixture_c.01d: cannot open: No such file or directory"},
+                 "cannot open 'fixture_c.01d': No such file or directory"},
         BadInput{"missing_summary_file",
                  [](const TempDir& d) { std::filesystem::remove(d.File(kS)); },
-                 "fixture_c.01s: cannot open"},
+                 "cannot open 'fixture_c.01s': "},
         BadInput{"spectrum_name_is_a_directory",
                  [](const TempDir& d) {
                    std::filesystem::remove(d.File(kD));
                    std::filesystem::create_directory(d.File(kD));
                  },
-                 "fixture_c.01d: is a directory"},
+                 "cannot read 'fixture_c.01d': Is a directory"},
         BadInput{"truncated_interval_record",
                  [](const TempDir& d) {
                    ReplaceLine(d.File(kT), 6, " 20240617 12:30 12.5000    20    21   0.");
