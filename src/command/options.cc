@@ -54,7 +54,64 @@ class OptionReader {
   const std::vector<std::string_view>& args_;
 };
 
+std::string EntryOf(const Option& option) {
+  std::string entry;
+  if (option.short_name != '\0') {
+    entry += '-';
+    entry += option.short_name;
+    entry += ", ";
+  }
+  entry += option.name;
+  if (!option.value.empty()) {
+    entry += ' ';
+    entry += option.value;
+  }
+  return entry;
+}
+
+// One entry and its help, the help from `column` on.
+void AppendEntry(std::string& text, const std::string& entry, std::string_view help,
+                 std::size_t column) {
+  text += "  ";
+  text += entry;
+  std::size_t at = 2 + entry.size();
+  if (entry.size() > kWidestOptionEntry) {
+    text += '\n';
+    at = 0;
+  }
+  std::size_t start = 0;
+  while (true) {
+    text.append(column - at, ' ');
+    const std::size_t end = help.find('\n', start);
+    text += help.substr(start, end - start);
+    text += '\n';
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+    at = 0;
+  }
+}
+
 }  // namespace
+
+std::string OptionsHelp(std::span<const Option> options) {
+  constexpr Option kEndOfOptions = {.name = "--",
+                                    .help = "end the options: every later argument is a FILE"};
+  std::vector<std::string> entries;
+  std::size_t widest = kEndOfOptions.name.size();
+  for (const Option& option : options) {
+    entries.push_back(EntryOf(option));
+    if (entries.back().size() <= kWidestOptionEntry) {
+      widest = std::max(widest, entries.back().size());
+    }
+  }
+  const std::size_t column = 2 + widest + 2;
+  std::string text = "Options:\n";
+  for (std::size_t i = 0; i != entries.size(); ++i) {
+    AppendEntry(text, entries[i], options[i].help, column);
+  }
+  AppendEntry(text, std::string(kEndOfOptions.name), kEndOfOptions.help, column);
+  return text;
+}
 
 bool Arguments::Has(std::string_view name) const {
   return std::ranges::any_of(given_, [name](const Given& g) { return g.option->name == name; });

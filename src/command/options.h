@@ -10,7 +10,8 @@
 // unless it is repeatable. A failure is a usage error whose message names
 // the argument, its bytes made printable: "unknown option '--bogus'",
 // "a folder name must follow '--output-dir'", "option given twice:
-// '--output-dir'". Adding an option to a program is one entry of its table.
+// '--output-dir'". Adding an option to a program is one entry of its table,
+// which also gives its lines in --help.
 #ifndef DSDEVAL_COMMAND_OPTIONS_H_
 #define DSDEVAL_COMMAND_OPTIONS_H_
 
@@ -33,6 +34,9 @@ struct Option {
   std::string_view missing = "a value must follow";
   char short_name = '\0';  // 'o' for "-o"; '\0' for none
   bool repeatable = false;
+  // What the option does, for --help; each '\n' starts a line of its own,
+  // indented under the first.
+  std::string_view help = {};
 };
 
 // What the command line said: the options given with their values, in the
@@ -60,6 +64,15 @@ class Arguments {
   std::vector<Given> given_;
   std::vector<std::string> files_;
 };
+
+// The "Options:" part of --help, from the table: one entry per option,
+// "  -o, --output FILE  HELP" (the short name, when there is one, before the
+// long one, and the value's name after it), the help of every entry starting
+// in one column two blanks after the widest of them; an entry wider than
+// kWidestOptionEntry stands on a line of its own, its help on the next. The
+// entry "--" (the end of the options, which every table has) closes the list.
+inline constexpr std::size_t kWidestOptionEntry = 22;
+std::string OptionsHelp(std::span<const Option> options);
 
 // Reads `args` (the arguments after the program's name) by the table
 // `options`, which must outlive the result.

@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::string_view kOutputDir = "--output-dir";
 
-constexpr std::string_view kHelp =
+// The help before and after the options.
+constexpr std::string_view kHelpStart =
     "Usage: dsdeval [--output-dir DIR] [--] [FILE...]\n"
     "       dsdeval --help\n"
     "       dsdeval --version\n"
@@ -24,21 +25,21 @@ constexpr std::string_view kHelp =
     "and gets \".dsd\", and the result files take the place of that \".dsd\".\n"
     "With several files, the console lines of each follow a line\n"
     "\"==> NAME <==\", NAME the file as opened.\n"
-    "\n"
-    "Options:\n"
-    "  --output-dir DIR  write the result files into the existing folder DIR\n"
-    "                    instead of beside each raw minute file\n"
-    "  --help            show this help and exit\n"
-    "  --version         show the name and version and exit\n"
-    "  --                end the options: every later argument is a FILE\n"
+    "\n";
+
+constexpr std::string_view kHelpEnd =
     "\n"
     "Exit status: 0 when every day was evaluated, 1 when one could not be,\n"
     "2 for an unknown or misused option.\n";
 
 constexpr Option kOptions[] = {
-    {.name = kOutputDir, .value = "DIR", .missing = "a folder name must follow"},
-    {.name = "--help"},
-    {.name = "--version"},
+    {.name = kOutputDir,
+     .value = "DIR",
+     .missing = "a folder name must follow",
+     .help = "write the result files into the existing folder DIR\n"
+             "instead of beside each raw minute file"},
+    {.name = "--help", .help = "show this help and exit"},
+    {.name = "--version", .help = "show the name and version and exit"},
 };
 
 }  // namespace
@@ -58,7 +59,9 @@ Status ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& 
   return Status::Ok();
 }
 
-std::string_view HelpText() { return kHelp; }
+std::string HelpText() {
+  return std::string(kHelpStart) + OptionsHelp(kOptions) + std::string(kHelpEnd);
+}
 
 std::string VersionText() { return "dsdeval " + std::string(ProjectVersion()) + "\n"; }
 

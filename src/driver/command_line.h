@@ -36,7 +36,7 @@ struct CommandLine {
 Status ParseCommandLine(const std::vector<std::string_view>& args, CommandLine& command);
 
 // The text of --help and the line of --version, each with its line breaks.
-std::string_view HelpText();
+std::string HelpText();
 std::string VersionText();
 
 }  // namespace dsdeval

@@ -34,7 +34,8 @@ namespace {
 
 constexpr std::string_view kProgram = "dsdnc";
 
-constexpr std::string_view kUsage =
+// The help before and after the options.
+constexpr std::string_view kUsageStart =
     "usage: dsdnc [--output-dir DIR] [--date YYYY-MM-DD] [--station NAME]\n"
     "             [--latitude DEG] [--longitude DEG] [--altitude M]\n"
     "             [--attribute NAME=VALUE]... [--drop-temperature DEG_C]\n"
@@ -47,21 +48,9 @@ constexpr std::string_view kUsage =
     "CF netCDF-4 files X_c.01.nc and X_c.05.nc beside the input (X as in dsdeval's\n"
     "result names), or into DIR. With several files, the console lines of each\n"
     "follow a line \"==> NAME <==\", NAME the file as opened.\n"
-    "\n"
-    "  --output-dir DIR        write the files into the existing folder DIR\n"
-    "  --date YYYY-MM-DD       the day of the time axis, in place of the header's date\n"
-    "                          (for one FILE only)\n"
-    "  --station NAME          station name (variable station_name)\n"
-    "  --latitude DEG          station latitude, degrees north (variable lat)\n"
-    "  --longitude DEG         station longitude, degrees east (variable lon)\n"
-    "  --altitude M            station altitude, m (variable alt)\n"
-    "  --attribute NAME=VALUE  a global text attribute (may be repeated)\n"
-    "  --drop-temperature DEG_C\n"
-    "                          temperature of the drops for the radar bands' scattering,\n"
-    "                          degrees C from -20 to 50 (default 10)\n"
-    "  --help                  show this text and exit\n"
-    "  --version               show the name and version and exit\n"
-    "  --                      end the options: every later argument is a FILE\n"
+    "\n";
+
+constexpr std::string_view kUsageEnd =
     "\n"
     "Exit status: 0 when every day was written, 1 when one could not be,\n"
     "2 for an unknown or misused option.\n";
@@ -156,33 +145,58 @@ struct NcOption {
 };
 
 constexpr NcOption kNcOptions[] = {
-    {{.name = "--output-dir", .value = "DIR", .missing = "a folder name must follow"},
+    {{.name = "--output-dir",
+      .value = "DIR",
+      .missing = "a folder name must follow",
+      .help = "write the files into the existing folder DIR"},
      TakeOutputDir,
      false},
-    {{.name = "--date", .value = "YYYY-MM-DD", .missing = "a date must follow"}, TakeDate, true},
-    {{.name = "--station", .value = "NAME", .missing = "a station name must follow"},
+    {{.name = "--date",
+      .value = "YYYY-MM-DD",
+      .missing = "a date must follow",
+      .help = "the day of the time axis, in place of the header's date\n(for one FILE only)"},
+     TakeDate,
+     true},
+    {{.name = "--station",
+      .value = "NAME",
+      .missing = "a station name must follow",
+      .help = "station name (variable station_name)"},
      TakeStation,
      true},
-    {{.name = "--latitude", .value = "DEG", .missing = "a latitude must follow"},
+    {{.name = "--latitude",
+      .value = "DEG",
+      .missing = "a latitude must follow",
+      .help = "station latitude, degrees north (variable lat)"},
      TakeLatitude,
      true},
-    {{.name = "--longitude", .value = "DEG", .missing = "a longitude must follow"},
+    {{.name = "--longitude",
+      .value = "DEG",
+      .missing = "a longitude must follow",
+      .help = "station longitude, degrees east (variable lon)"},
      TakeLongitude,
      true},
-    {{.name = "--altitude", .value = "M", .missing = "an altitude must follow"},
+    {{.name = "--altitude",
+      .value = "M",
+      .missing = "an altitude must follow",
+      .help = "station altitude, m (variable alt)"},
      TakeAltitude,
      true},
     {{.name = "--attribute",
       .value = "NAME=VALUE",
       .missing = "NAME=VALUE must follow",
-      .repeatable = true},
+      .repeatable = true,
+      .help = "a global text attribute (may be repeated)"},
      TakeAttribute,
      true},
-    {{.name = "--drop-temperature", .value = "DEG_C", .missing = "a temperature must follow"},
+    {{.name = "--drop-temperature",
+      .value = "DEG_C",
+      .missing = "a temperature must follow",
+      .help = "temperature of the drops for the radar bands' scattering,\ndegrees C from -20 to 50 "
+              "(default 10)"},
      TakeDropTemperature,
      true},
-    {{.name = "--help"}, TakeNothing, false},
-    {{.name = "--version"}, TakeNothing, false},
+    {{.name = "--help", .help = "show this help and exit"}, TakeNothing, false},
+    {{.name = "--version", .help = "show the name and version and exit"}, TakeNothing, false},
 };
 
 constexpr auto kOptions = [] {
@@ -389,7 +403,9 @@ int RunDsdnc(const std::vector<std::string_view>& args, std::FILE* out, std::FIL
   Result<NcOptions> parsed = ParseNcOptions(args);
   if (!parsed.ok()) return output.FailUsage(parsed.status());
   const NcOptions& options = parsed.value();
-  if (options.help) return output.Show(kUsage);
+  if (options.help) {
+    return output.Show(std::string(kUsageStart) + OptionsHelp(kOptions) + std::string(kUsageEnd));
+  }
   if (options.version) return output.Show("dsdnc " + std::string(ProjectVersion()) + "\n");
   if (options.output_dir) {
     if (Status status = CheckOutputFolder(*options.output_dir); !status.ok()) {

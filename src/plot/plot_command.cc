@@ -25,13 +25,21 @@ constexpr std::string_view kOutput = "--output";
 constexpr std::string_view kCampaign = "--campaign";
 
 constexpr Option kOptions[] = {
-    {.name = kOutput, .value = "FILE", .missing = "a page name must follow", .short_name = 'o'},
-    {.name = kCampaign, .value = "OUT.svg", .missing = "a page name must follow"},
-    {.name = "--help", .short_name = 'h'},
-    {.name = "--version"},
+    {.name = kOutput,
+     .value = "FILE",
+     .missing = "a page name must follow",
+     .short_name = 'o',
+     .help = "write the page of the day to FILE instead"},
+    {.name = kCampaign,
+     .value = "OUT.svg",
+     .missing = "a page name must follow",
+     .help = "draw the day files given as one campaign page OUT.svg"},
+    {.name = "--help", .short_name = 'h', .help = "show this help and exit"},
+    {.name = "--version", .help = "show the name and version and exit"},
 };
 
-constexpr std::string_view kUsage =
+// The help before and after the options.
+constexpr std::string_view kUsageStart =
     "usage: dsdplot [--output FILE] NAME_c.01t        (or NAME_c.05t)\n"
     "       dsdplot [--output FILE] NAME_c.01.nc      (or NAME_c.05.nc)\n"
     "       dsdplot --campaign OUT.svg DAY_c.01.nc ...\n"
@@ -48,13 +56,9 @@ constexpr std::string_view kUsage =
     "\n"
     "--campaign draws many days of one station (all 1-minute or all 5-minute\n"
     "files) as one page OUT.svg and prints a tab-separated table of the days.\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output FILE     write the page of the day to FILE instead\n"
-    "  --campaign OUT.svg    draw the day files given as one campaign page OUT.svg\n"
-    "  -h, --help            show this help and exit\n"
-    "  --version             show the name and version and exit\n"
-    "  --                    end the options: every later argument is a FILE\n"
+    "\n";
+
+constexpr std::string_view kUsageEnd =
     "\n"
     "Exit status: 0 when the page was written, 1 when it could not be (or its\n"
     "name or table could not be shown), 2 for an unknown or misused option.\n";
@@ -94,7 +98,10 @@ int RunDsdplot(const std::vector<std::string_view>& args, std::FILE* out, std::F
   const dsdeval::Result<dsdeval::Arguments> parsed = dsdeval::ParseArguments(kOptions, args);
   if (!parsed.ok()) return output.FailUsage(parsed.status());
   const dsdeval::Arguments& a = parsed.value();
-  if (a.Has("--help")) return output.Show(kUsage);
+  if (a.Has("--help")) {
+    return output.Show(std::string(kUsageStart) + dsdeval::OptionsHelp(kOptions) +
+                       std::string(kUsageEnd));
+  }
   if (a.Has("--version")) {
     return output.Show("dsdplot " + std::string(dsdeval::ProjectVersion()) + "\n");
   }

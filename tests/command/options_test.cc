@@ -101,5 +101,25 @@ TEST(ArgumentsTest, ValueAndValuesOfTheOptionsGiven) {
   EXPECT_EQ(a.Values("--attribute"), (std::vector<std::string>{"a=1", "b=2"}));
 }
 
+
+// Guards against the help of a table losing an option, its short name or
+// its value's name, starting the help of the entries in different columns,
+// running a wide entry into its help, or leaving a continuation line
+// unindented; and against the end of the options missing from the list.
+TEST(OptionsHelpTest, OneEntryPerOptionInOneColumn) {
+  constexpr Option kTable[] = {
+      {.name = "--out", .value = "FILE", .short_name = 'o', .help = "write FILE\nnot the default"},
+      {.name = "--a-rather-long-name", .value = "VALUE", .help = "too wide for the column"},
+      {.name = "--quiet", .help = "say less"},
+  };
+  EXPECT_EQ(OptionsHelp(kTable),
+            "Options:\n"
+            "  -o, --out FILE  write FILE\n"
+            "                  not the default\n"
+            "  --a-rather-long-name VALUE\n"
+            "                  too wide for the column\n"
+            "  --quiet         say less\n"
+            "  --              end the options: every later argument is a FILE\n");
+}
 }  // namespace
 }  // namespace dsdeval
