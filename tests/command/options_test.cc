@@ -9,7 +9,7 @@
 namespace dsdeval {
 namespace {
 
-constexpr Option kTable[] = {
+constexpr Option kHelpTable[] = {
     {.name = "--output-dir", .value = "DIR", .missing = "a folder name must follow"},
     {.name = "--output", .value = "FILE", .short_name = 'o'},
     {.name = "--attribute", .value = "NAME=VALUE", .repeatable = true},
@@ -101,18 +101,17 @@ TEST(ArgumentsTest, ValueAndValuesOfTheOptionsGiven) {
   EXPECT_EQ(a.Values("--attribute"), (std::vector<std::string>{"a=1", "b=2"}));
 }
 
-
 // Guards against the help of a table losing an option, its short name or
 // its value's name, starting the help of the entries in different columns,
 // running a wide entry into its help, or leaving a continuation line
 // unindented; and against the end of the options missing from the list.
 TEST(OptionsHelpTest, OneEntryPerOptionInOneColumn) {
-  constexpr Option kTable[] = {
+  constexpr Option kHelpTable[] = {
       {.name = "--out", .value = "FILE", .short_name = 'o', .help = "write FILE\nnot the default"},
       {.name = "--a-rather-long-name", .value = "VALUE", .help = "too wide for the column"},
       {.name = "--quiet", .help = "say less"},
   };
-  EXPECT_EQ(OptionsHelp(kTable),
+  EXPECT_EQ(OptionsHelp(kHelpTable),
             "Options:\n"
             "  -o, --out FILE  write FILE\n"
             "                  not the default\n"
