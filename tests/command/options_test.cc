@@ -9,7 +9,7 @@
 namespace dsdeval {
 namespace {
 
-constexpr Option kHelpTable[] = {
+constexpr Option kTable[] = {
     {.name = "--output-dir", .value = "DIR", .missing = "a folder name must follow"},
     {.name = "--output", .value = "FILE", .short_name = 'o'},
     {.name = "--attribute", .value = "NAME=VALUE", .repeatable = true},
