@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ using dsdtest::SourceDir;
 using dsdtest::TempDir;
 
 // The options a text names: words like "-x", "--name" (a value after '='
-// or a blank is not part of it) and "--" itself.
+// or a blank, or joined to a short option, is not part of it) and "--" itself.
 std::set<std::string> OptionsIn(std::string_view text) {
   std::set<std::string> options;
   const std::string_view separators = " \t\n[]|,()'\"`=";
@@ -39,7 +40,8 @@ std::set<std::string> OptionsIn(std::string_view text) {
     const std::size_t name = word.find_first_not_of('-');
     if (name == 0 || name > 2 || name == std::string_view::npos) continue;
     if (!std::isalpha(static_cast<unsigned char>(word[name]))) continue;
-    options.emplace(word);
+    // A short option's value may be joined to it: "-oFILE" is "-o".
+    options.emplace(name == 1 ? word.substr(0, 2) : word);
   }
   return options;
 }
@@ -85,26 +87,48 @@ std::set<std::string> ManOptions(const std::string& page) {
 // Guards against the option finder of these tests missing options or taking
 // other words for them.
 TEST(OptionsInTest, FindsOptionsOnly) {
-  EXPECT_EQ(OptionsIn("Usage: x [--out DIR] [--] [FILE...]\n  -h, --help=yes  the Z-R fit, '-'"),
-            (std::set<std::string>{"--out", "--", "-h", "--help"}));
+  EXPECT_EQ(
+      OptionsIn("Usage: x [--out DIR] [--] [FILE...]\n  -h, --help=yes  the Z-R fit, '-', -oFILE"),
+      (std::set<std::string>{"--out", "--", "-h", "--help", "-o"}));
 }
 
-// Guards against the manual page and --help listing different options.
-TEST(ManPageTest, DsdevalListsExactlyTheOptionsOfItsHelp) {
-  const std::set<std::string> help = OptionsIn(Help(dsdtest::DsdevalPath()));
-  EXPECT_EQ(help, (std::set<std::string>{"--output-dir", "--help", "--version", "--"}));
-  EXPECT_EQ(ManOptions("dsdeval.1"), help);
+// Guards against dsdeval's --help losing or gaining an option unseen: the
+// set below is the command line the program promises.
+TEST(HelpTest, DsdevalListsItsOptions) {
+  EXPECT_EQ(OptionsIn(Help(dsdtest::DsdevalPath())),
+            (std::set<std::string>{"--output-dir", "--help", "--version", "--"}));
 }
 
-#ifdef DSDPLOT_EXE
-// Guards against dsdplot's manual page and --help listing different options.
-TEST(ManPageTest, DsdplotListsExactlyTheOptionsOfItsHelp) {
-  // The option that shows the help is one, whether the help names it or not.
-  std::set<std::string> help = OptionsIn(Help(DSDPLOT_EXE));
-  help.insert("--help");
-  EXPECT_EQ(ManOptions("dsdplot.1"), help);
+struct ProgramDocs {
+  std::string name;
+  std::string path;  // empty: not built
+};
+
+void PrintTo(const ProgramDocs& p, std::ostream* os) { *os << p.name; }
+
+class ProgramDocsTest : public testing::TestWithParam<ProgramDocs> {
+ protected:
+  void SetUp() override {
+    if (GetParam().path.empty()) GTEST_SKIP() << GetParam().name << " is not built";
+  }
+};
+
+// Guards against a program's manual page, or the option table of its page
+// of docs/, listing other options than its --help (an option added to the
+// table but not documented, or documented and since removed).
+TEST_P(ProgramDocsTest, ManPageAndDocsPageListExactlyTheOptionsOfHelp) {
+  const std::set<std::string> help = OptionsIn(Help(GetParam().path));
+  EXPECT_TRUE(help.contains("--help") && help.contains("--")) << GetParam().name;
+  EXPECT_EQ(ManOptions(GetParam().name + ".1"), help) << GetParam().name;
+  const std::string page = ReadFile(SourceDir() / "docs" / (GetParam().name + ".md"));
+  EXPECT_EQ(OptionsIn(Section(page, "### Options", "#")), help) << GetParam().name;
 }
-#endif
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramDocsTest,
+                         testing::Values(ProgramDocs{"dsdeval", dsdtest::DsdevalPath()},
+                                         ProgramDocs{"dsdplot", dsdtest::DsdplotPath()},
+                                         ProgramDocs{"dsdnc", dsdtest::DsdncPath()}),
+                         [](const testing::TestParamInfo<ProgramDocs>& p) { return p.param.name; });
 
 // The synopsis of the rendered manual page and docs/dsdeval.md's show the
 // usage lines of --help.
@@ -131,14 +155,6 @@ TEST(ManPageTest, SynopsisAndReadmeShowTheUsageOfHelp) {
     line = line.substr(line.find("dsdeval"));
     EXPECT_NE(rendered.out.find("       " + line + "\n"), std::string::npos) << line;
   }
-}
-
-// Guards against docs/dsdeval.md's option table and --help listing different
-// options.
-TEST(ReadmeTest, OptionTableListsExactlyTheOptionsOfHelp) {
-  const std::string readme = ReadFile(SourceDir() / "docs" / "dsdeval.md");
-  EXPECT_EQ(OptionsIn(Section(readme, "### Options", "#")),
-            OptionsIn(Help(dsdtest::DsdevalPath())));
 }
 
 // Guards against docs/dsdeval.md showing another version than --version.
@@ -197,10 +213,8 @@ TEST(InstallTest, ManPagesGoToShareManMan1) {
       {DSDEVAL_CMAKE_COMMAND, "--install", DSDEVAL_BINARY_DIR, "--prefix", prefix.path().string()},
       "");
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  std::vector<std::string> pages = {"dsdeval.1"};
-#ifdef DSDPLOT_EXE
-  pages.push_back("dsdplot.1");
-#endif
+  std::vector<std::string> pages = {"dsdeval.1", "dsdplot.1"};
+  if (!dsdtest::DsdncPath().empty()) pages.push_back("dsdnc.1");
   for (const std::string& page : pages) {
     const fs::path installed = prefix.path() / "share" / "man" / "man1" / page;
     ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
