@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/instrument.h"
+
 namespace dsdeval::dayfile {
 
 enum class ValueType : std::uint8_t { kByte, kInt, kFloat, kString };
@@ -36,9 +38,9 @@ enum class Dimension : std::uint8_t { kTime, kBounds, kDiameter, kFrequency };
 inline constexpr int kDimensions = 4;
 
 // The number of drop size classes along kDiameter.
-inline constexpr int kDiameterClasses = 20;
+inline constexpr int kDiameterClasses = kSizeClasses;
 // The number of radar bands along kFrequency.
-inline constexpr int kRadarBands = 6;
+inline constexpr int kRadarBands = kRadarBandCount;
 
 // Everything a variable can hold; the writer takes its values by this.
 enum class Quantity : std::uint8_t {

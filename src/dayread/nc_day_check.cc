@@ -3,14 +3,13 @@
 #include <cmath>
 
 #include "base/file_error.h"
+#include "base/instrument.h"
 
 namespace dsdplot {
 
 using dsdeval::Status;
 
 namespace {
-
-constexpr std::int32_t kDayMinutes = 1440;
 
 Status CheckClasses(const NcDay& day) {
   for (std::size_t c = 0; c < day.diameter_center.size(); ++c) {
@@ -66,7 +65,7 @@ Status CheckNcDay(const NcDay& day, NcContent content) {
     return NcReadError(day.file, "the averaging length is " + std::to_string(day.minutes) +
                                      " minutes, not 1 or 5");
   }
-  if (day.intervals != kDayMinutes / day.minutes) {
+  if (day.intervals != dsdeval::kMinutesPerDay / day.minutes) {
     return NcReadError(day.file, "the day has " + std::to_string(day.intervals) + " intervals");
   }
   if (day.station.size() > kMostStationBytes) {

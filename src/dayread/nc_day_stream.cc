@@ -14,6 +14,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "base/instrument.h"
 #include "dayread/nc_day_check.h"
 #include "dayread/reading_process.h"
 
@@ -35,7 +36,7 @@ enum class Tag : char { kMessage = 0, kDay = 1, kOutOfMemory = 2, kUnexpected = 
 // The longest text or series a worker may hand over: a file name, a
 // message or the station; N(D) of 1440 intervals.
 constexpr std::size_t kMostTextBytes = std::size_t{1} << 20;
-constexpr std::size_t kMostValues = std::size_t{1440} * kNcClassCount;
+constexpr std::size_t kMostValues = std::size_t{dsdeval::kMinutesPerDay} * kNcClassCount;
 
 // The bytes of a day as a worker passes it to the parent, collected first
 // so that nothing of a day is written unless all of it is.

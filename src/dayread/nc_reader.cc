@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/file_error.h"
+#include "base/instrument.h"
 #include "dayfile/netcdf_type.h"
 #include "dayread/nc_day_check.h"
 
@@ -25,7 +26,6 @@ using dsdeval::dayfile::Schema;
 
 namespace {
 
-constexpr std::int32_t kDayMinutes = 1440;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The longest text taken from a file: the station's name and the time axis'
@@ -537,12 +537,13 @@ Status ReadTimeAxis(NcFile& nc, NcDay* day) {
   if (k != 1 && k != 5) {
     return nc.Fail("averaging_length is " + std::to_string(k) + ", expected 1 or 5");
   }
-  if (length != static_cast<std::size_t>(kDayMinutes / k)) {
+  if (length != static_cast<std::size_t>(dsdeval::kMinutesPerDay / k)) {
     return nc.Fail("time has " + std::to_string(length) + " intervals, expected " +
-                   std::to_string(kDayMinutes / k) + " of " + std::to_string(k) + " minutes");
+                   std::to_string(dsdeval::kMinutesPerDay / k) + " of " + std::to_string(k) +
+                   " minutes");
   }
   day->minutes = k;
-  day->intervals = kDayMinutes / k;
+  day->intervals = dsdeval::kMinutesPerDay / k;
   nc.SetIntervals(length);
   std::vector<std::int32_t> time;
   if (Status s = nc.Ints(Quantity::kTime, &time); !s.ok()) return s;

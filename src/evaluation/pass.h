@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/instrument.h"
 #include "base/status.h"
 #include "evaluation/interval_evaluation.h"
 #include "grid/day_grid.h"
@@ -43,7 +44,7 @@ class PassSink {
 };
 
 // The lengths of the passes every program runs, in minutes, in this order.
-inline constexpr std::array<std::int32_t, 2> kPassLengths = {1, 5};
+inline constexpr std::array<std::int32_t, 2> kPassLengths = kAveragingLengths;
 
 // Runs the pass of k minutes (1 or 5) over the day grid.
 Status EvaluatePass(const DayGrid& grid, const ClassTables& tables, std::int32_t k,

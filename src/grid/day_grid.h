@@ -9,11 +9,10 @@
 #include <array>
 #include <cstdint>
 
+#include "base/instrument.h"
 #include "tables/class_tables.h"
 
 namespace dsdeval {
-
-inline constexpr std::int32_t kMinutesPerDay = 1440;
 
 struct MinuteSlot {
   std::int32_t ntropf = 0;   // raw drop total of the minute

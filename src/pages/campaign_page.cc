@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/instrument.h"
 #include "campaign/campaign_table.h"
 #include "draw/density.h"
 #include "draw/formatters.h"
@@ -645,8 +646,9 @@ void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
   const StatusMinutes& minutes = campaign.minutes_by_status();
   // Shares of all minutes of the period: a day without a file is a day of
   // minutes without a line.
-  const double period = 1440.0 * static_cast<double>(span);
-  const double file_minutes = 1440.0 * static_cast<double>(without_file);
+  const double period = static_cast<double>(dsdeval::kMinutesPerDay) * static_cast<double>(span);
+  const double file_minutes =
+      static_cast<double>(dsdeval::kMinutesPerDay) * static_cast<double>(without_file);
   auto percent = [&](double count) { return Fixed(100.0 * count / period, 1) + " %"; };
   auto of = [&](MinuteStatus s) {
     return static_cast<double>(minutes[static_cast<std::size_t>(s)]);

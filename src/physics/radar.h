@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/instrument.h"
 #include "physics/size_class.h"
 
 namespace dsdeval::physics {
@@ -29,7 +30,7 @@ struct RadarBand {
   double k_squared;
 };
 
-inline constexpr std::array<RadarBand, 6> kRadarBands = {{
+inline constexpr std::array<RadarBand, kRadarBandCount> kRadarBands = {{
     {"S", 2.8, 0.93},
     {"C", 5.6, 0.93},
     {"X", 9.4, 0.93},

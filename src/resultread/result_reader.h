@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "base/instrument.h"
 #include "base/result.h"
 
 namespace dsdplot {
 
-inline constexpr std::int32_t kClassCount = 20;
-inline constexpr std::int32_t kMinutesPerDay = 1440;
+inline constexpr std::int32_t kClassCount = dsdeval::kSizeClasses;
+using dsdeval::kMinutesPerDay;
 
 // The date written in every record; a field that overflowed is empty.
 struct RecordDate {

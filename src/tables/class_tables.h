@@ -10,9 +10,11 @@
 
 #include <array>
 
+#include "base/instrument.h"
+
 namespace dsdeval {
 
-inline constexpr int kClasses = 20;
+inline constexpr int kClasses = kSizeClasses;
 
 // A per-class table indexed 1..kClasses.
 using ClassArray = std::array<float, kClasses + 1>;
