@@ -89,4 +89,12 @@ DeadTimeKernel FastestDeadTimeKernel() {
   return &CorrectDeadTimePortably;
 }
 
+bool Avx2PathsBuilt() {
+#if defined(DSDEVAL_AVX2)
+  return true;
+#else
+  return false;
+#endif
+}
+
 }  // namespace dsdeval

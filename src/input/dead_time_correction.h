@@ -59,6 +59,10 @@ std::int32_t CorrectDeadTimePortably(const DeadTimeColumns& columns, const Class
 // The fastest kernel that this build can run on this processor.
 DeadTimeKernel FastestDeadTimeKernel();
 
+// Whether this build holds the AVX2 fast paths of the input phase (x86-64
+// without DSDEVAL_PORTABLE); they run only where the processor has AVX2.
+bool Avx2PathsBuilt();
+
 }  // namespace dsdeval
 
 #endif  // DSDEVAL_INPUT_DEAD_TIME_CORRECTION_H_

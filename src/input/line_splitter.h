@@ -58,6 +58,9 @@ class LineSplitter {
   LineSplitter(const LineSplitter&) = delete;
   LineSplitter& operator=(const LineSplitter&) = delete;
 
+  // Whether plain lines go through the AVX2 fast path.
+  bool splits_plain_lines_fast() const { return split_plain_ != nullptr; }
+
   // When every field of `text` is an integer, stores the first
   // min(count, 30) of them in values[1..]; otherwise `values` is left
   // untouched and bad_field tells which field failed, bad_text pointing

@@ -378,13 +378,26 @@ class MalformedDayTest : public testing::TestWithParam<Spoil> {
   TempDir dir_;
 };
 
+// The CPU seconds that the children of this process that ended and were
+// waited for (and theirs) used so far.
+double ChildrenCpuSeconds() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Guards against a crash, a hang or a page drawn from a file the day page
-// cannot trust.
+// cannot trust. The work is measured in CPU time (dsdplot's and its reading
+// process's), which a loaded machine does not stretch; a hang that uses no
+// CPU ends at the process's alarm.
 TEST_P(MalformedDayTest, DayPageRefusesIt) {
   const std::string file = Spoiled(Days::Get().writable(), "day_c.01.nc");
-  const auto start = std::chrono::steady_clock::now();
+  const double cpu_before = ChildrenCpuSeconds();
   ExpectRefused(Dsdplot({file}, dir_.path()), file);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_LT(ChildrenCpuSeconds() - cpu_before, 15.0);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "day_c.01.svg"));
 }
 
@@ -643,8 +656,10 @@ void ExpectNoReaderOutlivesSigterm(const std::vector<std::string>& args,
                                    const std::filesystem::path& dir, std::size_t readers_expected) {
   dsdtest::RunningProcess run = dsdtest::StartProcess(Program(dsdtest::DsdplotPath(), args, dir));
   ASSERT_GT(run.pid(), 0);
+  // Up to 10 s each for the readers to start and to end: a loaded machine
+  // may take its time, a fault never ends them.
   std::vector<pid_t> readers;
-  for (int tries = 0; tries < 200 && readers.size() < readers_expected; ++tries) {
+  for (int tries = 0; tries < 2000 && readers.size() < readers_expected; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     readers = ChildrenOf(run.pid());
   }
@@ -654,7 +669,7 @@ void ExpectNoReaderOutlivesSigterm(const std::vector<std::string>& args,
   EXPECT_EQ(stopped.signal, SIGTERM);
   for (const pid_t reader : readers) {
     bool gone = false;
-    for (int tries = 0; tries < 200 && !gone; ++tries) {
+    for (int tries = 0; tries < 2000 && !gone; ++tries) {
       gone = !Alive(reader);
       if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

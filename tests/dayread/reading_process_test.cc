@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <thread>
 #include <vector>
@@ -73,15 +74,24 @@ TEST(ReadingProcessTest, EndlessLoopEndsAtTheCpuLimit) {
             "the netCDF library ran for more than 2 s of CPU time on it");
 }
 
+// The CPU seconds this process has used.
+double ProcessCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Guards against the allowance adding up over the files of one process:
-// each file gets its own.
+// each file gets its own. Each file spins for 0.9 s of CPU time, not of
+// wall-clock time, so that on a loaded machine the three files still use
+// more than one allowance together.
 TEST(ReadingProcessTest, EachFileGetsItsOwnCpuAllowance) {
   const int status = InReadingProcess([] {
     for (int file = 0; file < 3; ++file) {
       AllowCpuForOneFile();
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+      const double until = ProcessCpuSeconds() + 0.9;
       volatile std::uint64_t spin = 0;
-      while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+      while (ProcessCpuSeconds() < until) spin = spin + 1;
     }
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadingProcessEnd(status);
@@ -112,13 +122,14 @@ TEST(ReadingProcessTest, EndsWithItsParent) {
   const pid_t middle = ::fork();
   if (middle == 0) {
     const pid_t parent = ::getpid();
-    const pid_t reader = ::fork();
-    if (reader == 0) {
+    if (::fork() == 0) {
       EnterReadingProcess(parent);
-      ::sleep(10);  // bounded, should the parent's end not reach it
+      // Set up: only now may the parent end.
+      const pid_t reader = ::getpid();
+      static_cast<void>(::write(ends[1], &reader, sizeof reader));
+      ::sleep(30);  // bounded, should the parent's end not reach it
       ::_exit(0);
     }
-    static_cast<void>(::write(ends[1], &reader, sizeof reader));
     ::pause();
     ::_exit(0);
   }
@@ -126,12 +137,12 @@ TEST(ReadingProcessTest, EndsWithItsParent) {
   pid_t reader = 0;
   ASSERT_EQ(::read(ends[0], &reader, sizeof reader), static_cast<ssize_t>(sizeof reader));
   ::close(ends[0]);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the reader has set up
   ASSERT_EQ(::kill(middle, SIGKILL), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(middle, &status, 0), middle);
+  // Up to 10 s for the end to reach it, however loaded the machine.
   bool gone = false;
-  for (int tries = 0; tries < 400 && !gone; ++tries) {
+  for (int tries = 0; tries < 2000 && !gone; ++tries) {
     gone = ::kill(reader, 0) != 0;
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
