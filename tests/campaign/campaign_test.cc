@@ -647,9 +647,11 @@ TEST_F(CampaignTest, NotesStandOnlyOnEmptyPanels) {
       {"frame-nd", "no interval with R \u2265 0.1 mm/h"},
       {"frame-nwdm", "no interval with R \u2265 1 mm/h"}};
   EXPECT_EQ(dsdplot_test::Count(svg, "class=\"note\""), static_cast<std::int32_t>(notes.size()));
-  for (const auto& [frame_id, text] : notes) {
+  for (const auto& [frame_id, note] : notes) {
     const dsdplot_test::Box frame = dsdplot_test::Frame(svg, frame_id);
     const std::vector<dsdplot_test::Label> labels = dsdplot_test::Labels(svg);
+    // Clang 14 does not capture structured bindings in a lambda.
+    const std::string& text = note;
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const dsdplot_test::Label& l) {
       return l.text == text && std::fabs(l.x - (frame.x + frame.width / 2.0)) < kTolerance &&
              std::fabs(l.y - (frame.y + frame.height / 2.0)) < kTolerance;
