@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/file_error.h"
 #include "base/printable.h"
 #include "physics/moments.h"
 
@@ -156,22 +157,23 @@ void NwDmHistogram::Add(double dm, double log_nw) {
 
 Status Campaign::CheckAgainstFirst(const NcDay& day) const {
   const std::string first = dsdeval::Printable(days_.front().file);
-  const std::string file = dsdeval::Printable(day.file);
+  const auto refuse = [&day](const std::string& reason) {
+    return dsdeval::FileError("add", day.file, reason);
+  };
   if (day.minutes != minutes_) {
-    return Status::Error(file + ": " + LengthText(day.minutes) + " intervals, but " + first +
-                         " has " + LengthText(minutes_) +
-                         " intervals; a campaign takes one averaging length");
+    return refuse(LengthText(day.minutes) + " intervals, but " + first + " has " +
+                  LengthText(minutes_) + " intervals; a campaign takes one averaging length");
   }
   if (day.station != station_) {
     auto shown = [](const std::string& s) {
       return s.empty() ? std::string("none") : dsdeval::Printable(s);
     };
-    return Status::Error(file + ": another station than " + first + " (" + shown(day.station) +
-                         " against " + shown(station_) + ")");
+    return refuse("another station than " + first + " (" + shown(day.station) + " against " +
+                  shown(station_) + ")");
   }
   if (day.diameter_center != center_ || day.diameter_lower != lower_ ||
       day.diameter_upper != upper_) {
-    return Status::Error(file + ": other diameter classes than " + first);
+    return refuse("other diameter classes than " + first);
   }
   return Status::Ok();
 }
@@ -196,9 +198,10 @@ Status Campaign::Finish() {
                    [](const CampaignDay& a, const CampaignDay& b) { return a.date < b.date; });
   for (std::size_t i = 1; i < days_.size(); ++i) {
     if (days_[i].date == days_[i - 1].date) {
-      return Status::Error(dsdeval::Printable(days_[i].file) + ": the day " +
-                           FormatDate(days_[i].date) + " is given twice (also as " +
-                           dsdeval::Printable(days_[i - 1].file) + ")");
+      return dsdeval::FileError("add", days_[i].file,
+                                "the day " + FormatDate(days_[i].date) +
+                                    " is given twice (also as " +
+                                    dsdeval::Printable(days_[i - 1].file) + ")");
     }
   }
   std::array<std::array<double, kNcClassCount>, kRateClassCount> nd_sum{};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/file_error.h"
 #include "base/printable.h"
 #include "base/version.h"
 #include "command/exit_status.h"
@@ -310,8 +311,7 @@ Status NcRun::Describe(const std::string& name, const DayRecord& record,
       record.has_date
           ? "the header's date (" + Quantities(description.date) + ") is not a calendar date"
           : "the file has no date line";
-  return Status::Error("'" + Printable(name) + "': " + problem +
-                       "; give the day with --date YYYY-MM-DD");
+  return FileError("date", name, problem + "; give the day with --date YYYY-MM-DD");
 }
 
 Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,

@@ -1,5 +1,6 @@
 #include "plot/campaign_command.h"
 
+#include "base/file_error.h"
 #include "base/printable.h"
 #include "base/status.h"
 #include "campaign/campaign.h"
@@ -61,7 +62,7 @@ int RunCampaign(const std::string& page_file, const std::vector<std::string>& fi
 }
 
 Status DrawNcDayPage(const std::string& nc_file, const std::string& page_file) {
-  if (!NcInputBuiltIn()) return Status::Error(dsdeval::Printable(nc_file) + ": " + kNotBuiltIn);
+  if (!NcInputBuiltIn()) return dsdeval::FileError("read", nc_file, kNotBuiltIn);
   NcDay day;
   if (Status s = ReadNcDay(nc_file, &day); !s.ok()) return s;
   return dsdeval::WriteFileAtomically(page_file,

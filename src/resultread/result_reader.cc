@@ -47,8 +47,9 @@ struct Place {
 // "FILE:LINE: TEXT", or "FILE: TEXT" for the whole file; the name with its
 // bytes made printable, and so every text taken from the file (Shown()).
 Status Fail(const Place& place, const std::string& text) {
-  return Status::Error(dsdeval::Printable(place.file) + ":" +
-                       (place.line > 0 ? std::to_string(place.line) + ":" : "") + " " + text);
+  return dsdeval::FileError(
+      "read", place.file,
+      (place.line > 0 ? "line " + std::to_string(place.line) + ": " : "") + text);
 }
 
 // Bytes read from a file, as a message shows them.
@@ -120,7 +121,7 @@ class LineReader {
       do {
         n = ::read(fd_, buffer_.data(), buffer_.size());
       } while (n < 0 && errno == EINTR);
-      if (n < 0) status_ = Fail({file_, 0}, std::string("cannot read: ") + std::strerror(errno));
+      if (n < 0) status_ = Fail({file_, 0}, std::strerror(errno));
       if (n <= 0) return -1;
       begin_ = 0;
       end_ = static_cast<std::size_t>(n);

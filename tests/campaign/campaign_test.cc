@@ -1165,7 +1165,7 @@ TEST_P(CampaignFailureTest, NamesTheFilesAndWritesNothing) {
   const std::string start =
       GetParam().cannot != nullptr
           ? "dsdplot: error: cannot " + std::string(GetParam().cannot) + " '" + named + "': "
-          : "dsdplot: error: " + named + ": ";
+          : "dsdplot: error: cannot add '" + named + "': ";
   EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   for (const std::string& date : GetParam().also_named) {

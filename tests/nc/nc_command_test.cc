@@ -185,19 +185,20 @@ INSTANTIATE_TEST_SUITE_P(
                 {"unknown"},
                 "unknown.dsd:3: warning: month \"jun\" is none of Jan Feb Mae Apr Mai Jun Jul Aug "
                 "Sep Okt Nov Dez, read as 0\n"
-                "dsdnc: error: 'unknown.dsd': the header's date (day 5, month 0 (no known month "
+                "dsdnc: error: cannot date 'unknown.dsd': the header's date (day 5, month 0 (no "
+                "known month "
                 "name), year 2024) is not a calendar date" +
                     kDateHint},
         Refusal{"no_such_day",
                 {"noday"},
-                "dsdnc: error: 'noday.dsd': the header's date (day 30, month 2, year 2024) is "
-                "not a calendar date" +
+                "dsdnc: error: cannot date 'noday.dsd': the header's date (day 30, month 2, year "
+                "2024) is not a calendar date" +
                     kDateHint},
         Refusal{"no_date_line",
                 {"short"},
                 "short.dsd: warning: no minute line found, the results are those of a day without "
                 "data\n"
-                "dsdnc: error: 'short.dsd': the file has no date line" +
+                "dsdnc: error: cannot date 'short.dsd': the file has no date line" +
                     kDateHint},
         Refusal{"date_not_a_day",
                 {"--date", "2024-02-30", "good"},

@@ -70,7 +70,7 @@ TEST(PlotCommandTest, WritesThePageBesideTheFilesAndPrintsItsName) {
 struct Failure {
   const char* name;
   std::function<void(const TempDir&)> spoil;
-  const char* where;  // "FILE:LINE" or "FILE" that the message must name
+  const char* where;  // "FILE:LINE", or for a missing file "FILE", that the message names
   // For a file that cannot be opened: the message is "cannot open 'FILE': ...".
   bool missing = false;
 };
@@ -88,9 +88,12 @@ TEST_P(PlotCommandFailureTest, ReportsTheFileAndLeavesNoPage) {
   const Outcome run = RunWith({t});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.out.empty()) << run.out;
+  const std::string where = GetParam().where;
+  const std::size_t colon = where.find(':');
   const std::string prefix =
-      GetParam().missing ? "dsdplot: error: cannot open '" + dir.File(GetParam().where) + "': "
-                         : "dsdplot: error: " + dir.File(GetParam().where) + ":";
+      GetParam().missing ? "dsdplot: error: cannot open '" + dir.File(where) + "': "
+                         : "dsdplot: error: cannot read '" + dir.File(where.substr(0, colon)) +
+                               "': line " + where.substr(colon + 1) + ": ";
   EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   EXPECT_EQ(CountEnding(dir, ".svg"), 0);

@@ -189,76 +189,83 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempDir& d) {
                    ReplaceLine(d.File(kT), 6, " 20240617 12:30 12.5000    20    21   0.");
                  },
-                 "fixture_c.01t:6: record has 40 characters, expected 88 (truncated)"},
+                 "cannot read 'fixture_c.01t': line 6: record has 40 characters, expected 88 "
+                 "(truncated)"},
         BadInput{"spectrum_file_cut_inside_its_last_record",
                  [](const TempDir& d) {
                    const std::string text = dsdtest::ReadFile(d.File(kD));
                    WriteFile(d.File(kD), text.substr(0, text.size() - 100));
                  },
-                 "fixture_c.01d:8: record has 84 characters, expected 183 (truncated)"},
+                 "cannot read 'fixture_c.01d': line 8: record has 84 characters, expected 183 "
+                 "(truncated)"},
         BadInput{"spectrum_file_lacks_its_last_record",
                  [](const TempDir& d) { dsdplot_test::RemoveLine(d.File(kD), 8); },
-                 "fixture_c.01d:8: file ends after 4 records"},
+                 "cannot read 'fixture_c.01d': line 8: file ends after 4 records"},
         BadInput{"spectrum_file_has_a_record_too_many",
                  [](const TempDir& d) {
                    const std::string text = dsdtest::ReadFile(d.File(kD));
                    WriteFile(d.File(kD), text + text.substr(text.size() - 184));
                  },
-                 "fixture_c.01d:9: more records than"},
+                 "cannot read 'fixture_c.01d': line 9: more records than"},
         BadInput{"not_a_result_file",
                  [](const TempDir& d) { WriteFile(d.File(kT), "hello\nworld\n"); },
-                 "fixture_c.01t:1: expected the diameter note"},
+                 "cannot read 'fixture_c.01t': line 1: expected the diameter note"},
         BadInput{"empty_interval_file", [](const TempDir& d) { WriteFile(d.File(kT), ""); },
-                 "fixture_c.01t:1: file ends before its diameter note"},
+                 "cannot read 'fixture_c.01t': line 1: file ends before its diameter note"},
         BadInput{"spectrum_file_holds_interval_parameters",
                  [](const TempDir& d) {
                    std::filesystem::copy_file(d.File(kT), d.File(kD),
                                               std::filesystem::copy_options::overwrite_existing);
                  },
-                 "fixture_c.01d:1: expected the spectrum title line"},
+                 "cannot read 'fixture_c.01d': line 1: expected the spectrum title line"},
         BadInput{"letters_in_the_rain_rate",
                  [](const TempDir& d) { ReplaceColumns(d.File(kT), 3, 36, "   2.x0"); },
-                 "fixture_c.01t:3: columns 36-42 (Rainr): \"   2.x0\" is not a number"},
+                 "cannot read 'fixture_c.01t': line 3: columns 36-42 (Rainr): \"   2.x0\" is not a "
+                 "number"},
         BadInput{"blank_field",
                  [](const TempDir& d) { ReplaceColumns(d.File(kT), 4, 64, "      "); },
-                 "fixture_c.01t:4: columns 64-69 (D_0)"},
+                 "cannot read 'fixture_c.01t': line 4: columns 64-69 (D_0)"},
         BadInput{"bad_diameter",
                  [](const TempDir& d) { ReplaceColumns(d.File(kD), 2, 29, " 0.20"); },
-                 "fixture_c.01d:2: columns 29-33: class diameters must be positive and ascending"},
+                 "cannot read 'fixture_c.01d': line 2: columns 29-33: class diameters must be "
+                 "positive and ascending"},
         BadInput{"decimal_hour_does_not_match",
                  [](const TempDir& d) { ReplaceColumns(d.File(kT), 4, 16, "  6.5000"); },
-                 "fixture_c.01t:4: decimal hour does not match"},
+                 "cannot read 'fixture_c.01t': line 4: decimal hour does not match"},
         BadInput{"minute_out_of_range",
                  [](const TempDir& d) { ReplaceColumns(d.File(kT), 3, 11, "06:60  7.0000"); },
-                 "fixture_c.01t:3: time stamp 6:60 is not a time of the day"},
-        BadInput{"records_out_of_order",
-                 [](const TempDir& d) { ReplaceColumns(d.File(kT), 4, 11, "05:59  5.9833"); },
-                 "fixture_c.01t:4: time stamp is not later than the one before"},
+                 "cannot read 'fixture_c.01t': line 3: time stamp 6:60 is not a time of the day"},
+        BadInput{
+            "records_out_of_order",
+            [](const TempDir& d) { ReplaceColumns(d.File(kT), 4, 11, "05:59  5.9833"); },
+            "cannot read 'fixture_c.01t': line 4: time stamp is not later than the one before"},
         BadInput{"spectrum_stamp_differs",
                  [](const TempDir& d) { ReplaceColumns(d.File(kD), 5, 11, "06:03  6.0500"); },
-                 "fixture_c.01d:5: date or time stamp differs from record 2"},
+                 "cannot read 'fixture_c.01d': line 5: date or time stamp differs from record 2"},
         BadInput{"date_changes_within_the_file",
                  [](const TempDir& d) { ReplaceColumns(d.File(kT), 7, 8, "18"); },
-                 "fixture_c.01t:7: date differs from the first record"},
+                 "cannot read 'fixture_c.01t': line 7: date differs from the first record"},
         BadInput{"summary_count_differs",
                  [](const TempDir& d) { ReplaceColumns(d.File(kS), 1, 31, "    6"); },
-                 "fixture_c.01s:1: counts 6 intervals, but"},
+                 "cannot read 'fixture_c.01s': line 1: counts 6 intervals, but"},
         BadInput{"summary_averaging_length",
                  [](const TempDir& d) { ReplaceColumns(d.File(kS), 1, 38, " 3"); },
-                 "fixture_c.01s:1: averaging length must be 1 or 5"},
-        BadInput{"stamp_that_ends_no_5_minute_interval",
-                 [](const TempDir& d) { ReplaceColumns(d.File(kS), 1, 38, " 5"); },
-                 "fixture_c.01t:4: time stamp does not end a 5-minute interval"},
-        BadInput{"summary_text_changed",
-                 [](const TempDir& d) { ReplaceColumns(d.File(kS), 3, 1, " Minimum"); },
-                 "fixture_c.01s:3: columns 1-19: expected \" Maximum rain rate:\""},
+                 "cannot read 'fixture_c.01s': line 1: averaging length must be 1 or 5"},
+        BadInput{
+            "stamp_that_ends_no_5_minute_interval",
+            [](const TempDir& d) { ReplaceColumns(d.File(kS), 1, 38, " 5"); },
+            "cannot read 'fixture_c.01t': line 4: time stamp does not end a 5-minute interval"},
+        BadInput{
+            "summary_text_changed",
+            [](const TempDir& d) { ReplaceColumns(d.File(kS), 3, 1, " Minimum"); },
+            "cannot read 'fixture_c.01s': line 3: columns 1-19: expected \" Maximum rain rate:\""},
         BadInput{"summary_cut_short",
                  [](const TempDir& d) { dsdplot_test::RemoveLine(d.File(kS), 5); },
-                 "fixture_c.01s:5: file ends before its diameter note"},
+                 "cannot read 'fixture_c.01s': line 5: file ends before its diameter note"},
         BadInput{
             "summary_has_an_extra_line",
             [](const TempDir& d) { WriteFile(d.File(kS), dsdtest::ReadFile(d.File(kS)) + "\n"); },
-            "fixture_c.01s:6: unexpected line"}),
+            "cannot read 'fixture_c.01s': line 6: unexpected line"}),
     [](const testing::TestParamInfo<BadInput>& p) { return std::string(p.param.name); });
 
 // Guards against another file of the pass taken for the interval parameter
@@ -268,7 +275,7 @@ TEST(ResultReaderTest, RefusesANameThatIsNoIntervalParameterFile) {
   const Result<PassResults> read = ReadPass(d);
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.status().message(),
-            d + ": not an interval parameter file name (X_c.01t or X_c.05t)");
+            "cannot read '" + d + "': not an interval parameter file name (X_c.01t or X_c.05t)");
   EXPECT_FALSE(ReadPass("").ok());
   EXPECT_FALSE(SpectrumFileName("day_c.01s").ok());
   const Result<std::string> summary = SummaryFileName("day_c.05t");
