@@ -9,6 +9,9 @@ reaches through its links. The check fails when
 - the links run in a cycle (a module would be below itself),
 - a module includes a module that its library does not reach (the include
   runs back up, or sideways past the graph),
+- a module's library links a module of which the module includes nothing
+  (a link the code does not need; base aside, which every library links for
+  the include root and the compiler flags),
 - the module table of the documentation (the table whose header is
   "| Module | Owns | Uses |", in README.md or a page of docs/) lists other
   modules, or other uses of a module, than the links give.
@@ -143,6 +146,20 @@ def include_problems(src, graph, reach):
     return problems
 
 
+def unused_link_problems(src, graph):
+    problems = []
+    for module, links in sorted(graph.items()):
+        included = set()
+        for path in (src / module).rglob("*"):
+            if path.suffix in (".h", ".cc"):
+                included |= {m.group(1) for m in map(INCLUDE.match, path.read_text().splitlines())
+                             if m}
+        for used in sorted(links - included - {"base"}):
+            problems.append(f"{src / module}/CMakeLists.txt: {module} links {used}, "
+                            f"but includes nothing of it")
+    return problems
+
+
 def table_problems(page, table, reach):
     if table is None:
         return [f"no module table (a table headed '{TABLE_HEADER}') in README.md or docs/"]
@@ -173,6 +190,7 @@ def main():
         print(f"the links of the modules run in a cycle through {error}")
         return 1
     problems = include_problems(src, graph, reach)
+    problems += unused_link_problems(src, graph)
     page, table = module_table(root)
     problems += table_problems(page, table, reach)
     for problem in problems:

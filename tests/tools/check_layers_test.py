@@ -78,6 +78,19 @@ class LayerCheckTest(unittest.TestCase):
                   "PUBLIC dsdeval_core")
         self.assert_fails_with("nc links driver")
 
+    # Guards against a link that the code does not need passing because the
+    # table was changed with it: the module table and the links agree, but
+    # dsdnc includes nothing of the driver it links.
+    def test_link_without_include(self):
+        self.edit("src/nc/CMakeLists.txt", "PUBLIC dsdeval_report",
+                  "PUBLIC dsdeval_report dsdeval_driver")
+        self.edit(self.table_page(), "naming, io, report, dayfile, command, physics |",
+                  "naming, io, report, driver, dayfile, command, physics |")
+        status, out = run_check(self.root)
+        self.assertEqual(status, 1, out)
+        self.assertIn("nc links driver, but includes nothing of it", out)
+        self.assertNotIn("module table", out)
+
     # Guards against links that run in a cycle being accepted.
     def test_links_in_a_cycle(self):
         self.edit("src/tables/CMakeLists.txt", "PUBLIC dsdeval_base",
