@@ -1267,7 +1267,8 @@ TEST(CampaignClassesTest, DaysOfOtherClassBoundsAreRefused) {
     c.change(other);
     const dsdeval::Status added = campaign.Add(other);
     ASSERT_FALSE(added.ok());
-    EXPECT_EQ(added.message(), "other_c.01.nc: other diameter classes than first_c.01.nc");
+    EXPECT_EQ(added.message(),
+              "cannot add 'other_c.01.nc': other diameter classes than first_c.01.nc");
   }
 }
 
