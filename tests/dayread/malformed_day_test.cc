@@ -292,7 +292,9 @@ dsdtest::Command Program(const std::string& program, const std::vector<std::stri
   command.program = program;
   command.args = args;
   command.dir = dir;
-  command.timeout_seconds = 30;
+  // A hang guard, in wall-clock time: a reading process ends after 2 s of CPU
+  // time, but a machine loaded many times over its cores stretches that.
+  command.timeout_seconds = 120;
   return command;
 }
 
