@@ -623,8 +623,10 @@ TEST(FaultTest, TwoRunsOnTheSameResultNamesLeaveWholeFiles) {
 // Two runs of different days into one output folder at the same time, 200
 // times over: the six result names always hold the whole set of one run,
 // never some files of one and some of the other, and no temporary is left.
-// Each rename is held back a little (strace), so that the two runs' renames
-// meet; without the folder's lock they interleave.
+// The renames after the first are held back (strace), 20 ms in one run and
+// 5 ms in the other, the slower run changing from round to round: then the
+// run that renames later overtakes the other within its set, and without
+// the folder's lock the names end up mixed.
 TEST(FaultTest, TwoRunsIntoOneFolderLeaveOneWholeSet) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const TempDir reference_a;
@@ -635,7 +637,7 @@ TEST(FaultTest, TwoRunsIntoOneFolderLeaveOneWholeSet) {
   ASSERT_EQ(dsdtest::RunDsdevalIn(reference_a.path(), "day\n").exit_status, 0);
   ASSERT_EQ(dsdtest::RunDsdevalIn(reference_b.path(), "day\n").exit_status, 0);
   constexpr int kRounds = 200;
-  constexpr int kFoldersAtOnce = 8;
+  constexpr int kFoldersAtOnce = 25;
   for (int first = 0; first < kRounds; first += kFoldersAtOnce) {
     std::vector<std::unique_ptr<TempDir>> dirs;
     std::vector<dsdtest::Command> commands;
@@ -652,7 +654,9 @@ TEST(FaultTest, TwoRunsIntoOneFolderLeaveOneWholeSet) {
         command.program = dsdtest::DsdevalPath();
         command.dir = dir;
         command.args = {"--output-dir", "out", std::string(which) + "/day"};
-        commands.push_back(dsdtest::WithDelayAtCalls(command, dsdtest::kRenameCalls, 2000));
+        const bool slow = which[0] == 'a';
+        commands.push_back(
+            slow ? dsdtest::WithDelayFromCall(command, dsdtest::kRenameCalls, 2, 4000) : command);
       }
     }
     const std::vector<ProcessResult> runs = dsdtest::RunProcesses(commands, commands.size());

@@ -51,11 +51,12 @@ Command WithErrorAtCall(Command command, std::string_view calls, std::string_vie
                                               ":when=" + std::to_string(nth)});
 }
 
-Command WithDelayAtCalls(Command command, std::string_view calls, int microseconds) {
+Command WithDelayFromCall(Command command, std::string_view calls, int from_nth, int microseconds) {
   const std::string set(calls);
   return UnderStrace(std::move(command),
                      {"-o", "/dev/null", "-qq", "-e", "trace=" + set, "-e",
-                      "inject=" + set + ":delay_enter=" + std::to_string(microseconds)});
+                      "inject=" + set + ":delay_enter=" + std::to_string(microseconds) +
+                          ":when=" + std::to_string(from_nth) + "+"});
 }
 
 std::vector<int> CallsHolding(Command command, std::string_view call,

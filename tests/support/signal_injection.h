@@ -48,10 +48,11 @@ Command WithSignalAtCall(Command command, std::string_view calls, int signal_num
 Command WithErrorAtCall(Command command, std::string_view calls, std::string_view error_name,
                         int nth);
 
-// `command` run under strace, each call of `calls` held back for
-// `microseconds` before it is made: a step that is over in a moment (the
-// renames of a commit) then lasts long enough for two runs to meet in it.
-Command WithDelayAtCalls(Command command, std::string_view calls, int microseconds);
+// `command` run under strace, each call of `calls` from its `from_nth` on
+// held back for `microseconds` before it is made: a step that is over in a
+// moment (the renames of a commit) then lasts long enough for another run's
+// step to fall between its calls.
+Command WithDelayFromCall(Command command, std::string_view calls, int from_nth, int microseconds);
 
 // Runs `command` once under strace and returns the numbers (counted from 1,
 // as WithSignalAtCall() counts them) of its calls of `call`, a single system
