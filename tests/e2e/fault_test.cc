@@ -620,6 +620,47 @@ TEST(FaultTest, TwoRunsOnTheSameResultNamesLeaveWholeFiles) {
   }
 }
 
+// Where the file system (or the owner of the earlier results) allows no
+// hard link, each earlier result is renamed aside before the new one takes
+// its name; a rename failing at any of those twelve steps still puts every
+// earlier result back, and a run without failures leaves the new set and
+// nothing hidden.
+TEST(FaultTest, WithoutHardLinksAFailingRenameStillLeavesAllEarlierResults) {
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
+  const TempDir reference;
+  WriteFile(reference.path() / "day.dsd", RainyHour());
+  ASSERT_EQ(dsdtest::RunDsdevalIn(reference.path(), "day\n").exit_status, 0);
+  const std::string traced =
+      std::string(dsdtest::kLinkCalls) + "," + std::string(dsdtest::kRenameCalls);
+  const std::string no_links = std::string(dsdtest::kLinkCalls) + ":error=EPERM";
+  for (int nth = 0; nth <= 12; ++nth) {
+    SCOPED_TRACE(nth == 0 ? std::string("no failing rename")
+                          : "EIO at rename " + std::to_string(nth));
+    const TempDir dir;
+    WriteFile(dir.path() / "day.dsd", RainyHour());
+    OldResults(dir.path());
+    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    std::vector<std::string> injections = {no_links};
+    if (nth > 0) {
+      injections.push_back(std::string(dsdtest::kRenameCalls) +
+                           ":error=EIO:when=" + std::to_string(nth));
+    }
+    const ProcessResult run =
+        dsdtest::RunProcess(dsdtest::WithInjections(TypedRun(dir.path()), traced, injections));
+    if (nth == 0) {
+      EXPECT_EQ(run.exit_status, 0) << run.err;
+      EXPECT_EQ(ResultSetHeld(dir.path(), reference.path()), "new");
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 7)
+          << "an earlier result left hidden";
+      continue;
+    }
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "dsdeval: error: cannot create '" + ResultNames("day")[(nth - 1) / 2] +
+                           "': " + std::strerror(EIO) + "\n");
+    EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+  }
+}
+
 // Two runs of different days into one output folder at the same time, 200
 // times over: the six result names always hold the whole set of one run,
 // never some files of one and some of the other, and no temporary is left.

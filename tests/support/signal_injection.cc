@@ -51,6 +51,16 @@ Command WithErrorAtCall(Command command, std::string_view calls, std::string_vie
                                               ":when=" + std::to_string(nth)});
 }
 
+Command WithInjections(Command command, std::string_view traced,
+                       const std::vector<std::string>& injections) {
+  std::vector<std::string> args = {"-o", "/dev/null", "-qq", "-e", "trace=" + std::string(traced)};
+  for (const std::string& injection : injections) {
+    args.push_back("-e");
+    args.push_back("inject=" + injection);
+  }
+  return UnderStrace(std::move(command), std::move(args));
+}
+
 Command WithDelayFromCall(Command command, std::string_view calls, int from_nth, int microseconds) {
   const std::string set(calls);
   return UnderStrace(std::move(command),

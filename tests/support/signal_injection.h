@@ -24,6 +24,7 @@ inline constexpr char kStrace[] = "/usr/bin/strace";
 inline constexpr std::string_view kRenameCalls = "?rename,?renameat,?renameat2";
 inline constexpr std::string_view kReadCalls = "read";
 inline constexpr std::string_view kOpenCall = "openat";
+inline constexpr std::string_view kLinkCalls = "?link,?linkat";
 
 // Every catchable signal whose default action ends a process: the programs
 // hold them while a result set takes its names (the crash signals as sent by
@@ -47,6 +48,12 @@ Command WithSignalAtCall(Command command, std::string_view calls, int signal_num
 // `error_name` ("ENOSPC", "EIO") instead of being made.
 Command WithErrorAtCall(Command command, std::string_view calls, std::string_view error_name,
                         int nth);
+
+// `command` run under strace with every injection of `injections`, each one
+// as strace's -e inject takes it after "=" ("?link,?linkat:error=EPERM",
+// "?rename:error=EIO:when=3"); `traced` lists every call they name.
+Command WithInjections(Command command, std::string_view traced,
+                       const std::vector<std::string>& injections);
 
 // `command` run under strace, each call of `calls` from its `from_nth` on
 // held back for `microseconds` before it is made: a step that is over in a
