@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -14,8 +15,16 @@ namespace dsdtest {
 
 namespace {
 
-// `command` under strace with the options `strace_args` before it.
+// `command` under strace with the options `strace_args` before it. The leak
+// checker of a sanitized build cannot run in a traced process and would
+// turn a normal exit into a failure of its own: it is left out there.
 Command UnderStrace(Command command, std::vector<std::string> strace_args) {
+  if (kSanitized) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    command.env.push_back(
+        "ASAN_OPTIONS=" + (options != nullptr ? std::string(options) + ":" : std::string()) +
+        "detect_leaks=0");
+  }
   strace_args.push_back("--");
   strace_args.push_back(command.program);
   strace_args.insert(strace_args.end(), command.args.begin(), command.args.end());
