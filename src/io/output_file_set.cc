@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "base/printable.h"
+#include "io/folder_lock.h"
 #include "io/interrupt_cleanup.h"
 #include "io/temporary_registry.h"
 
@@ -208,7 +209,10 @@ Status OutputFile::Finish() {
 }
 
 void OutputFile::Discard() {
-  if (fd_ >= 0) static_cast<void>(::close(std::exchange(fd_, -1)));
+  if (fd_ >= 0) {
+    if (!renamed_) static_cast<void>(::ftruncate(fd_, 0));
+    static_cast<void>(::close(std::exchange(fd_, -1)));
+  }
   if (!renamed_ && !temporary_.empty()) static_cast<void>(::unlink(temporary_.c_str()));
   renamed_ = true;
   UnregisterTemporary(std::exchange(slot_, -1));
@@ -257,31 +261,112 @@ Status OutputFileSet::Commit() {
     Status finished = file->Finish();
     if (result.ok() && !finished.ok()) result = std::move(finished);
   }
-  // A folder or FIFO put at a final name after Add() would make only some of
-  // the renames fail; looking again first keeps the set whole.
-  for (const std::unique_ptr<OutputFile>& file : files_) {
-    if (result.ok()) result = CheckFinalName(file->name_, nullptr);
-  }
   if (result.ok()) result = RenameAll();
   DiscardAll();
   return result;
 }
 
-Status OutputFileSet::RenameAll() {
-  // A signal that would end the process between two renames waits until the
-  // last one is done: the final names then hold all earlier files or all new
-  // ones, never a mix. The signal takes effect when the mask is restored;
-  // every temporary is renamed and unregistered by then, so its cleanup
-  // removes nothing.
-  const CleanupSignalsBlocked blocked;
-  for (const std::unique_ptr<OutputFile>& file : files_) {
-    if (::rename(file->temporary_.c_str(), file->name_.c_str()) != 0) {
-      return Failure("create", file->name_, errno);
-    }
-    file->renamed_ = true;
-    UnregisterTemporary(std::exchange(file->slot_, -1));
+namespace {
+
+// Where the earlier file of a final name is kept while a set takes its names.
+struct Earlier {
+  enum class Held { kNone, kLinked, kMovedAside };
+  std::string backup;  // a hidden name beside the final name
+  Held held = Held::kNone;
+};
+
+// Gives the file at `name`, if any, the second name `earlier.backup`: a hard
+// link, so that `name` never stands empty, or where the file system or the
+// file's owner allows no link, a rename aside. 0, or the errno of a failure.
+int KeepEarlier(const std::string& name, Earlier& earlier) {
+  if (::link(name.c_str(), earlier.backup.c_str()) == 0) {
+    earlier.held = Earlier::Held::kLinked;
+    return 0;
   }
-  return Status::Ok();
+  if (errno == ENOENT) return 0;  // nothing there before
+  if (::rename(name.c_str(), earlier.backup.c_str()) == 0) {
+    earlier.held = Earlier::Held::kMovedAside;
+    return 0;
+  }
+  return errno == ENOENT ? 0 : errno;
+}
+
+// Gives `name` back what it held before; `renamed` when the new file had
+// taken the name. False when the earlier file stays under its hidden name.
+bool PutBack(const std::string& name, const Earlier& earlier, bool renamed) {
+  switch (earlier.held) {
+    case Earlier::Held::kNone:
+      return !renamed || ::unlink(name.c_str()) == 0 || errno == ENOENT;
+    case Earlier::Held::kLinked:
+      if (!renamed) return ::unlink(earlier.backup.c_str()) == 0 || errno == ENOENT;
+      return ::rename(earlier.backup.c_str(), name.c_str()) == 0;
+    case Earlier::Held::kMovedAside:
+      return ::rename(earlier.backup.c_str(), name.c_str()) == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+Status OutputFileSet::RenameAll() {
+  // Everything that allocates comes first: once the first rename is done,
+  // nothing may stop the set halfway.
+  std::vector<std::string> names;
+  std::vector<Earlier> earlier(files_.size());
+  names.reserve(files_.size());
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    names.push_back(files_[i]->name_);
+    earlier[i].backup = TemporaryName(files_[i]->name_);
+  }
+  // Another run committing into the same folder waits here, or this one
+  // waits for it; a signal that ends the process meanwhile finds nothing
+  // renamed yet.
+  const FolderLocks locks(names);
+  // A folder or FIFO put at a final name after Add() would make only some of
+  // the renames fail; looking again first keeps the set whole.
+  for (const std::string& name : names) {
+    if (Status checked = CheckFinalName(name, nullptr); !checked.ok()) return checked;
+  }
+  std::size_t failed_at = files_.size();
+  int error = 0;
+  bool all_put_back = true;
+  std::size_t kept_at = files_.size();  // the first earlier file left under its hidden name
+  {
+    // A signal that would end the process between two renames waits until
+    // the last one is done (or all are undone): the final names then hold
+    // all earlier files or all new ones, never a mix. The signal takes
+    // effect when the mask is restored; every temporary is renamed and
+    // unregistered by then, or still registered and removed by the cleanup.
+    const CleanupSignalsBlocked blocked;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      OutputFile& file = *files_[i];
+      error = KeepEarlier(file.name_, earlier[i]);
+      if (error == 0 && ::rename(file.temporary_.c_str(), file.name_.c_str()) != 0) error = errno;
+      if (error != 0) {
+        failed_at = i;
+        break;
+      }
+      file.renamed_ = true;
+      UnregisterTemporary(std::exchange(file.slot_, -1));
+    }
+    if (error == 0) {
+      for (const Earlier& e : earlier) {
+        if (e.held != Earlier::Held::kNone) static_cast<void>(::unlink(e.backup.c_str()));
+      }
+      return Status::Ok();
+    }
+    for (std::size_t i = failed_at + 1; i-- > 0;) {
+      if (!PutBack(files_[i]->name_, earlier[i], i < failed_at)) {
+        all_put_back = false;
+        kept_at = i;
+      }
+    }
+  }
+  Status failure = Failure("create", files_[failed_at]->name_, error);
+  if (all_put_back) return failure;
+  return Status::Error(failure.message() + "; the earlier '" + Printable(files_[kept_at]->name_) +
+                       "' could not be put back and is kept as '" +
+                       Printable(earlier[kept_at].backup) + "'");
 }
 
 void OutputFileSet::DiscardAll() {

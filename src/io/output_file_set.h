@@ -13,13 +13,20 @@
 // A set destroyed without a successful Commit() removes its temporaries; so
 // does a signal that ends the process once InstallInterruptCleanup() has run
 // (io/interrupt_cleanup.h), which also turns a file beyond the size limit into
-// a write error. Those signals are held while Commit() renames: one arriving
-// then ends the process once every file has its final name, so the final
-// names hold all earlier files or all new ones. Only SIGKILL, or a machine
-// going down, can leave a temporary behind, or, during the renames, some
-// final names with new files and the others with earlier ones. Files are not synced to disk (fsync
-// would cost more than the whole rest of a run): the promises hold against the program failing or
-// being ended, not against the machine losing power.
+// a write error. Commit() gives the names whole or not at all: it takes an
+// exclusive lock on each folder of the set (io/folder_lock.h), so that two
+// processes committing sets into one folder follow one another; it keeps
+// every earlier file under a hidden name of its own (a temporary's name)
+// until the last rename has succeeded, so that a rename failing midway puts
+// the earlier files back; and it holds the cleanup signals from the first
+// rename to the last: one arriving then ends the process once every file has
+// its final name. So the final names hold all earlier files or all new ones.
+// Only SIGKILL, a fault of the process itself during the renames, or a
+// machine going down can leave a temporary behind, or some final names with
+// new files and the others with earlier ones. Files are not synced to disk
+// (fsync would cost more than the whole rest of a run): the promises hold
+// against the program failing or being ended, not against the machine
+// losing power.
 //
 // Errors name the final name, its bytes made printable (base/printable.h):
 // "cannot create 'day_c.01t': Permission denied",
@@ -78,7 +85,8 @@ class OutputFile {
   // Flushes and closes the temporary; the first failure of the file.
   Status Finish();
   // Closes what is still open and removes the temporary unless it has been
-  // renamed.
+  // renamed. A temporary still open is emptied first, so that its space
+  // comes back even where a library still holds the file open.
   void Discard();
 
   std::string name_;
@@ -109,14 +117,17 @@ class OutputFileSet {
   // Flushes and closes every file and, if all of them are complete and every
   // final name still takes a file, renames each temporary over its final
   // name. On failure the temporaries are removed and the final names keep
-  // what they held (only a rename failing after others succeeded, when
-  // another process changes the folder during Commit(), leaves the files
-  // renamed before it in place). The set is empty afterwards either way.
+  // what they held: a rename that fails after others succeeded puts back
+  // the earlier files of those (and removes the new ones where there was
+  // none). Should putting one back fail as well, the error says under which
+  // hidden name the earlier file stays. The set is empty afterwards either
+  // way.
   Status Commit();
 
  private:
-  // Renames every temporary over its final name, the cleanup signals held
-  // meanwhile; stops at the first failure.
+  // Renames every temporary over its final name under the folders' locks,
+  // the cleanup signals held meanwhile; at the first failure, puts the
+  // earlier files back.
   Status RenameAll();
   void DiscardAll();
 

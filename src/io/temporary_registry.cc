@@ -10,12 +10,17 @@ namespace {
 
 // A signal handler may only touch lock-free atomics.
 static_assert(std::atomic<const char*>::is_always_lock_free);
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 constinit std::atomic<const char*> slots[kMaxTemporaries] = {};
+// The process that registered the names. A child forked from it inherits the
+// table, but the files are not its own to remove.
+constinit std::atomic<pid_t> owner{0};
 
 }  // namespace
 
 int RegisterTemporary(const char* path) {
+  owner.store(::getpid());
   for (int slot = 0; slot < kMaxTemporaries; ++slot) {
     const char* expected = nullptr;
     if (slots[slot].compare_exchange_strong(expected, path)) return slot;
@@ -28,6 +33,7 @@ void UnregisterTemporary(int slot) {
 }
 
 void RemoveRegisteredTemporaries() {
+  if (owner.load() != ::getpid()) return;
   for (std::atomic<const char*>& slot : slots) {
     const char* path = slot.load();
     if (path != nullptr) static_cast<void>(::unlink(path));

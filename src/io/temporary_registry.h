@@ -7,7 +7,8 @@
 // registered right after its file was created and unregistered once the file
 // is renamed or removed, so the table holds only files of this process.
 // Relative names are taken from the working folder, which must not change
-// while a set is alive.
+// while a set is alive. A child forked from the process removes none of
+// them: they are its parent's.
 #ifndef DSDEVAL_IO_TEMPORARY_REGISTRY_H_
 #define DSDEVAL_IO_TEMPORARY_REGISTRY_H_
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +87,51 @@ std::size_t FileLength(const NC_memio& image) {
 // Set once a netCDF call has failed (see NetcdfLibraryFailed()).
 constinit bool library_failed = false;
 
+// The system's reason (an errno value) that HDF5 gave with the latest
+// failure of one of its calls, 0 for none. HDF5 writes it into the text of
+// the failure, "..., errno = 28, error message = '...'", when a call of the
+// system failed below it: a write on a full disk or beyond the file size
+// limit.
+constinit int hdf5_system_error = 0;
+
+herr_t FindSystemError(unsigned /*position*/, const H5E_error2_t* entry, void* /*data*/) {
+  static constexpr std::string_view kErrno = "errno = ";
+  if (hdf5_system_error != 0 || entry == nullptr || entry->desc == nullptr) return 0;
+  const char* at = std::strstr(entry->desc, kErrno.data());
+  if (at == nullptr) return 0;
+  int value = 0;
+  for (at += kErrno.size(); *at >= '0' && *at <= '9' && value < 100000; ++at) {
+    value = value * 10 + (*at - '0');
+  }
+  hdf5_system_error = value;
+  return 0;
+}
+
+// HDF5 calls this with the stack of a failure before it is cleared: the
+// innermost entry that names an errno is the system's reason.
+herr_t KeepSystemError(hid_t stack, void* /*data*/) {
+  static_cast<void>(H5Ewalk2(stack, H5E_WALK_UPWARD, FindSystemError, nullptr));
+  return 0;
+}
+
+// netCDF-C turns HDF5's report of failures off when it starts (here, if it
+// has not yet); this puts a silent one in its place that only keeps the
+// system's reason.
+void WatchSystemErrors() {
+  static_cast<void>(nc_initialize());
+  static_cast<void>(H5Eset_auto2(H5E_DEFAULT, KeepSystemError, nullptr));
+}
+
+// The HDF5 files of builders that failed. Such a file is never handed back
+// to the libraries (nc_abort on a file whose write failed crashes in HDF5):
+// it stays open in them, unused, until the process ends without their
+// clean-up (NetcdfLibraryFailed()). Its temporary is removed and emptied by
+// the output file set, so it holds no space.
+std::vector<hid_t>& AbandonedFiles() {
+  static std::vector<hid_t> files;
+  return files;
+}
+
 // A netCDF file being defined and filled, through `path` or, where that is
 // empty, in memory. A file that netCDF-C creates by a path records the
 // creation order of the root group's links; one built in memory does not,
@@ -106,13 +152,31 @@ class NcBuilder {
     // The root group's header has the newer format (KeepCompactHeaders()):
     // readers list its attributes, more than eight, by HDF5's name index.
     constexpr int kMode = NC_NETCDF4 | NC_NOATTCREORD;
+    WatchSystemErrors();
     if (status_.ok() && in_memory_) {
-      Check(nc_create_mem(kInMemoryPath, kMode, kImageStep, &ncid_), "create the file");
+      Check(nc_create_mem(kInMemoryPath, kMode, kImageStep, &ncid_), kCreateStep);
     } else if (status_.ok()) {
-      Check(nc_create(path.c_str(), kMode | NC_CLOBBER, &ncid_), "create the file");
-      if (status_.ok()) KeepCompactHeaders();
+      Check(nc_create(path.c_str(), kMode | NC_CLOBBER, &ncid_), kCreateStep);
     }
     open_ = status_.ok();
+    if (open_) {
+      hdf5_file_ = NewestFile();
+      if (!in_memory_) KeepCompactHeaders(hdf5_file_);
+    }
+  }
+  // The HDF5 file that netCDF-C has just created: the one open file that no
+  // failed builder left (-1 if there is none such).
+  static hid_t NewestFile() {
+    const ssize_t count = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE);
+    if (count <= 0) return -1;
+    std::vector<hid_t> files(static_cast<std::size_t>(count));
+    const ssize_t listed = H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_FILE, files.size(), files.data());
+    files.resize(static_cast<std::size_t>(std::max<ssize_t>(listed, 0)));
+    const std::vector<hid_t>& abandoned = AbandonedFiles();
+    for (const hid_t file : files) {
+      if (std::ranges::find(abandoned, file) == abandoned.end()) return file;
+    }
+    return -1;
   }
   // netCDF-C creates a file by a path in HDF5's newer object header format
   // (it needs it for the root group, which tracks the creation order of its
@@ -121,17 +185,16 @@ class NcBuilder {
   // them in a heap and two indexes of their own (about 2.3 KB a variable and
   // a sixth of the instructions); the lowest format bound lets every object
   // but the root group keep the older headers, which hold all attributes.
-  // The file just created is the only HDF5 file open. A failure here only
-  // costs bytes.
-  static void KeepCompactHeaders() {
-    hid_t file = -1;
-    if (H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_FILE, 1, &file) == 1) {
-      static_cast<void>(H5Fset_libver_bounds(file, H5F_LIBVER_EARLIEST, H5F_LIBVER_V18));
-    }
+  // A failure here only costs bytes.
+  static void KeepCompactHeaders(hid_t file) {
+    if (file < 0) return;
+    static_cast<void>(H5Fset_libver_bounds(file, H5F_LIBVER_EARLIEST, H5F_LIBVER_V18));
   }
 
+  // A file left unfinished without a failure of the libraries (an exception
+  // of this code) is aborted; one on which a call failed is abandoned.
   ~NcBuilder() {
-    if (open_) static_cast<void>(nc_abort(ncid_));
+    if (open_ && status_.ok()) static_cast<void>(nc_abort(ncid_));
   }
   NcBuilder(const NcBuilder&) = delete;
   NcBuilder& operator=(const NcBuilder&) = delete;
@@ -236,22 +299,42 @@ class NcBuilder {
     return Status::Ok();
   }
 
+  // Keeps the first failure: the system's reason where HDF5 gave one
+  // ("cannot write 'day_c.01.nc': No space left on device"), otherwise the
+  // step and netCDF-C's reason.
   void Check(int code, std::string_view what) {
-    if (code == NC_NOERR || !status_.ok()) return;
+    if (!status_.ok()) return;
+    if (code == NC_NOERR) {
+      hdf5_system_error = 0;  // one that a call overcame is no reason
+      return;
+    }
     library_failed = true;
-    std::string message = "cannot build '";
-    message += name_;
-    message += "': ";
-    message += what;
-    message += ": ";
-    message += nc_strerror(code);
+    if (hdf5_file_ >= 0) AbandonedFiles().push_back(hdf5_file_);
+    std::string message = "cannot ";
+    if (hdf5_system_error != 0) {
+      message += what == kCreateStep ? "create" : "write";
+      message += " '";
+      message += name_;
+      message += "': ";
+      message += std::strerror(hdf5_system_error);
+    } else {
+      message += "build '";
+      message += name_;
+      message += "': ";
+      message += what;
+      message += ": ";
+      message += nc_strerror(code);
+    }
     status_ = Status::Error(std::move(message));
   }
+
+  static constexpr std::string_view kCreateStep = "create the file";
 
   std::string name_;
   bool in_memory_;
   int ncid_ = -1;
   bool open_ = false;
+  hid_t hdf5_file_ = -1;  // netCDF-C's file in HDF5, once created
   Status status_;
 };
 

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -430,15 +432,31 @@ std::string RainyHourReadSlowly() {
   return day;
 }
 
-// A signal at a chosen step of the run ends it by that signal and leaves no
-// temporary: before the files are complete the earlier results stay as they
-// were; once the renames have begun they are finished first, so no mix of
-// earlier and new results is ever left.
+// dsdeval in `dir` with the name of its raw file typed, no core dumped.
+dsdtest::Command TypedRun(const fs::path& dir) {
+  dsdtest::Command command;
+  command.program = dsdtest::DsdevalPath();
+  command.dir = dir;
+  command.input = "day\n";
+  command.limits = {{RLIMIT_CORE, 0}};  // SIGQUIT and the crash signals would dump a core
+  return command;
+}
+
+// A signal at a chosen step of the run ends it as that signal does and leaves
+// no temporary: before the files are complete (at the prompt, while the raw
+// file is read, just after any temporary is created) the earlier results stay
+// as they were; once the renames have begun they are finished first, so no
+// mix of earlier and new results is ever left. Every signal that would end
+// the program is sent at every rename and at the creation of every
+// temporary; SIGXFSZ is ignored, so that run completes.
 TEST(FaultTest, SignalAtEachStepLeavesAllEarlierOrAllNewResults) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const TempDir reference;
   WriteFile(reference.path() / "day.dsd", RainyHourReadSlowly());
-  ASSERT_EQ(dsdtest::RunDsdevalIn(reference.path(), "day\n").exit_status, 0);
+  // The openat calls that create the six temporaries, from a run's own log.
+  const std::vector<int> creations =
+      dsdtest::CallsHolding(TypedRun(reference.path()), dsdtest::kOpenCall, {".tmp\"", "O_CREAT"});
+  ASSERT_EQ(creations.size(), 6u);
   struct Case {
     std::string_view calls;
     int nth;
@@ -450,27 +468,70 @@ TEST(FaultTest, SignalAtEachStepLeavesAllEarlierOrAllNewResults) {
       {dsdtest::kReadCalls, 10, SIGTERM, "old"},  // while the raw file is read
       {dsdtest::kReadCalls, 20, SIGHUP, "old"},
   };
-  // Every rename of the six, and every cleanup signal at one of them.
-  for (int nth = 1; nth <= 6; ++nth) cases.push_back({dsdtest::kRenameCalls, nth, SIGTERM, "new"});
-  for (const int signal_number : {SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
-    cases.push_back({dsdtest::kRenameCalls, 3, signal_number, "new"});
+  for (const int signal_number : dsdtest::kEndingSignals) {
+    const std::string before_renames = signal_number == SIGXFSZ ? "new" : "old";
+    for (const int nth : creations) {
+      cases.push_back({dsdtest::kOpenCall, nth, signal_number, before_renames});
+    }
+    for (int nth = 1; nth <= 6; ++nth) {
+      cases.push_back({dsdtest::kRenameCalls, nth, signal_number, "new"});
+    }
   }
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::vector<dsdtest::Command> commands;
   for (const Case& c : cases) {
+    dirs.push_back(std::make_unique<TempDir>());
+    WriteFile(dirs.back()->path() / "day.dsd", RainyHourReadSlowly());
+    OldResults(dirs.back()->path());
+    dsdtest::Command command = TypedRun(dirs.back()->path());
+    // The child's alarm that ends a hang would read as a hang of its own.
+    if (c.signal_number == SIGALRM) command.timeout_seconds = 0;
+    commands.push_back(dsdtest::WithSignalAtCall(command, c.calls, c.signal_number, c.nth));
+  }
+  const std::vector<ProcessResult> ended = dsdtest::RunProcesses(commands, 12);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(std::string(c.calls) + " " + std::to_string(c.nth) + ", signal " +
                  std::to_string(c.signal_number));
-    const TempDir dir;
-    WriteFile(dir.path() / "day.dsd", RainyHourReadSlowly());
-    OldResults(dir.path());
-    dsdtest::Command command;
-    command.program = dsdtest::DsdevalPath();
-    command.dir = dir.path();
-    command.input = "day\n";
-    command.limits = {{RLIMIT_CORE, 0}};  // SIGQUIT would dump a core
-    const ProcessResult ended =
-        dsdtest::RunProcess(dsdtest::WithSignalAtCall(command, c.calls, c.signal_number, c.nth));
-    EXPECT_EQ(ended.signal, c.signal_number) << "exit " << ended.exit_status << ": " << ended.err;
-    EXPECT_EQ(ResultSetHeld(dir.path(), reference.path()), c.held);
-    EXPECT_EQ(Temporaries(dir.path()), std::set<std::string>{});
+    EXPECT_TRUE(dsdtest::EndedAsSignalEnds(ended[i], c.signal_number))
+        << "exit " << ended[i].exit_status << ", signal " << ended[i].signal << ": "
+        << ended[i].err;
+    EXPECT_EQ(ResultSetHeld(dirs[i]->path(), reference.path()), c.held);
+    EXPECT_EQ(Temporaries(dirs[i]->path()), std::set<std::string>{});
+  }
+}
+
+// A rename that fails at any of the six (a full disk, an I/O error) puts the
+// results renamed before it back: the run ends with one error line, exit 1,
+// every result name as it was (absent where there was none) and no
+// temporary or kept earlier file.
+TEST(FaultTest, RenameFailingAtAnyPositionLeavesAllEarlierResults) {
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
+  const TempDir reference;
+  WriteFile(reference.path() / "day.dsd", RainyHour());
+  ASSERT_EQ(dsdtest::RunDsdevalIn(reference.path(), "day\n").exit_status, 0);
+  const std::vector<std::string> names = ResultNames("day");
+  const struct {
+    const char* error_name;
+    int error;
+  } kErrors[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}};
+  for (const auto& e : kErrors) {
+    for (const bool earlier : {true, false}) {
+      for (int nth = 1; nth <= 6; ++nth) {
+        SCOPED_TRACE(std::string(e.error_name) + " at rename " + std::to_string(nth) +
+                     (earlier ? ", earlier results" : ", no earlier results"));
+        const TempDir dir;
+        WriteFile(dir.path() / "day.dsd", RainyHour());
+        if (earlier) OldResults(dir.path());
+        const std::map<std::string, std::string> before = Snapshot(dir.path());
+        const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCall(
+            TypedRun(dir.path()), dsdtest::kRenameCalls, e.error_name, nth));
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, "dsdeval: error: cannot create '" + names[nth - 1] +
+                               "': " + std::strerror(e.error) + "\n");
+        EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+      }
+    }
   }
 }
 
@@ -556,6 +617,102 @@ TEST(FaultTest, TwoRunsOnTheSameResultNamesLeaveWholeFiles) {
           << name << " is neither run's whole file";
     }
     EXPECT_EQ(Temporaries(dir.path()), std::set<std::string>{});
+  }
+}
+
+// Where the file system (or the owner of the earlier results) allows no
+// hard link, each earlier result is renamed aside before the new one takes
+// its name; a rename failing at any of those twelve steps still puts every
+// earlier result back, and a run without failures leaves the new set and
+// nothing hidden.
+TEST(FaultTest, WithoutHardLinksAFailingRenameStillLeavesAllEarlierResults) {
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
+  const TempDir reference;
+  WriteFile(reference.path() / "day.dsd", RainyHour());
+  ASSERT_EQ(dsdtest::RunDsdevalIn(reference.path(), "day\n").exit_status, 0);
+  const std::string traced =
+      std::string(dsdtest::kLinkCalls) + "," + std::string(dsdtest::kRenameCalls);
+  const std::string no_links = std::string(dsdtest::kLinkCalls) + ":error=EPERM";
+  for (int nth = 0; nth <= 12; ++nth) {
+    SCOPED_TRACE(nth == 0 ? std::string("no failing rename")
+                          : "EIO at rename " + std::to_string(nth));
+    const TempDir dir;
+    WriteFile(dir.path() / "day.dsd", RainyHour());
+    OldResults(dir.path());
+    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    std::vector<std::string> injections = {no_links};
+    if (nth > 0) {
+      injections.push_back(std::string(dsdtest::kRenameCalls) +
+                           ":error=EIO:when=" + std::to_string(nth));
+    }
+    const ProcessResult run =
+        dsdtest::RunProcess(dsdtest::WithInjections(TypedRun(dir.path()), traced, injections));
+    if (nth == 0) {
+      EXPECT_EQ(run.exit_status, 0) << run.err;
+      EXPECT_EQ(ResultSetHeld(dir.path(), reference.path()), "new");
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 7)
+          << "an earlier result left hidden";
+      continue;
+    }
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "dsdeval: error: cannot create '" + ResultNames("day")[(nth - 1) / 2] +
+                           "': " + std::strerror(EIO) + "\n");
+    EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+  }
+}
+
+// Two runs of different days into one output folder at the same time, 200
+// times over: the six result names always hold the whole set of one run,
+// never some files of one and some of the other, and no temporary is left.
+// The renames after the first are held back (strace), 20 ms in one run and
+// 5 ms in the other, the slower run changing from round to round: then the
+// run that renames later overtakes the other within its set, and without
+// the folder's lock the names end up mixed.
+TEST(FaultTest, TwoRunsIntoOneFolderLeaveOneWholeSet) {
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
+  const TempDir reference_a;
+  const TempDir reference_b;
+  const std::string day_b = kHeader + MinuteLine(11, 30) + "\n" + MinuteLine(11, 31) + "\n";
+  WriteFile(reference_a.path() / "day.dsd", RainyHour());
+  WriteFile(reference_b.path() / "day.dsd", day_b);
+  ASSERT_EQ(dsdtest::RunDsdevalIn(reference_a.path(), "day\n").exit_status, 0);
+  ASSERT_EQ(dsdtest::RunDsdevalIn(reference_b.path(), "day\n").exit_status, 0);
+  constexpr int kRounds = 200;
+  constexpr int kFoldersAtOnce = 25;
+  for (int first = 0; first < kRounds; first += kFoldersAtOnce) {
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    std::vector<dsdtest::Command> commands;
+    for (int round = first; round < first + kFoldersAtOnce; ++round) {
+      dirs.push_back(std::make_unique<TempDir>());
+      const fs::path& dir = dirs.back()->path();
+      fs::create_directories(dir / "a");
+      fs::create_directories(dir / "b");
+      fs::create_directories(dir / "out");
+      WriteFile(dir / "a" / "day.dsd", RainyHour());
+      WriteFile(dir / "b" / "day.dsd", day_b);
+      for (const char* which : {"a", "b"}) {
+        dsdtest::Command command;
+        command.program = dsdtest::DsdevalPath();
+        command.dir = dir;
+        command.args = {"--output-dir", "out", std::string(which) + "/day"};
+        const bool slow = which[0] == 'a';
+        commands.push_back(
+            slow ? dsdtest::WithDelayFromCall(command, dsdtest::kRenameCalls, 2, 4000) : command);
+      }
+    }
+    const std::vector<ProcessResult> runs = dsdtest::RunProcesses(commands, commands.size());
+    for (std::size_t d = 0; d < dirs.size(); ++d) {
+      SCOPED_TRACE("round " + std::to_string(first + static_cast<int>(d)));
+      EXPECT_EQ(runs[2 * d].exit_status, 0) << runs[2 * d].err;
+      EXPECT_EQ(runs[2 * d + 1].exit_status, 0) << runs[2 * d + 1].err;
+      const fs::path out = dirs[d]->path() / "out";
+      const std::string held_a = ResultSetHeld(out, reference_a.path());
+      const std::string held_b = ResultSetHeld(out, reference_b.path());
+      EXPECT_TRUE(held_a == "new" || held_b == "new") << held_a;
+      EXPECT_EQ(Temporaries(out), std::set<std::string>{});
+      EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 6)
+          << "the folder holds more than the six results";
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "io/output_file_set.h"
 #include "support/files.h"
 #include "support/result_texts.h"
+#include "support/sanitizers.h"
 
 namespace dsdeval {
 namespace {
@@ -58,10 +60,15 @@ std::size_t Temporaries(const TempDir& dir) {
   return count;
 }
 
-// Guards against a cleanup signal leaving temporaries behind or ending the
-// process otherwise than by that signal.
+// Guards against a signal that ends the process leaving temporaries behind
+// or ending it otherwise than by that signal: every catchable one whose
+// default action ends a process, the crash signals sent by kill among them
+// (in a sanitized build SIGSEGV, SIGBUS and SIGFPE go on to the sanitizer's
+// report, which ends the process with a status of its own).
 TEST(InterruptCleanupTest, SignalWhileWritingRemovesTemporariesAndEndsByThatSignal) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  for (const int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+        SIGPROF, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempDir dir;
     dsdtest::WriteOldResults(dir.path(), kNames);
@@ -75,10 +82,34 @@ TEST(InterruptCleanupTest, SignalWhileWritingRemovesTemporariesAndEndsByThatSign
     EXPECT_EQ(Temporaries(dir), kNames.size());
     child.Signal(signal_number);
     const int status = child.Wait();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+    const bool by_sanitizer =
+        dsdtest::kSanitized && WIFEXITED(status) &&
+        (signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE);
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal_number) || by_sanitizer)
         << DescribeWaitStatus(status);
     dsdtest::ExpectOldResultsOnly(dir.path(), kNames);
   }
+}
+
+// Guards against holding the crash signals in a way that also holds a real
+// fault: a fault of the process itself while the signals are held (as
+// during a commit's renames) must end it at once, not leave it looping on
+// the faulting instruction until its alarm.
+TEST(InterruptCleanupTest, RealFaultWhileTheSignalsAreHeldEndsTheProcess) {
+  Child child([](const ChildPipes& /*pipes*/) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    InstallInterruptCleanup();
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return 2;
+    sigset_t held;
+    CleanupSignals(&held);
+    ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
+    *static_cast<volatile int*>(page) = 1;
+    return 3;
+  });
+  const int status = child.Wait();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << DescribeWaitStatus(status);
 }
 
 // Guards against the cleanup handler un-ignoring SIGHUP under nohup.

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -550,6 +551,70 @@ TEST_F(OutputFileSetTest, ConcurrentCommitsLeaveOneWritersWholeFileAtEachName) {
           << kNames[i] << " holds " << text.size() << " bytes of neither writer";
     }
   }
+}
+
+// Guards against a commit that renames without the output folder's lock
+// (two runs of one day would then leave a mixed set) or that leaves a lock
+// file behind: while another process holds flock() on the folder itself, the
+// set waits with its temporaries complete and the earlier results in place;
+// once the lock is given up, the set commits.
+TEST_F(OutputFileSetTest, CommitWaitsForTheLockOnTheFolder) {
+  WriteOldResults();
+  const std::vector<std::string> paths = Paths();
+  std::vector<std::string> contents;
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    contents.push_back(Content(0, static_cast<int>(i)));
+  Child writer([&](const ChildPipes& pipes) {
+    if (dsdtest::ReadLineFrom(pipes.from_parent) != "go") return 2;
+    const Status status = WriteSet(paths, contents);
+    dsdtest::WriteLine(pipes.to_parent, status.message());
+    return status.ok() ? 0 : 1;
+  });
+  // Opened after the fork, so that the writer holds no copy of the lock.
+  const int folder = ::open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  writer.Send("go");
+  // The writer has its six temporaries, then waits for the lock.
+  for (int wait = 0; wait < 500 && Entries(dir_.path()).size() < 2 * kNames.size(); ++wait) {
+    ::usleep(10000);
+  }
+  ::usleep(200000);
+  EXPECT_EQ(Entries(dir_.path()).size(), 2 * kNames.size())
+      << "renamed while the folder was locked";
+  for (const std::string& name : kNames) EXPECT_EQ(ReadFile(Path(name)), "old " + name + "\n");
+  ::close(folder);
+  EXPECT_EQ(writer.ReadLine(), "");
+  EXPECT_EQ(DescribeWaitStatus(writer.Wait()), "exit 0");
+  EXPECT_EQ(Entries(dir_.path()), Sorted(kNames));
+  for (std::size_t i = 0; i < kNames.size(); ++i) EXPECT_EQ(ReadFile(paths[i]), contents[i]);
+}
+
+// Guards against a process forked from a writer (dsdplot's reading
+// processes) removing the writer's temporaries when a signal ends it: the
+// table of temporaries is inherited, the files are not the child's.
+TEST_F(OutputFileSetTest, ForkedChildEndedBySignalLeavesTheTemporariesOfItsParent) {
+  const std::vector<std::string> paths = Paths();
+  Child writer([&](const ChildPipes& /*pipes*/) {
+    InstallInterruptCleanup();
+    OutputFileSet set;
+    for (const std::string& path : paths) {
+      const Result<OutputFile*> file = set.Add(path);
+      if (!file.ok() || !file.value()->Write("new\n").ok()) return 2;
+    }
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+      ::raise(SIGTERM);
+      ::_exit(3);
+    }
+    int status = 0;
+    if (reader < 0 || ::waitpid(reader, &status, 0) != reader) return 4;
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) return 5;
+    return set.Commit().ok() ? 0 : 1;
+  });
+  EXPECT_EQ(DescribeWaitStatus(writer.Wait()), "exit 0");
+  EXPECT_EQ(Entries(dir_.path()), Sorted(kNames));
+  for (const std::string& path : paths) EXPECT_EQ(ReadFile(path), "new\n");
 }
 
 }  // namespace

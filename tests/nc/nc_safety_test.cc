@@ -6,9 +6,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,30 +62,228 @@ dsdtest::Command Dsdnc(const fs::path& dir, std::vector<std::string> args) {
   return command;
 }
 
-// A signal as dsdnc enters either rename is held until both files have
-// their names: the run ends by the signal with both new files in place and
-// no temporary.
-TEST(DsdncSafety, SignalAtEitherRenameLeavesBothNewFiles) {
+// dsdnc run in `dir` on `args`, no core dumped.
+dsdtest::Command QuietDsdnc(const fs::path& dir, std::vector<std::string> args) {
+  dsdtest::Command command = Dsdnc(dir, std::move(args));
+  command.limits = {{RLIMIT_CORE, 0}};  // SIGQUIT and the crash signals would dump a core
+  return command;
+}
+
+// Every signal that would end dsdnc, sent as it creates either temporary or
+// enters either rename: at a creation the run ends as the signal ends it
+// with the earlier results as they were; at a rename the signal is held until
+// both files have their names. Never a mix, never a temporary left. SIGXFSZ
+// is ignored: that run completes.
+TEST(DsdncSafety, SignalAtEachCreationAndRenameLeavesAllEarlierOrAllNewFiles) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const TempDir reference;
   EarlierRun(reference.path());
-  ASSERT_EQ(dsdtest::RunProcess(Dsdnc(reference.path(), {"day"})).exit_status, 0);
+  const std::map<std::string, std::string> earlier = Snapshot(reference.path());
+  const std::vector<int> creations = dsdtest::CallsHolding(
+      QuietDsdnc(reference.path(), {"day"}), dsdtest::kOpenCall, {".tmp\"", "O_CREAT"});
+  ASSERT_EQ(creations.size(), 2u);
   const std::map<std::string, std::string> complete = Snapshot(reference.path());
-  const struct {
+  struct Case {
+    std::string_view calls;
     int nth;
     int signal_number;
-  } kCases[] = {{1, SIGTERM}, {2, SIGTERM}, {1, SIGINT}, {2, SIGHUP}, {1, SIGQUIT}, {2, SIGPIPE}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE("rename " + std::to_string(c.nth) + ", signal " + std::to_string(c.signal_number));
+    bool renaming;
+  };
+  std::vector<Case> cases;
+  for (const int signal_number : dsdtest::kEndingSignals) {
+    for (const int nth : creations)
+      cases.push_back({dsdtest::kOpenCall, nth, signal_number, false});
+    for (const int nth : {1, 2}) cases.push_back({dsdtest::kRenameCalls, nth, signal_number, true});
+  }
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::vector<dsdtest::Command> commands;
+  for (const Case& c : cases) {
+    dirs.push_back(std::make_unique<TempDir>());
+    EarlierRun(dirs.back()->path());
+    dsdtest::Command command = QuietDsdnc(dirs.back()->path(), {"day"});
+    // The child's alarm that ends a hang would read as a hang of its own.
+    if (c.signal_number == SIGALRM) command.timeout_seconds = 0;
+    commands.push_back(dsdtest::WithSignalAtCall(command, c.calls, c.signal_number, c.nth));
+  }
+  const std::vector<ProcessResult> ended = dsdtest::RunProcesses(commands, 12);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.calls) + " " + std::to_string(c.nth) + ", signal " +
+                 std::to_string(c.signal_number));
+    EXPECT_TRUE(dsdtest::EndedAsSignalEnds(ended[i], c.signal_number))
+        << "exit " << ended[i].exit_status << ", signal " << ended[i].signal << ": "
+        << ended[i].err;
+    const bool completes = c.renaming || c.signal_number == SIGXFSZ;
+    // The same entries as before the run, or as after a whole run.
+    EXPECT_TRUE(Snapshot(dirs[i]->path()) == (completes ? complete : earlier))
+        << (completes ? "not both new files, or a temporary left"
+                      : "an earlier file changed, or a temporary left");
+  }
+}
+
+// A rename that fails at either file (a full disk, an I/O error) puts the
+// first file's earlier result back, or removes the new one where there was
+// none: one error line, exit 1, the folder as it was.
+TEST(DsdncSafety, RenameFailingAtEitherFileLeavesTheEarlierResults) {
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
+  const struct {
+    const char* error_name;
+    int error;
+  } kErrors[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}};
+  for (const auto& e : kErrors) {
+    for (const bool earlier : {true, false}) {
+      for (const int nth : {1, 2}) {
+        SCOPED_TRACE(std::string(e.error_name) + " at rename " + std::to_string(nth) +
+                     (earlier ? ", earlier results" : ", no earlier results"));
+        const TempDir dir;
+        EarlierRun(dir.path());
+        if (!earlier) {
+          for (const std::string& name : kResults) fs::remove(dir.path() / name);
+        }
+        const std::map<std::string, std::string> before = Snapshot(dir.path());
+        const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCall(
+            QuietDsdnc(dir.path(), {"day"}), dsdtest::kRenameCalls, e.error_name, nth));
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.err, "dsdnc: error: cannot create '" + kResults[nth - 1] +
+                               "': " + std::strerror(e.error) + "\n");
+        EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+      }
+    }
+  }
+}
+
+// The one error line that a write failing for `reason` gives for the file
+// `name`: with the system's reason, where HDF5 saw it at the create or at
+// a write.
+void ExpectReasonLine(const std::string& err, const std::string& reason) {
+  const bool one_line = !err.empty() && err.find('\n') == err.size() - 1;
+  EXPECT_TRUE(one_line) << err;
+  const bool with_reason = (err.rfind("dsdnc: error: cannot write '", 0) == 0 ||
+                            err.rfind("dsdnc: error: cannot create '", 0) == 0) &&
+                           err.find("_c.0") != std::string::npos &&
+                           err.ends_with("': " + reason + "\n");
+  EXPECT_TRUE(with_reason) << err;
+}
+
+// Under a file size limit smaller than the 1-minute file (the shell's own
+// `ulimit -f`, in blocks of 512 or 1024 bytes, which leaves SIGXFSZ at its
+// default for dsdnc to deal with): one line with the system's reason, exit
+// 1, the earlier results as they were, no crash and no temporary.
+TEST(DsdncSafety, FileSizeLimitIsOneLineWithTheReason) {
+  for (const int blocks : {8, 100, 200}) {
+    SCOPED_TRACE(std::to_string(blocks) + " blocks");
     const TempDir dir;
     EarlierRun(dir.path());
-    dsdtest::Command command = Dsdnc(dir.path(), {"day"});
-    command.limits = {{RLIMIT_CORE, 0}};  // SIGQUIT would dump a core
-    const ProcessResult ended = dsdtest::RunProcess(
-        dsdtest::WithSignalAtCall(command, dsdtest::kRenameCalls, c.signal_number, c.nth));
-    EXPECT_EQ(ended.signal, c.signal_number) << "exit " << ended.exit_status << ": " << ended.err;
-    // The same entries as after a whole run: both new files, no temporary.
-    EXPECT_TRUE(Snapshot(dir.path()) == complete);
+    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    dsdtest::Command command;
+    command.program = "/bin/sh";
+    command.args = {
+        "-c", "ulimit -c 0 && ulimit -f " + std::to_string(blocks) + " && exec \"$0\" day", kDsdnc};
+    command.dir = dir.path();
+    const ProcessResult run = dsdtest::RunProcess(command);
+    EXPECT_EQ(run.exit_status, 1) << "signal " << run.signal;
+    ExpectReasonLine(run.err, std::strerror(EFBIG));
+    EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+  }
+}
+
+// On a file system too small for the day's files (a tmpfs of its own, in a
+// mount namespace of its own, which needs root): one line with the system's
+// reason, exit 1, the earlier results as they were, no crash and no
+// temporary, wherever the space runs out: at the create of the first file,
+// in its writes, or in the second file's.
+TEST(DsdncSafety, FullDiskIsOneLineWithTheReason) {
+  const TempDir probe;
+  dsdtest::Command can_mount;
+  can_mount.program = "unshare";
+  can_mount.args = {"-m", "sh", "-c", "mount -t tmpfs -o size=64k none \"$0\"",
+                    probe.path().string()};
+  can_mount.stderr_to = dsdtest::Stream::Path("/dev/null");
+  if (dsdtest::FindProgram("unshare").empty() || dsdtest::RunProcess(can_mount).exit_status != 0) {
+    GTEST_SKIP() << "mounting a tmpfs in a mount namespace of its own needs root";
+  }
+  const TempDir reference;
+  EarlierRun(reference.path());
+  ASSERT_EQ(dsdtest::RunProcess(Dsdnc(reference.path(), {"day"})).exit_status, 0);
+  constexpr std::uintmax_t kPage = 4096;
+  const auto pages = [](std::uintmax_t bytes) { return (bytes + kPage - 1) / kPage; };
+  // The raw file and the two earlier results take whole pages.
+  const std::uintmax_t inputs = pages(fs::file_size(reference.path() / "day.dsd")) + 2;
+  const std::uintmax_t first = pages(fs::file_size(reference.path() / kResults[0]));
+  const std::uintmax_t second = pages(fs::file_size(reference.path() / kResults[1]));
+  const std::uintmax_t kSizes[] = {inputs, inputs + first / 3, inputs + first * 9 / 10,
+                                   inputs + first + second / 2};
+  for (const std::uintmax_t size : kSizes) {
+    SCOPED_TRACE(std::to_string(size * 4) + " KiB");
+    const TempDir dir;
+    EarlierRun(dir.path());
+    fs::remove_all(dir.path() / "out");
+    const std::map<std::string, std::string> earlier = Snapshot(dir.path());
+    fs::create_directory(dir.path() / "disk");
+    fs::create_directory(dir.path() / "after");
+    dsdtest::Command command;
+    command.program = "unshare";
+    command.dir = dir.path();
+    command.args = {
+        "-m", "sh", "-c",
+        "mount -t tmpfs -o size=" + std::to_string(size * 4) +
+            "k none disk && "
+            "cp day.dsd day_c.01.nc day_c.05.nc disk/ && cd disk && "
+            "(ulimit -c 0; \"$0\" day >/dev/null; echo $? > ../status) && cp -a . ../after",
+        kDsdnc};
+    const ProcessResult run = dsdtest::RunProcess(command);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir.path() / "status"), "1\n") << "not exit 1 (a crash is 128 and more)";
+    ExpectReasonLine(run.err, std::strerror(ENOSPC));
+    EXPECT_TRUE(Snapshot(dir.path() / "after") == earlier)
+        << "an earlier result was changed, or a temporary left";
+  }
+}
+
+// Two runs of one day with different stations into one folder at the same
+// time, 200 times over: the two files left are always those of one run,
+// never the 1-minute file of one and the 5-minute file of the other, and no
+// temporary is left. The second rename is held back (strace), 20 ms in one
+// run and 5 ms in the other, the slower run changing from round to round:
+// then the run that renames later overtakes the other within its pair, and
+// without the folder's lock the pair ends up mixed.
+TEST(DsdncSafety, TwoRunsOfOneDayLeaveThePairOfOne) {
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
+  const std::string kStations[] = {"station-of-run-one", "station-of-run-two"};
+  constexpr int kRounds = 200;
+  constexpr int kFoldersAtOnce = 25;
+  for (int first = 0; first < kRounds; first += kFoldersAtOnce) {
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    std::vector<dsdtest::Command> commands;
+    for (int round = first; round < first + kFoldersAtOnce; ++round) {
+      dirs.push_back(std::make_unique<TempDir>());
+      fs::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd", dirs.back()->path() / "day.dsd");
+      commands.push_back(
+          dsdtest::WithDelayFromCall(Dsdnc(dirs.back()->path(), {"--station", kStations[0], "day"}),
+                                     dsdtest::kRenameCalls, 2, 20000));
+      // Under strace too, so that the two reach their renames together.
+      commands.push_back(
+          dsdtest::WithDelayFromCall(Dsdnc(dirs.back()->path(), {"--station", kStations[1], "day"}),
+                                     dsdtest::kRenameCalls, 2, 1));
+    }
+    const std::vector<ProcessResult> runs = dsdtest::RunProcesses(commands, commands.size());
+    for (std::size_t d = 0; d < dirs.size(); ++d) {
+      SCOPED_TRACE("round " + std::to_string(first + static_cast<int>(d)));
+      EXPECT_EQ(runs[2 * d].exit_status, 0) << runs[2 * d].err;
+      EXPECT_EQ(runs[2 * d + 1].exit_status, 0) << runs[2 * d + 1].err;
+      std::string stations;
+      for (const std::string& name : kResults) {
+        const std::string bytes = ReadFile(dirs[d]->path() / name);
+        for (const std::string& station : kStations) {
+          if (bytes.find(station) != std::string::npos) stations += " " + station;
+        }
+      }
+      EXPECT_TRUE(stations == " " + kStations[0] + " " + kStations[0] ||
+                  stations == " " + kStations[1] + " " + kStations[1])
+          << "the stations of the two files:" << stations;
+      EXPECT_EQ(std::distance(fs::directory_iterator(dirs[d]->path()), fs::directory_iterator()), 3)
+          << "the folder holds more than the raw file and its two files";
+    }
   }
 }
 

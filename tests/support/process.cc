@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -368,6 +369,19 @@ ProcessResult Wait(RunningProcess& process) {
 ProcessResult RunProcess(const Command& command) {
   RunningProcess process = StartProcess(command);
   return Wait(process);
+}
+
+std::vector<ProcessResult> RunProcesses(const std::vector<Command>& commands, std::size_t at_once) {
+  std::vector<ProcessResult> results(commands.size());
+  if (at_once == 0) at_once = 1;
+  for (std::size_t first = 0; first < commands.size(); first += at_once) {
+    const std::size_t end = std::min(commands.size(), first + at_once);
+    std::vector<RunningProcess> running;
+    running.reserve(end - first);
+    for (std::size_t i = first; i < end; ++i) running.push_back(StartProcess(commands[i]));
+    for (std::size_t i = first; i < end; ++i) results[i] = Wait(running[i - first]);
+  }
+  return results;
 }
 
 }  // namespace dsdtest

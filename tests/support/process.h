@@ -104,6 +104,11 @@ ProcessResult Wait(RunningProcess& process);
 // failure of the current test.
 ProcessResult RunProcess(const Command& command);
 
+// Runs every command, `at_once` of them at a time, and returns their
+// results in the order of `commands`; a failure to start or a timeout is a
+// failure of the current test, as with RunProcess().
+std::vector<ProcessResult> RunProcesses(const std::vector<Command>& commands, std::size_t at_once);
+
 // The full path of `name` found in PATH; empty when there is none.
 std::string FindProgram(std::string_view name);
 
