@@ -1,6 +1,7 @@
 #include "dayread/nc_day_stream.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -8,13 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <thread>
 #include <type_traits>
 
 #include "base/instrument.h"
+#include "dayread/checked_file.h"
 #include "dayread/nc_day_check.h"
 #include "dayread/reading_process.h"
 
@@ -30,8 +34,10 @@ constexpr std::size_t kFilesPerWorker = 16;
 constexpr std::int32_t kMostWorkers = 8;
 
 // What a worker writes before each file's part: a day, the message of the
-// file's failure, or a failure for which no message could be made.
-enum class Tag : char { kMessage = 0, kDay = 1, kOutOfMemory = 2, kUnexpected = 3 };
+// file's failure, or a failure for which no message could be made. Before
+// the library is given a file, kStarted and the CPU seconds the file may
+// take, for the message should the process end on it.
+enum class Tag : char { kMessage = 0, kDay = 1, kOutOfMemory = 2, kUnexpected = 3, kStarted = 4 };
 
 // The longest text or series a worker may hand over: a file name, a
 // message or the station; N(D) of 1440 intervals.
@@ -64,11 +70,73 @@ class DayWriter {
   std::string* out_;
 };
 
-// Reads what a DayWriter wrote; a size beyond the bounds above, or the end
-// of the pipe, makes it fail.
+// The reading end of a worker's pipe, read with a deadline: a read that
+// would wait past it fails and says so.
+class PipeIn {
+ public:
+  explicit PipeIn(int fd) : fd_(fd) {}
+  PipeIn(const PipeIn&) = delete;
+  PipeIn& operator=(const PipeIn&) = delete;
+  ~PipeIn() { Close(); }
+
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+  bool timed_out() const { return timed_out_; }
+
+  // Fills `data` with `size` bytes; false at the end of the pipe, on an
+  // error, or past the deadline.
+  bool Read(char* data, std::size_t size) {
+    while (size > 0) {
+      if (begin_ == end_ && !Refill()) return false;
+      const std::size_t take = std::min(size, end_ - begin_);
+      std::memcpy(data, buffer_ + begin_, take);
+      begin_ += take;
+      data += take;
+      size -= take;
+    }
+    return true;
+  }
+
+ private:
+  bool Refill() {
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          deadline_ - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        timed_out_ = true;
+        return false;
+      }
+      pollfd ready{fd_, POLLIN, 0};
+      const int polled =
+          ::poll(&ready, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30)));
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled < 0) return false;
+      if (polled == 0) continue;  // the deadline is checked above
+      const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      begin_ = 0;
+      end_ = static_cast<std::size_t>(got);
+      return true;
+    }
+  }
+
+  int fd_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool timed_out_ = false;
+  char buffer_[1 << 16];
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+};
+
+// Reads what a DayWriter wrote; a size beyond the bounds above, the end of
+// the pipe or the deadline makes it fail.
 class DayReader {
  public:
-  explicit DayReader(std::FILE* in) : in_(in) {}
+  explicit DayReader(PipeIn* in) : in_(in) {}
 
   template <typename T>
   void Plain(T& value) {
@@ -96,10 +164,10 @@ class DayReader {
     return ok_ ? size : 0;
   }
   void Bytes(void* data, std::size_t size) {
-    if (ok_ && size > 0) ok_ = std::fread(data, 1, size, in_) == size;
+    if (ok_ && size > 0) ok_ = in_->Read(static_cast<char*>(data), size);
   }
 
-  std::FILE* in_;
+  PipeIn* in_;
   bool ok_ = true;
 };
 
@@ -157,20 +225,45 @@ bool SendDay(int fd, const Status& status, const NcDay& day, std::string* bytes)
   return WriteAll(fd, bytes->data(), bytes->size());
 }
 
+// One file in a worker: opened and checked, given its CPU time, announced,
+// read. False when the pipe to the parent is gone.
+bool WorkOn(const std::string& name, const NcDayReader& read, SetLimitCall set_limit, int fd,
+            NcDay* day, std::string* bytes, Status* status) {
+  dsdeval::Result<CheckedFile> file = CheckedFile::Open(name);
+  if (!file.ok()) {
+    *status = file.status();
+    return true;
+  }
+  const std::int32_t seconds = CpuSecondsForFile(file.value().bytes());
+  if (Status s = AllowCpuForOneFile(seconds, set_limit); !s.ok()) {
+    *status = NcReadError(name, s.message());
+    return true;
+  }
+  bytes->clear();
+  DayWriter started(bytes);
+  started.Plain(Tag::kStarted);
+  started.Plain(seconds);
+  if (!WriteAll(fd, bytes->data(), bytes->size())) return false;
+  *status = read(file.value(), day);
+  return true;
+}
+
 // A worker: reads files first, first + step, ... and writes each one's part
 // until one fails. Whatever happens here ends here: a failure that leaves
 // the library or this code as an exception is reported as the failure of
 // the file being read, and the process ends with _exit(), never returning
 // into the parent's stack nor running its destructors or atexit handlers.
+// A limit that cannot be set fails the first file.
 [[noreturn]] void Work(const std::vector<std::string>& files, const NcDayReader& read,
-                       std::size_t first, std::size_t step, int fd, pid_t parent) noexcept {
-  EnterReadingProcess(parent);
+                       std::size_t first, std::size_t step, int fd, pid_t parent,
+                       SetLimitCall set_limit) noexcept {
+  const Status entered = EnterReadingProcess(parent, set_limit);
   try {
     NcDay day;
     std::string bytes;
     for (std::size_t i = first; i < files.size(); i += step) {
-      AllowCpuForOneFile();
-      const Status status = read(files[i], &day);
+      Status status = entered.ok() ? Status::Ok() : NcReadError(files[i], entered.message());
+      if (status.ok() && !WorkOn(files[i], read, set_limit, fd, &day, &bytes, &status)) break;
       if (!SendDay(fd, status, day, &bytes) || !status.ok()) break;
     }
   } catch (const std::bad_alloc&) {
@@ -186,41 +279,12 @@ Status CannotStart() {
 }
 
 struct Worker {
-  pid_t pid = -1;
-  std::FILE* in = nullptr;
+  Worker(pid_t p, int fd) : pid(p), in(std::make_unique<PipeIn>(fd)) {}
+  pid_t pid;
+  std::unique_ptr<PipeIn> in;
   bool waited = false;
   int wait_status = 0;
 };
-
-Status StartWorkers(const std::vector<std::string>& files, const NcDayReader& read,
-                    std::int32_t count, std::vector<Worker>* workers) {
-  const pid_t parent = ::getpid();
-  for (std::int32_t w = 0; w < count; ++w) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return CannotStart();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-      Status failed = CannotStart();
-      ::close(ends[0]);
-      ::close(ends[1]);
-      return failed;
-    }
-    if (pid == 0) {
-      ::close(ends[0]);
-      for (const Worker& earlier : *workers) ::close(::fileno(earlier.in));
-      Work(files, read, static_cast<std::size_t>(w), static_cast<std::size_t>(count), ends[1],
-           parent);
-    }
-    ::close(ends[1]);
-    workers->push_back({pid, ::fdopen(ends[0], "rb")});
-    if (workers->back().in == nullptr) {
-      Status failed = CannotStart();
-      ::close(ends[0]);
-      return failed;
-    }
-  }
-  return Status::Ok();
-}
 
 void WaitFor(Worker& worker) {
   if (worker.waited) return;
@@ -229,19 +293,72 @@ void WaitFor(Worker& worker) {
   worker.waited = true;
 }
 
+// Ends the workers (at once when `early`, else they have written their
+// last) and waits for each.
 void StopWorkers(std::vector<Worker>& workers, bool early) {
   for (Worker& worker : workers) {
     if (early && !worker.waited) static_cast<void>(::kill(worker.pid, SIGKILL));
-    if (worker.in != nullptr) static_cast<void>(std::fclose(worker.in));
+    worker.in->Close();
     WaitFor(worker);
   }
 }
 
-// The day of `file` as `worker` hands it over.
-Status Receive(Worker& worker, const std::string& file, NcContent content, NcDay* day) {
-  DayReader reader(worker.in);
+// Starts up to `count` workers, each reading every count-th file; stops
+// at the first that cannot be started (a process limit, no descriptors
+// left), with the reason in the status.
+Status TryToStart(const std::vector<std::string>& files, const NcDayReader& read,
+                  std::int32_t count, const ReadingCalls& calls, std::vector<Worker>* workers) {
+  const pid_t parent = ::getpid();
+  for (std::int32_t w = 0; w < count; ++w) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return CannotStart();
+    const pid_t pid = calls.fork();
+    if (pid < 0) {
+      Status failed = CannotStart();
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return failed;
+    }
+    if (pid == 0) {
+      ::close(ends[0]);
+      for (const Worker& earlier : *workers) earlier.in->Close();
+      Work(files, read, static_cast<std::size_t>(w), static_cast<std::size_t>(count), ends[1],
+           parent, calls.set_limit);
+    }
+    ::close(ends[1]);
+    workers->emplace_back(pid, ends[0]);
+  }
+  return Status::Ok();
+}
+
+// `count` workers, or as many as can be started (down to one): the files
+// are shared out by the number that runs, so a shortfall starts them again.
+Status StartWorkers(const std::vector<std::string>& files, const NcDayReader& read,
+                    std::int32_t count, const ReadingCalls& calls, std::vector<Worker>* workers) {
+  for (;;) {
+    Status started = TryToStart(files, read, count, calls, workers);
+    const auto running = static_cast<std::int32_t>(workers->size());
+    if (started.ok()) return started;
+    StopWorkers(*workers, true);
+    workers->clear();
+    if (running == 0) return started;
+    count = running;
+  }
+}
+
+// The day of `file` as `worker` hands it over, within `limit` of wall
+// time from now.
+Status Receive(Worker& worker, const std::string& file, NcContent content,
+               std::chrono::milliseconds limit, NcDay* day) {
+  worker.in->SetDeadline(std::chrono::steady_clock::now() + limit);
+  DayReader reader(worker.in.get());
+  std::int32_t seconds = kReadingCpuSeconds;
   Tag tag = Tag::kUnexpected;
   reader.Plain(tag);
+  if (reader.ok() && tag == Tag::kStarted) {
+    reader.Plain(seconds);
+    reader.Plain(tag);
+  }
   if (reader.ok()) {
     switch (tag) {
       case Tag::kDay:
@@ -263,22 +380,30 @@ Status Receive(Worker& worker, const std::string& file, NcContent content, NcDay
         return NcReadError(file, "out of memory in the process that read it");
       case Tag::kUnexpected:
         return NcReadError(file, "an unexpected failure in the process that read it");
+      case Tag::kStarted:
+        break;
     }
   }
-  // The pipe ended, or held what no worker writes: the worker's end tells why.
+  // No answer in time, the pipe ended, or it held what no worker writes:
+  // the worker's end tells why.
   static_cast<void>(::kill(worker.pid, SIGKILL));
   WaitFor(worker);
-  return NcReadError(file, ReadingProcessEnd(worker.wait_status));
+  if (worker.in->timed_out()) {
+    return NcReadError(
+        file, "the process that read it gave no answer within " + SecondsText(limit) + " s");
+  }
+  return NcReadError(file, ReadingProcessEnd(worker.wait_status, seconds));
 }
 
 Status ReadInWorkers(const std::vector<std::string>& files, NcContent content,
-                     const NcDayReader& read, std::int32_t count,
+                     const NcDayReader& read, std::int32_t count, std::chrono::milliseconds limit,
+                     const ReadingCalls& calls,
                      const std::function<Status(const NcDay&)>& consume) {
   std::vector<Worker> workers;
-  Status result = StartWorkers(files, read, count, &workers);
+  Status result = StartWorkers(files, read, count, calls, &workers);
   NcDay day;
   for (std::size_t i = 0; result.ok() && i < files.size(); ++i) {
-    result = Receive(workers[i % workers.size()], files[i], content, &day);
+    result = Receive(workers[i % workers.size()], files[i], content, limit, &day);
     if (result.ok()) result = consume(day);
   }
   StopWorkers(workers, !result.ok());
@@ -295,30 +420,34 @@ std::int32_t NcReadWorkers(std::size_t files) {
 
 Status ReadNcDaysWith(const std::vector<std::string>& files, NcContent content,
                       std::int32_t workers, const std::function<Status(const NcDay&)>& consume,
-                      const NcDayReader& read) {
+                      const NcDayReader& read, std::chrono::milliseconds wall_limit,
+                      const ReadingCalls& calls) {
   if (files.empty()) return Status::Ok();
   const auto most = static_cast<std::int32_t>(std::min<std::size_t>(files.size(), kMostWorkers));
-  return ReadInWorkers(files, content, read, std::clamp(workers, 1, most), consume);
+  return ReadInWorkers(files, content, read, std::clamp(workers, 1, most), wall_limit, calls,
+                       consume);
 }
 
 Status ReadNcDays(const std::vector<std::string>& files, NcContent content, std::int32_t workers,
                   const std::function<Status(const NcDay&)>& consume,
-                  const dsdeval::dayfile::Schema& schema) {
-  return ReadNcDaysWith(files, content, workers, consume,
-                        [content, &schema](const std::string& file, NcDay* day) {
-                          return ReadNcDayHere(file, day, content, schema);
-                        });
+                  const dsdeval::dayfile::Schema& schema, std::chrono::milliseconds wall_limit) {
+  return ReadNcDaysWith(
+      files, content, workers, consume,
+      [content, &schema](const CheckedFile& file, NcDay* day) {
+        return ReadNcDayHere(file, day, content, schema);
+      },
+      wall_limit);
 }
 
 Status ReadNcDay(const std::string& file, NcDay* day, NcContent content,
-                 const dsdeval::dayfile::Schema& schema) {
+                 const dsdeval::dayfile::Schema& schema, std::chrono::milliseconds wall_limit) {
   return ReadNcDays(
       {file}, content, 1,
       [day](const NcDay& read) {
         *day = read;
         return Status::Ok();
       },
-      schema);
+      schema, wall_limit);
 }
 
 }  // namespace dsdplot

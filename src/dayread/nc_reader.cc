@@ -6,12 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <string_view>
-#include <system_error>
 
-#include "base/file_error.h"
 #include "base/instrument.h"
 #include "dayfile/netcdf_type.h"
 #include "dayread/nc_day_check.h"
@@ -40,28 +37,22 @@ constexpr std::size_t kMostTextBytes = kMostStationBytes;
 // the buffer given.
 class NcFile {
  public:
-  NcFile(const std::string& file, const Schema& schema) : file_(file), schema_(schema) {}
+  NcFile(const CheckedFile& file, const Schema& schema) : file_(file), schema_(schema) {}
   ~NcFile() {
     if (open_) static_cast<void>(nc_close(ncid_));
   }
   NcFile(const NcFile&) = delete;
   NcFile& operator=(const NcFile&) = delete;
 
+  // By the path of the descriptor that was checked, never by the name.
   Status Open() {
-    std::error_code ec;
-    const std::filesystem::file_status kind = std::filesystem::status(file_, ec);
-    if (ec) return dsdeval::OpenError(file_, ec.value());
-    // A FIFO or a device could block the open or never end.
-    if (!std::filesystem::is_regular_file(kind)) {
-      return dsdeval::NotRegularFileError(file_, std::filesystem::is_directory(kind));
-    }
-    const int rc = nc_open(file_.c_str(), NC_NOWRITE, &ncid_);
+    const int rc = nc_open(file_.path().c_str(), NC_NOWRITE, &ncid_);
     if (rc != NC_NOERR) return Fail(std::string("not a netCDF file: ") + nc_strerror(rc));
     open_ = true;
     return Status::Ok();
   }
 
-  Status Fail(const std::string& text) const { return NcReadError(file_, text); }
+  Status Fail(const std::string& text) const { return NcReadError(file_.name(), text); }
 
   const Schema& schema() const { return schema_; }
   std::string NameOf(Quantity quantity) const { return std::string(schema_.Name(quantity)); }
@@ -484,7 +475,7 @@ class NcFile {
     return Status::Ok();
   }
 
-  const std::string& file_;
+  const CheckedFile& file_;
   const Schema& schema_;
   int ncid_ = -1;
   bool open_ = false;
@@ -703,9 +694,9 @@ Status ReadStation(const NcFile& nc, NcDay* day) {
 
 bool NcInputBuiltIn() { return true; }
 
-Status ReadNcDayHere(const std::string& file, NcDay* day, NcContent content, const Schema& schema) {
-  day->file = file;
-  NcFile nc(day->file, schema);
+Status ReadNcDayHere(const CheckedFile& file, NcDay* day, NcContent content, const Schema& schema) {
+  day->file = file.name();
+  NcFile nc(file, schema);
   if (Status s = nc.Open(); !s.ok()) return s;
   if (Status s = ReadTimeAxis(nc, day); !s.ok()) return s;
   if (Status s = ReadClasses(nc, day); !s.ok()) return s;

@@ -1,6 +1,8 @@
 // Reading one evaluation pass of a day back from its netCDF file.
 //
-// ReadNcDayHere() opens a day's X_c.01.nc or X_c.05.nc, checks that it has
+// ReadNcDayHere() reads a day's X_c.01.nc or X_c.05.nc, opened and checked
+// as a regular file by CheckedFile (dayread/checked_file.h) and handed to
+// the library by the path of that descriptor; it checks that it has
 // the layout of the day file's schema (the dimensions; each variable's type,
 // rank and dimensions before any of it is read; a time axis of 0, k, 2k, ...
 // minutes since the day's midnight) and takes everything dsdplot draws: the
@@ -28,6 +30,7 @@
 #include "dayfile/day_file_schema.h"
 #include "dayfile/minute_status.h"
 #include "dayread/calendar.h"
+#include "dayread/checked_file.h"
 
 namespace dsdplot {
 
@@ -84,13 +87,13 @@ bool NcInputBuiltIn();
 // days reads the fewest.
 enum class NcContent { kWholeDay, kCampaign };
 
-// Reads file into *day (reusing its storage) in this process, finding its
+// Reads `file` into *day (reusing its storage) in this process, finding its
 // variables by the names of `schema` and holding each to the type and
 // dimensions it declares. Fill values and infinities of real quantities are
 // read as NaN, fill values of counts as negative values. On failure *day is
 // unspecified.
 dsdeval::Status ReadNcDayHere(
-    const std::string& file, NcDay* day, NcContent content = NcContent::kWholeDay,
+    const CheckedFile& file, NcDay* day, NcContent content = NcContent::kWholeDay,
     const dsdeval::dayfile::Schema& schema = dsdeval::dayfile::DayFileSchema());
 
 }  // namespace dsdplot

@@ -6,10 +6,10 @@ namespace dsdplot {
 
 bool NcInputBuiltIn() { return false; }
 
-dsdeval::Status ReadNcDayHere(const std::string& file, NcDay* day, NcContent,
+dsdeval::Status ReadNcDayHere(const CheckedFile& file, NcDay* day, NcContent,
                               const dsdeval::dayfile::Schema&) {
-  day->file = file;
-  return NcReadError(file,
+  day->file = file.name();
+  return NcReadError(file.name(),
                      "netCDF input is not built into this dsdplot "
                      "(configured with DSDEVAL_NETCDF=OFF)");
 }

@@ -33,7 +33,7 @@ std::string NcPageFileName(const std::string& nc_file) {
 }
 
 int RunCampaign(const std::string& page_file, const std::vector<std::string>& files,
-                const dsdeval::ProgramOutput& output) {
+                std::chrono::milliseconds read_timeout, const dsdeval::ProgramOutput& output) {
   if (files.empty()) {
     return output.FailUsage(
         Status::Error("--campaign needs the page to write and at least one day file"));
@@ -46,8 +46,10 @@ int RunCampaign(const std::string& page_file, const std::vector<std::string>& fi
     return output.Fail(Status::Error(std::string("--campaign: ") + kNotBuiltIn));
   }
   Campaign campaign;
-  if (Status s = ReadNcDays(files, NcContent::kCampaign, NcReadWorkers(files.size()),
-                            [&campaign](const NcDay& day) { return campaign.Add(day); });
+  if (Status s = ReadNcDays(
+          files, NcContent::kCampaign, NcReadWorkers(files.size()),
+          [&campaign](const NcDay& day) { return campaign.Add(day); },
+          dsdeval::dayfile::DayFileSchema(), read_timeout);
       !s.ok()) {
     return output.Fail(s);
   }
@@ -61,10 +63,15 @@ int RunCampaign(const std::string& page_file, const std::vector<std::string>& fi
   return dsdeval::kExitOk;
 }
 
-Status DrawNcDayPage(const std::string& nc_file, const std::string& page_file) {
+Status DrawNcDayPage(const std::string& nc_file, const std::string& page_file,
+                     std::chrono::milliseconds read_timeout) {
   if (!NcInputBuiltIn()) return dsdeval::FileError("read", nc_file, kNotBuiltIn);
   NcDay day;
-  if (Status s = ReadNcDay(nc_file, &day); !s.ok()) return s;
+  if (Status s = ReadNcDay(nc_file, &day, NcContent::kWholeDay, dsdeval::dayfile::DayFileSchema(),
+                           read_timeout);
+      !s.ok()) {
+    return s;
+  }
   return dsdeval::WriteFileAtomically(page_file,
                                       DrawPassPage(PassOfNcDay(day), MissingOfNcDay(day)));
 }

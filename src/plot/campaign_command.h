@@ -11,6 +11,7 @@
 #ifndef DSDEVAL_PLOT_CAMPAIGN_COMMAND_H_
 #define DSDEVAL_PLOT_CAMPAIGN_COMMAND_H_
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ std::string NcPageFileName(const std::string& nc_file);
 
 // Returns the exit status.
 int RunCampaign(const std::string& page_file, const std::vector<std::string>& files,
-                const dsdeval::ProgramOutput& output);
+                std::chrono::milliseconds read_timeout, const dsdeval::ProgramOutput& output);
 
-dsdeval::Status DrawNcDayPage(const std::string& nc_file, const std::string& page_file);
+dsdeval::Status DrawNcDayPage(const std::string& nc_file, const std::string& page_file,
+                              std::chrono::milliseconds read_timeout);
 
 }  // namespace dsdplot
 

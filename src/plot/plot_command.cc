@@ -1,12 +1,18 @@
 #include "plot/plot_command.h"
 
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <optional>
+#include <system_error>
 
+#include "base/printable.h"
 #include "base/status.h"
 #include "base/version.h"
 #include "command/exit_status.h"
 #include "command/options.h"
 #include "command/program_output.h"
+#include "dayread/reading_process.h"
 #include "io/whole_file.h"
 #include "pages/svg_page.h"
 #include "plot/campaign_command.h"
@@ -23,6 +29,7 @@ using dsdeval::Status;
 constexpr std::string_view kProgram = "dsdplot";
 constexpr std::string_view kOutput = "--output";
 constexpr std::string_view kCampaign = "--campaign";
+constexpr std::string_view kReadTimeout = "--read-timeout";
 
 constexpr Option kOptions[] = {
     {.name = kOutput,
@@ -34,6 +41,10 @@ constexpr Option kOptions[] = {
      .value = "OUT.svg",
      .missing = "a page name must follow",
      .help = "draw the day files given as one campaign page OUT.svg"},
+    {.name = kReadTimeout,
+     .value = "SECONDS",
+     .missing = "a number of seconds must follow",
+     .help = "give up a netCDF day file not read within SECONDS (default 30)"},
     {.name = "--help", .short_name = 'h', .help = "show this help and exit"},
     {.name = "--version", .help = "show the name and version and exit"},
 };
@@ -63,6 +74,24 @@ constexpr std::string_view kUsageEnd =
     "Exit status: 0 when the page was written, 1 when it could not be (or its\n"
     "name or table could not be shown), 2 for an unknown or misused option.\n";
 
+// The longest wait for one day file that --read-timeout takes: a day.
+constexpr double kMostReadSeconds = 86400.0;
+
+// --read-timeout's value: seconds, with up to three decimals, 0.001 to a day.
+dsdeval::Result<std::chrono::milliseconds> ReadTimeout(const std::optional<std::string>& text) {
+  if (!text) return kReadingWallLimit;
+  double seconds = 0.0;
+  const char* end = text->data() + text->size();
+  const auto [ptr, error] = std::from_chars(text->data(), end, seconds);
+  const double ms = std::round(seconds * 1000.0);
+  if (error != std::errc() || ptr != end || !(ms >= 1.0) || !(seconds <= kMostReadSeconds)) {
+    return Status::Error(std::string(kReadTimeout) +
+                         " takes a number of seconds from 0.001 to 86400, not '" +
+                         dsdeval::Printable(*text) + "'");
+  }
+  return std::chrono::milliseconds(static_cast<std::int64_t>(ms));
+}
+
 bool IsNcFile(const std::string& file) {
   return file.size() > 3 && file.compare(file.size() - 3, 3, ".nc") == 0;
 }
@@ -76,10 +105,11 @@ Status DrawTextPass(const std::string& interval_file, const std::string& page_fi
 
 // The day page of one FILE, written to `page_file`.
 int DrawDay(const std::string& file, const std::optional<std::string>& page_file,
-            const ProgramOutput& output) {
+            std::chrono::milliseconds read_timeout, const ProgramOutput& output) {
   const bool nc = IsNcFile(file);
   const std::string page = page_file ? *page_file : nc ? NcPageFileName(file) : PageFileName(file);
-  if (Status status = nc ? DrawNcDayPage(file, page) : DrawTextPass(file, page); !status.ok()) {
+  if (Status status = nc ? DrawNcDayPage(file, page, read_timeout) : DrawTextPass(file, page);
+      !status.ok()) {
     return output.Fail(status);
   }
   output.Say(page + "\n");
@@ -105,6 +135,9 @@ int RunDsdplot(const std::vector<std::string_view>& args, std::FILE* out, std::F
   if (a.Has("--version")) {
     return output.Show("dsdplot " + std::string(dsdeval::ProjectVersion()) + "\n");
   }
+  const dsdeval::Result<std::chrono::milliseconds> read_timeout =
+      ReadTimeout(a.Value(kReadTimeout));
+  if (!read_timeout.ok()) return output.FailUsage(read_timeout.status());
   const std::vector<std::string>& files = a.files();
   if (const std::optional<std::string> campaign = a.Value(kCampaign)) {
     if (a.Has(kOutput)) {
@@ -112,7 +145,7 @@ int RunDsdplot(const std::vector<std::string_view>& args, std::FILE* out, std::F
           Status::Error("--output names the page of one day; --campaign "
                         "names its page itself"));
     }
-    return RunCampaign(*campaign, files, output);
+    return RunCampaign(*campaign, files, read_timeout.value(), output);
   }
   if (files.empty()) return output.FailUsage(Status::Error("no FILE given"));
   if (files.size() > 1) {
@@ -120,7 +153,7 @@ int RunDsdplot(const std::vector<std::string_view>& args, std::FILE* out, std::F
                                           " FILEs given: a page shows one day; many days are "
                                           "drawn with --campaign OUT.svg"));
   }
-  return DrawDay(files.front(), a.Value(kOutput), output);
+  return DrawDay(files.front(), a.Value(kOutput), read_timeout.value(), output);
 }
 
 }  // namespace dsdplot
