@@ -12,6 +12,7 @@
 #include <netcdf.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -182,6 +183,9 @@ void SetU64(std::string* bytes, std::size_t at, std::uint64_t value) {
 struct Spoil {
   const char* name;
   std::function<void(const std::string& path)> apply;
+  // How the reason of the error line starts: the check that must refuse
+  // the file, not another that happens to fail later.
+  std::string reason;
   // Spoils the bytes dsdnc wrote rather than a file the library rewrote
   // (which lays out its heap otherwise).
   bool of_bytes = false;
@@ -204,13 +208,13 @@ const std::vector<Spoil>& Spoils() {
          SetU64(&bytes, at, size + 4);
          dsdtest::WriteFile(path, bytes);
        },
-       true},
+       "the netCDF library ran for more than 3 s of CPU time on it", true},
       {"cut_in_half",
        [](const std::string& path) {
          const std::string bytes = dsdtest::ReadFile(path);
          dsdtest::WriteFile(path, bytes.substr(0, bytes.size() / 2));
        },
-       true},
+       "not a netCDF file: ", true},
       // Read with a start and count of one element each, the library
       // would write a second index past them.
       {"rank_two_series",
@@ -218,7 +222,8 @@ const std::vector<Spoil>& Spoils() {
          Modify(path, [](int nc) {
            Redefine(nc, "ombrometer_amount", NC_FLOAT, {DimId(nc, "time"), NewDim(nc, "one", 1)});
          });
-       }},
+       },
+       "variable 'ombrometer_amount' has 2 dimensions, expected 1 (time)"},
       // 32 x (2^59 + 45) values wrap a 64-bit count to exactly 1440.
       {"shape_that_wraps",
        [](const std::string& path) {
@@ -228,13 +233,15 @@ const std::vector<Spoil>& Spoils() {
            const std::size_t chunks[] = {1, 1024};
            Nc(nc_def_var_chunking(nc, varid, NC_CHUNKED, chunks), "chunking");
          });
-       }},
+       },
+       "variable 'R' has 2 dimensions, expected 1 (time)"},
       {"series_one_longer",
        [](const std::string& path) {
          Modify(
              path, [](int nc) { Redefine(nc, "R", NC_FLOAT, {NewDim(nc, "time_long", 1441)}); },
              [](int nc) { PutFloats(nc, "R", 1441, 1.0f); });
-       }},
+       },
+       "variable 'R' stands on 'time_long' of 1441 where the day file has 'time' of 1440"},
       {"class_table_one_longer",
        [](const std::string& path) {
          Modify(
@@ -243,11 +250,35 @@ const std::vector<Spoil>& Spoils() {
                Redefine(nc, "diameter_bin_lower", NC_FLOAT, {NewDim(nc, "classes_long", 21)});
              },
              [](int nc) { PutFloats(nc, "diameter_bin_lower", 21, 0.5f); });
-       }},
+       },
+       "variable 'diameter_bin_lower' stands on 'classes_long' of 21 where the day file has "
+       "'diameter_bin_center' of 20"},
+      // N(D) over 21 classes, one more than the instrument has.
+      {"nd_one_class_longer",
+       [](const std::string& path) {
+         Modify(path, [](int nc) {
+           Redefine(nc, "drop_number_concentration", NC_FLOAT,
+                    {DimId(nc, "time"), NewDim(nc, "classes_long", 21)});
+         });
+       },
+       "variable 'drop_number_concentration' stands on 'classes_long' of 21 where the day file "
+       "has 'diameter_bin_center' of 20"},
+      // The diameter dimension of 19 classes (its coordinate variable and
+      // the old dimension moved aside).
+      {"nineteen_classes",
+       [](const std::string& path) {
+         Modify(path, [](int nc) {
+           Nc(nc_rename_var(nc, VarId(nc, "diameter_bin_center"), "old_center"), "rename");
+           Nc(nc_rename_dim(nc, DimId(nc, "diameter_bin_center"), "old_classes"), "rename");
+           NewDim(nc, "diameter_bin_center", 19);
+         });
+       },
+       "diameter_bin_center has 19 classes, expected 20"},
       {"series_of_doubles",
        [](const std::string& path) {
          Modify(path, [](int nc) { Redefine(nc, "Z", NC_DOUBLE, {DimId(nc, "time")}); });
-       }},
+       },
+       "variable 'Z' is of type double, expected float"},
       {"status_six",
        [](const std::string& path) {
          Modify(
@@ -257,7 +288,8 @@ const std::vector<Spoil>& Spoils() {
                const signed char six = 6;
                Nc(nc_put_var1_schar(nc, VarId(nc, "minute_status"), &minute, &six), "status");
              });
-       }},
+       },
+       "minute_status[700] is 6, not one of 0..5"},
       {"class_bound_not_a_number",
        [](const std::string& path) {
          Modify(
@@ -267,7 +299,8 @@ const std::vector<Spoil>& Spoils() {
                const float nan = std::numeric_limits<float>::quiet_NaN();
                Nc(nc_put_var1_float(nc, VarId(nc, "diameter_bin_lower"), &cls, &nan), "bound");
              });
-       }},
+       },
+       "size class 4 has a diameter or bound that is not a number"},
       // A station name that declares two gigabytes: refused for its length,
       // never taken for a file without a station.
       {"station_too_long_to_read",
@@ -279,7 +312,8 @@ const std::vector<Spoil>& Spoils() {
            const std::size_t chunk = 1 << 20;
            Nc(nc_def_var_chunking(nc, varid, NC_CHUNKED, &chunk), "chunking");
          });
-       }},
+       },
+       "variable 'station_name' holds 2147483648 bytes, more than 65536"},
   };
   return spoils;
 }
@@ -357,11 +391,14 @@ dsdtest::ProcessResult Dsdplot(const std::vector<std::string>& args,
   return dsdtest::RunProcess(Program(dsdtest::DsdplotPath(), args, dir));
 }
 
-// The one line of a file that cannot be read.
-void ExpectRefused(const dsdtest::ProcessResult& run, const std::string& file) {
+// The one line of a file that cannot be read, its reason starting with
+// `reason`.
+void ExpectRefused(const dsdtest::ProcessResult& run, const std::string& file,
+                   const std::string& reason = "") {
   EXPECT_EQ(run.exit_status, 1) << "signal " << run.signal;
   EXPECT_TRUE(run.out.empty()) << run.out;
-  EXPECT_EQ(run.err.rfind("dsdplot: error: cannot read '" + file + "': ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("dsdplot: error: cannot read '" + file + "': " + reason, 0), 0u)
+      << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
 }
 
@@ -398,7 +435,7 @@ double ChildrenCpuSeconds() {
 TEST_P(MalformedDayTest, DayPageRefusesIt) {
   const std::string file = Spoiled(Days::Get().writable(), "day_c.01.nc");
   const double cpu_before = ChildrenCpuSeconds();
-  ExpectRefused(Dsdplot({file}, dir_.path()), file);
+  ExpectRefused(Dsdplot({file}, dir_.path()), file, GetParam().reason);
   EXPECT_LT(ChildrenCpuSeconds() - cpu_before, 15.0);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "day_c.01.svg"));
 }
@@ -411,7 +448,7 @@ TEST_P(MalformedDayTest, CampaignOfAFewDaysRefusesIt) {
   const std::vector<std::string> args = {"--campaign", "season.svg", days.Dated(0), bad,
                                          days.Dated(2)};
   ASSERT_EQ(dsdplot::NcReadWorkers(3), 1);
-  ExpectRefused(Dsdplot(args, dir_.path()), bad);
+  ExpectRefused(Dsdplot(args, dir_.path()), bad, GetParam().reason);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "season.svg"));
 }
 
@@ -425,7 +462,7 @@ TEST_P(MalformedDayTest, CampaignReadInSeveralProcessesRefusesIt) {
     args.push_back(i == 30 ? (bad = Spoiled(days.Dated(i), Days::Name(i))) : days.Dated(i));
   }
   ASSERT_GT(dsdplot::NcReadWorkers(Days::kMany), 1) << "one process would read the days";
-  ExpectRefused(Dsdplot(args, dir_.path()), bad);
+  ExpectRefused(Dsdplot(args, dir_.path()), bad, GetParam().reason);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "season.svg"));
 }
 
@@ -695,6 +732,126 @@ TEST(MalformedDayStopTest, NoReadingProcessOutlivesAStoppedDsdplot) {
   for (std::int32_t i = 1; i < Days::kMany; ++i) args.push_back(days.Dated(i));
   SCOPED_TRACE("campaign");
   ExpectNoReaderOutlivesSigterm(args, dir.path(), 2);
+}
+
+// ----- What is read, and for how long -----
+
+// Guards against the library opening the name again after the check: a
+// FIFO put in its place between the check and the library's open would
+// block the reading process for ever. The library reads the file that was
+// checked, through its descriptor: with the file moved aside, the day is
+// read; with the file gone (only the descriptor holds it), HDF5 cannot
+// name the file it opened and the library refuses it. Neither waits on the
+// FIFO.
+TEST(CheckedFileTest, FifoPutInPlaceAfterTheCheckIsNotWhatIsRead) {
+  for (const bool moved_aside : {true, false}) {
+    SCOPED_TRACE(moved_aside ? "file moved aside" : "file replaced");
+    TempDir dir;
+    const std::string file = Days::CopyOf(Days::Get().day(), dir.path(), "day_c.01.nc");
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string aside = moved_aside ? dir.File("moved_c.01.nc") : "";
+    std::vector<dsdplot::NcDay> read;
+    const auto start = std::chrono::steady_clock::now();
+    const dsdeval::Status status = dsdplot::ReadNcDaysWith(
+        {file}, dsdplot::NcContent::kWholeDay, 1,
+        [&read](const dsdplot::NcDay& day) {
+          read.push_back(day);
+          return dsdeval::Status::Ok();
+        },
+        [&fifo, &aside](const dsdplot::CheckedFile& checked, dsdplot::NcDay* day) {
+          const char* name = checked.name().c_str();
+          if ((!aside.empty() && ::rename(name, aside.c_str()) != 0) ||
+              ::rename(fifo.c_str(), name) != 0) {
+            return dsdeval::Status::Error("the FIFO could not be put in place");
+          }
+          return dsdplot::ReadNcDayHere(checked, day);
+        },
+        std::chrono::milliseconds(30000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    struct stat now {};
+    ASSERT_EQ(::stat(file.c_str(), &now), 0);
+    EXPECT_TRUE(S_ISFIFO(now.st_mode)) << "the swap did not happen";
+    if (!moved_aside) {
+      EXPECT_EQ(status.message().rfind("cannot read '" + file + "': not a netCDF file: ", 0), 0u)
+          << status.message();
+      continue;
+    }
+    ASSERT_TRUE(status.ok()) << status.message();
+    ASSERT_EQ(read.size(), 1u);
+    // The example day of examples/day.dsd: 23 August 2023, 1-minute pass.
+    EXPECT_EQ(read[0].date.year, 2023);
+    EXPECT_EQ(read[0].date.month, 8);
+    EXPECT_EQ(read[0].date.day, 23);
+    EXPECT_EQ(read[0].intervals, 1440);
+  }
+}
+
+// Guards against a reading process that does not answer stalling dsdplot:
+// with --read-timeout 1 the day page whose reading process is stopped (as
+// one blocked in a read: no CPU time passes) and a campaign whose day
+// makes the library loop (its CPU limit, 3 s, lies beyond 1 s) are refused
+// soon after 1 s, naming the file. A loaded machine is allowed for.
+TEST(ReadTimeoutTest, ReadingProcessWithoutAnswerIsEnded) {
+  const Days& days = Days::Get();
+  TempDir dir;
+  const std::string hanging = Days::CopyOf(days.day(), dir.path(), Days::Name(0));
+  Spoils().front().apply(hanging);  // the library loops on it
+  std::vector<std::string> campaign = {"--read-timeout", "1", "--campaign", "season.svg"};
+  for (std::int32_t i = 1; i < Days::kMany; ++i) campaign.push_back(days.Dated(i));
+  campaign.insert(campaign.begin() + 4 + 20, hanging);
+  for (const bool page : {true, false}) {
+    SCOPED_TRACE(page ? "day page, its reading process stopped" : "campaign");
+    const auto start = std::chrono::steady_clock::now();
+    dsdtest::RunningProcess run = dsdtest::StartProcess(Program(
+        dsdtest::DsdplotPath(),
+        page ? std::vector<std::string>{"--read-timeout", "1", hanging} : campaign, dir.path()));
+    ASSERT_GT(run.pid(), 0);
+    for (int tries = 0; page && tries < 100; ++tries) {
+      const std::vector<pid_t> readers = ChildrenOf(run.pid());
+      if (!readers.empty()) {
+        static_cast<void>(::kill(readers.front(), SIGSTOP));
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const dsdtest::ProcessResult result = dsdtest::Wait(run);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ExpectRefused(result, hanging, "the process that read it gave no answer within 1 s");
+    EXPECT_EQ(result.err.size(), result.err.find(" s\n") + 3) << result.err;
+    EXPECT_GE(took, std::chrono::seconds(1));
+    EXPECT_LT(took, std::chrono::seconds(60));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "season.svg"));
+  }
+}
+
+// Guards against a large valid file refused as a loop: a day with 20,000
+// more scalar variables (7 MB; the library takes about 2 s of CPU time to
+// open it) gets CPU time by its size and is drawn.
+TEST(LargeDayTest, DayOfManyVariablesIsRead) {
+  TempDir dir;
+  const std::string file = Days::CopyOf(Days::Get().day(), dir.path(), "day_c.01.nc");
+  constexpr int kExtra = 20000;
+  std::vector<int> ids;
+  Modify(
+      file,
+      [&ids](int nc) {
+        for (int i = 0; i < kExtra; ++i) {
+          const std::string name = "extra_" + std::to_string(i);
+          ids.push_back(0);
+          Nc(nc_def_var(nc, name.c_str(), NC_FLOAT, 0, nullptr, &ids.back()), "extra");
+        }
+      },
+      [&ids](int nc) {
+        for (const int id : ids) {
+          const float value = 1.0f;
+          Nc(nc_put_var_float(nc, id, &value), "extra");
+        }
+      });
+  ASSERT_GT(std::filesystem::file_size(file), std::uintmax_t{6} << 20);
+  const dsdtest::ProcessResult run = Dsdplot({file}, dir.path());
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "day_c.01.svg"));
 }
 
 }  // namespace
