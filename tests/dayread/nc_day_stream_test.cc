@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "dayread/nc_day_check.h"
+#include "good_day.h"
 #include "support/files.h"
 
 namespace {
@@ -34,27 +35,7 @@ using dsdplot::NcContent;
 using dsdplot::NcDay;
 using std::chrono::milliseconds;
 
-// A day that passes CheckNcDay(): 1440 intervals of nothing, 20 classes.
-Status GoodDay(const std::string& file, NcDay* day) {
-  *day = NcDay{};
-  day->file = file;
-  day->date = {2024, 6, 1};
-  day->minutes = 1;
-  day->intervals = 1440;
-  for (std::size_t c = 0; c < 20; ++c) {
-    day->diameter_center[c] = 0.5f + static_cast<float>(c);
-    day->diameter_lower[c] = static_cast<float>(c);
-    day->diameter_upper[c] = static_cast<float>(c) + 1.0f;
-  }
-  for (auto* series : {&day->rain_rate, &day->reflectivity, &day->water_content, &day->n0, &day->d0,
-                       &day->rain_amount, &day->ombrometer_rate, &day->ombrometer_amount}) {
-    series->assign(1440, 0.0f);
-  }
-  day->drops.assign(1440, 0);
-  day->nd.assign(1440 * 20, 0.0f);
-  day->status.assign(1440, dsdplot::StatusMinutes{0, 0, 1, 0, 0, 0});
-  return Status::Ok();
-}
+using dsdtest::GoodDay;
 
 // `count` empty files for the reading processes to open (their reader
 // stands in for the library and reads none of them).

@@ -1,0 +1,143 @@
+// The checks a day read from a netCDF file must pass before it is drawn,
+// each at the edge where it starts to refuse: the date, the averaging
+// length, the series' lengths (N(D) of one class more or less), the class
+// table (no width, equal centres, bounds that are no numbers) and the
+// minutes of each status.
+#include "dayread/nc_day_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "good_day.h"
+
+namespace {
+
+using dsdplot::NcContent;
+using dsdplot::NcDay;
+using dsdplot::StatusMinutes;
+
+// GoodDay() as a 5-minute pass: 288 intervals of 5 dry minutes.
+void FiveMinutes(NcDay* day) {
+  day->minutes = 5;
+  day->intervals = 288;
+  for (auto* series : {&day->rain_rate, &day->reflectivity, &day->water_content, &day->n0, &day->d0,
+                       &day->rain_amount, &day->ombrometer_rate, &day->ombrometer_amount}) {
+    series->assign(288, 0.0f);
+  }
+  day->drops.assign(288, 0);
+  day->nd.assign(288 * 20, 0.0f);
+  day->status.assign(288, StatusMinutes{0, 0, 5, 0, 0, 0});
+}
+
+// A campaign reads only R, Z, the drops, N(D), the status and the last
+// ombrometer amount.
+void CampaignSeries(NcDay* day) {
+  for (auto* series :
+       {&day->water_content, &day->n0, &day->d0, &day->rain_amount, &day->ombrometer_rate}) {
+    series->clear();
+  }
+  day->ombrometer_amount.assign(1, 0.0f);
+}
+
+struct Case {
+  const char* name;
+  std::function<void(NcDay*)> change;
+  std::string reason;  // empty: the day passes
+  NcContent content = NcContent::kWholeDay;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class CheckNcDayTest : public testing::TestWithParam<Case> {};
+
+// Guards against each check refusing too much or too little at its edge
+// (a boundary taken with < for <=, a check left out): the day passes
+// exactly when it should, and a refusal names the check that failed.
+TEST_P(CheckNcDayTest, RefusesExactlyWhatThePagesCannotDraw) {
+  NcDay day;
+  ASSERT_TRUE(dsdtest::GoodDay("d_c.01.nc", &day).ok());
+  GetParam().change(&day);
+  const dsdeval::Status status = dsdplot::CheckNcDay(day, GetParam().content);
+  if (GetParam().reason.empty()) {
+    EXPECT_TRUE(status.ok()) << status.message();
+  } else {
+    EXPECT_EQ(status.message(), "cannot read 'd_c.01.nc': " + GetParam().reason);
+  }
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+const std::string kNoSeries = "a series does not have one value per interval";
+const std::string kNoWidth = " has no width (its bounds are not 0 <= lower < upper)";
+const std::string kOutOfOrder = " does not follow the class below it";
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, CheckNcDayTest,
+    testing::Values(
+        Case{"good_one_minute_day", [](NcDay*) {}, ""},
+        Case{"good_five_minute_day", FiveMinutes, ""},
+        Case{"good_campaign_day", CampaignSeries, "", NcContent::kCampaign},
+        Case{"no_valid_date",
+             [](NcDay* d) {
+               d->date = {2023, 2, 29};
+             },
+             "the day has no valid date"},
+        Case{"three_minutes", [](NcDay* d) { d->minutes = 3; },
+             "the averaging length is 3 minutes, not 1 or 5"},
+        Case{"one_interval_short", [](NcDay* d) { d->intervals = 1439; },
+             "the day has 1439 intervals"},
+        Case{"station_of_65536_bytes", [](NcDay* d) { d->station.assign(65536, 'x'); }, ""},
+        Case{"station_of_65537_bytes", [](NcDay* d) { d->station.assign(65537, 'x'); },
+             "the station's text is too long"},
+        Case{"nd_of_21_classes", [](NcDay* d) { d->nd.resize(1440 * 21); }, kNoSeries},
+        Case{"nd_of_19_classes", [](NcDay* d) { d->nd.resize(1440 * 19); }, kNoSeries},
+        Case{"nd_one_value_longer", [](NcDay* d) { d->nd.push_back(0.0f); }, kNoSeries},
+        Case{"rain_rate_one_short", [](NcDay* d) { d->rain_rate.pop_back(); }, kNoSeries},
+        Case{"status_one_short", [](NcDay* d) { d->status.pop_back(); }, kNoSeries},
+        Case{"campaign_day_with_whole_series", [](NcDay*) {}, kNoSeries, NcContent::kCampaign},
+        Case{"whole_day_with_campaign_series", CampaignSeries, kNoSeries},
+        Case{"class_of_zero_width", [](NcDay* d) { d->diameter_upper[5] = d->diameter_lower[5]; },
+             "size class 6" + kNoWidth},
+        Case{"class_below_zero", [](NcDay* d) { d->diameter_lower[0] = -0.1f; },
+             "size class 1" + kNoWidth},
+        Case{"equal_class_centres", [](NcDay* d) { d->diameter_center[5] = d->diameter_center[4]; },
+             "size class 6" + kOutOfOrder},
+        Case{"equal_lower_bounds", [](NcDay* d) { d->diameter_lower[5] = d->diameter_lower[4]; },
+             "size class 6" + kOutOfOrder},
+        Case{"centre_of_zero", [](NcDay* d) { d->diameter_center[0] = 0.0f; },
+             "size class 1" + kOutOfOrder},
+        Case{"centre_not_a_number", [](NcDay* d) { d->diameter_center[2] = kNaN; },
+             "size class 3 has a diameter or bound that is not a number"},
+        Case{"infinite_upper_bound", [](NcDay* d) { d->diameter_upper[19] = kInf; },
+             "size class 20 has a diameter or bound that is not a number"},
+        Case{"two_minutes_in_a_minute",
+             [](NcDay* d) { d->status[9] = StatusMinutes{0, 0, 2, 0, 0, 0}; },
+             "interval 9 has 2 minutes of status 2, not one of 0..1"},
+        Case{"negative_minutes", [](NcDay* d) { d->status[9] = StatusMinutes{0, 0, 1, 0, 0, -1}; },
+             "interval 9 has -1 minutes of status 5, not one of 0..1"},
+        Case{"no_status_at_all", [](NcDay* d) { d->status[9] = StatusMinutes{}; },
+             "the minutes of each status of interval 9 add up to 0, not 1"},
+        Case{"five_minutes_of_mixed_statuses",
+             [](NcDay* d) {
+               FiveMinutes(d);
+               d->status[9] = StatusMinutes{1, 1, 1, 1, 0, 1};
+             },
+             ""},
+        Case{"six_minutes_of_one_status",
+             [](NcDay* d) {
+               FiveMinutes(d);
+               d->status[9] = StatusMinutes{0, 0, 6, 0, 0, 0};
+             },
+             "interval 9 has 6 minutes of status 2, not one of 0..5"},
+        Case{"four_of_five_minutes",
+             [](NcDay* d) {
+               FiveMinutes(d);
+               d->status[9] = StatusMinutes{1, 1, 1, 1, 0, 0};
+             },
+             "the minutes of each status of interval 9 add up to 4, not 5"}),
+    [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+}  // namespace
