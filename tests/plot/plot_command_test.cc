@@ -32,10 +32,11 @@ TEST(PlotCommandTest, HelpAndMissingArgumentShowTheUsage) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: dsdplot"), std::string::npos);
   EXPECT_TRUE(help.err.empty());
-  const struct {
+  struct Case {
     std::vector<std::string> args;
     std::string err;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {{}, "dsdplot: error: no FILE given; see 'dsdplot --help'\n"},
       {{"a_c.01t", "b_c.01t"},
        "dsdplot: error: 2 FILEs given: a page shows one day; many days are drawn with "
@@ -43,8 +44,18 @@ TEST(PlotCommandTest, HelpAndMissingArgumentShowTheUsage) {
       {{"--campaign", "c.svg", "-o", "p.svg", "a_c.01.nc"},
        "dsdplot: error: --output names the page of one day; --campaign names its page itself; "
        "see 'dsdplot --help'\n"},
+      {{"a_c.01.nc", "--read-timeout"},
+       "dsdplot: error: a number of seconds must follow '--read-timeout'; see 'dsdplot --help'\n"},
   };
+  // A wait of no time, of more than a day, or no number at all.
+  for (const std::string value : {"0", "-1", "0.0004", "86400.5", "1e9", "nan", "inf", "2s", ""}) {
+    cases.push_back({{"--read-timeout", value, "a_c.01.nc"},
+                     "dsdplot: error: --read-timeout takes a number of seconds from 0.001 to "
+                     "86400, not '" +
+                         value + "'; see 'dsdplot --help'\n"});
+  }
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
     const Outcome run = RunWith(c.args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.err);
@@ -65,6 +76,20 @@ TEST(PlotCommandTest, WritesThePageBesideTheFilesAndPrintsItsName) {
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
   EXPECT_EQ(CountEnding(dir, ".tmp"), 0);
+}
+
+// Guards against --read-timeout refusing the values its help promises:
+// seconds with decimals up to a day, in both spellings.
+TEST(PlotCommandTest, ReadTimeoutTakesSecondsUpToADay) {
+  TempDir dir;
+  const std::string t = CopyPass(dir, "fixture_c.01");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--read-timeout", "0.001", t},
+        {"--read-timeout=86400", t},
+        {t, "--read-timeout", "2.5"}}) {
+    const Outcome run = RunWith(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
 }
 
 struct Failure {
