@@ -127,7 +127,7 @@ class PipeIn {
   int fd_;
   std::chrono::steady_clock::time_point deadline_;
   bool timed_out_ = false;
-  char buffer_[1 << 16];
+  char buffer_[1 << 16] = {};
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
 };
