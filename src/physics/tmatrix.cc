@@ -3,7 +3,10 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+
+#include "physics/quadrature.h"
 
 namespace dsdeval::physics {
 namespace {
@@ -20,33 +23,6 @@ constexpr double kConvergence = 1e-4;
 constexpr int kMostTerms = 60;
 constexpr int kMostGaussPoints = 400;
 constexpr double kLargestSizeParameter = 30.0;
-
-// Gauss-Legendre nodes and weights of 2n points on [-1, 1]: the n positive
-// nodes, in decreasing order, with their weights.
-void GaussLegendreHalf(int n, std::vector<double>& nodes, std::vector<double>& weights) {
-  const int points = 2 * n;
-  nodes.assign(static_cast<std::size_t>(n), 0.0);
-  weights.assign(static_cast<std::size_t>(n), 0.0);
-  for (int i = 0; i < n; ++i) {
-    double x = std::cos(kPi * (i + 0.75) / (points + 0.5));
-    double derivative = 1.0;
-    for (int iteration = 0; iteration < 100; ++iteration) {
-      double p0 = 1.0;
-      double p1 = x;
-      for (int k = 2; k <= points; ++k) {
-        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      derivative = points * (x * p1 - p0) / (x * x - 1.0);
-      const double step = p1 / derivative;
-      x -= step;
-      if (std::fabs(step) < 1e-16) break;
-    }
-    nodes[static_cast<std::size_t>(i)] = x;
-    weights[static_cast<std::size_t>(i)] = 2.0 / ((1.0 - x * x) * derivative * derivative);
-  }
-}
 
 // Spherical Bessel functions j_n(z), n = 0 .. last, of a complex argument:
 // the ratios j_n / j_{n-1} by the downward recurrence from well above the
@@ -94,14 +70,30 @@ void BesselY(double x, int last, std::vector<double>& y) {
 // below n = m). For m >= 1 the recurrence runs on d / sin(theta), so that
 // pi and tau stay finite along the axis.
 struct Angular {
-  std::vector<double> d, pi, tau;
+  std::array<double, kMostTerms + 1> d, pi, tau;
 };
+
+// sqrt(n^2 - m^2) for 0 <= m <= n <= kMostTerms + 1, row n, computed once.
+constexpr std::size_t kRootColumns = kMostTerms + 2;
+const double* RootsOfSquares() {
+  static const auto kTable = [] {
+    std::vector<double> t(kRootColumns * kRootColumns, 0.0);
+    for (std::size_t i = 0; i < kRootColumns; ++i) {
+      for (std::size_t j = 0; j <= i; ++j) {
+        t[i * kRootColumns + j] = std::sqrt(static_cast<double>(i) * static_cast<double>(i) -
+                                            static_cast<double>(j) * static_cast<double>(j));
+      }
+    }
+    return t;
+  }();
+  return kTable.data();
+}
 
 void AngularFunctions(int m, double cos_theta, double sin_theta, int last, Angular& a) {
   const auto size = static_cast<std::size_t>(last) + 1;
-  a.d.assign(size, 0.0);
-  a.pi.assign(size, 0.0);
-  a.tau.assign(size, 0.0);
+  std::fill_n(a.d.begin(), size, 0.0);
+  std::fill_n(a.pi.begin(), size, 0.0);
+  std::fill_n(a.tau.begin(), size, 0.0);
   const double x = cos_theta;
   if (m == 0) {
     double p_previous = 1.0;
@@ -131,15 +123,15 @@ void AngularFunctions(int m, double cos_theta, double sin_theta, int last, Angul
   for (int k = 1; k <= m; ++k) e *= std::sqrt((2.0 * k - 1.0) / (2.0 * k));
   for (int k = 1; k < m; ++k) e *= sin_theta;
   double e_previous = 0.0;
-  const double mm = static_cast<double>(m) * m;
+  const double* roots = RootsOfSquares() + static_cast<std::size_t>(m);
   for (int n = m; n <= last; ++n) {
     const auto i = static_cast<std::size_t>(n);
+    const double root = roots[i * kRootColumns];
     a.d[i] = sin_theta * e;
     a.pi[i] = m * e;
-    a.tau[i] = n * x * e - std::sqrt(n * static_cast<double>(n) - mm) * e_previous;
+    a.tau[i] = n * x * e - root * e_previous;
     const double e_next =
-        ((2.0 * n + 1.0) * x * e - std::sqrt(n * static_cast<double>(n) - mm) * e_previous) /
-        std::sqrt((n + 1.0) * (n + 1.0) - mm);
+        ((2.0 * n + 1.0) * x * e - root * e_previous) / roots[(i + 1) * kRootColumns];
     e_previous = e;
     e = e_next;
   }
@@ -153,10 +145,13 @@ struct Surface {
 
 Surface SpheroidSurface(const Spheroid& p, double wavenumber, int gauss_points) {
   Surface s;
-  GaussLegendreHalf(gauss_points, s.cos_theta, s.weight);
+  // The nodes of 2n points on [-1, 1] that lie on the upper half.
+  const Quadrature q = GaussLegendre(2 * gauss_points, -1.0, 1.0);
+  s.cos_theta.assign(q.nodes.begin() + gauss_points, q.nodes.end());
+  s.weight.assign(q.weights.begin() + gauss_points, q.weights.end());
   const double radius = 0.5 * p.equal_volume_diameter;
   const double a = radius * std::cbrt(1.0 / p.axis_ratio);  // equatorial
-  const double b = a * p.axis_ratio;                         // polar
+  const double b = a * p.axis_ratio;                        // polar
   for (const double c : s.cos_theta) {
     const double sn = std::sqrt(1.0 - c * c);
     s.sin_theta.push_back(sn);
@@ -203,87 +198,171 @@ void RadialFunctions(double x, Complex m, int last, Radial& f) {
 using Matrix = Eigen::Matrix<Complex, Eigen::Dynamic, Eigen::Dynamic>;
 
 // The T-matrix block of order m from Q and RgQ. With the outgoing
-// functions (h, xi') Q, with the regular ones (j, psi') RgQ.
+// functions (h, xi') Q, with the regular ones (j, psi') RgQ. Each element
+// is a sum over the nodes of products of a function of the row's n and one
+// of the column's k, so the sums are products of matrices over the nodes:
+//   P1 = sum x (pi_n pi_k + tau_n tau_k) xi'_n j_k(mx)
+//   P2 = sum x (pi_n pi_k + tau_n tau_k) h_n psi'_k(mx)
+//   P3 = sum x_theta n(n+1) d_n tau_k h_n j_k(mx)
+//   P4 = sum x_theta k(k+1) d_k tau_n h_n j_k(mx)
+//   P5 = sum x^2 (pi_n tau_k + tau_n pi_k) h_n j_k(mx)
+//   P6 = sum (pi_n tau_k + tau_n pi_k) xi'_n psi'_k(mx)
+//   P7 = sum x_theta / x n(n+1) d_n pi_k h_n psi'_k(mx)
+//   P8 = sum x_theta / x k(k+1) d_k pi_n xi'_n j_k(mx)
+// and with c = 2 pi c_n c_k, for n + k even
+//   Q11 = -i c (P1 - P2 + P3 - P4),  Q22 = -i c (m P1 - P2/m + m P3 - P4/m),
+// for n + k odd
+//   Q12 = -c (m P5 + (P6 + P7 + P8)/m),  Q21 = -c (P5 + P6 + P7 + P8);
+// the other elements vanish by the mirror symmetry of the surface, which
+// is why the nodes cover one half of the polar angle, counted twice.
 std::vector<Complex> BlockOfOrder(int m, int last, Complex index, const Surface& s,
                                   const std::vector<Radial>& radial,
                                   const std::vector<Angular>& angular) {
   const int first = std::max(1, m);
   const int size = last - first + 1;
-  Matrix q = Matrix::Zero(2 * size, 2 * size);
-  Matrix rgq = Matrix::Zero(2 * size, 2 * size);
-  const Complex inverse_index = 1.0 / index;
-  for (std::size_t g = 0; g < s.x.size(); ++g) {
-    const double x = s.x[g];
-    const double xt = s.x_theta[g];
-    const double w = 2.0 * s.weight[g];  // both halves of the polar angle
-    const Radial& f = radial[g];
-    const Angular& a = angular[g];
-    for (int n = first; n <= last; ++n) {
-      const auto in = static_cast<std::size_t>(n);
-      const double nn = n * (n + 1.0);
-      for (int k = first; k <= last; ++k) {
-        const auto ik = static_cast<std::size_t>(k);
-        const double kk = k * (k + 1.0);
-        const int row = n - first;
-        const int column = k - first;
-        const Complex js = f.js[ik];
-        const Complex dpsis = f.dpsis[ik];
+  const auto nodes = static_cast<Eigen::Index>(s.x.size());
+  // The orders n = first + i in the order i = 0, 2, 4, ..., 1, 3, ...: the
+  // first `even` of them, then the rest, are of one parity each, so that
+  // each sum is two products of the parts it needs.
+  std::vector<int> order;
+  for (int i = 0; i < size; i += 2) order.push_back(i);
+  const auto even = static_cast<Eigen::Index>(order.size());
+  for (int i = 1; i < size; i += 2) order.push_back(i);
+  const Eigen::Index odd = size - even;
+  // The functions of the column's k (internal field), nodes x k.
+  Matrix pi_js(nodes, size), tau_js(nodes, size), pi_dpsis(nodes, size), tau_dpsis(nodes, size),
+      d_js(nodes, size);
+  for (Eigen::Index g = 0; g < nodes; ++g) {
+    const Radial& f = radial[static_cast<std::size_t>(g)];
+    const Angular& a = angular[static_cast<std::size_t>(g)];
+    for (Eigen::Index c = 0; c < size; ++c) {
+      const int k = first + order[static_cast<std::size_t>(c)];
+      const auto i = static_cast<std::size_t>(k);
+      pi_js(g, c) = a.pi[i] * f.js[i];
+      tau_js(g, c) = a.tau[i] * f.js[i];
+      pi_dpsis(g, c) = a.pi[i] * f.dpsis[i];
+      tau_dpsis(g, c) = a.tau[i] * f.dpsis[i];
+      d_js(g, c) = k * (k + 1.0) * a.d[i] * f.js[i];
+    }
+  }
+  const Complex inverse = 1.0 / index;
+  // c_n = sqrt((2n + 1) / (4 pi n (n + 1))), which makes the angular parts
+  // orthonormal.
+  std::array<double, kMostTerms + 1> norm{};
+  for (int n = first; n <= last; ++n) {
+    norm[static_cast<std::size_t>(n)] = std::sqrt((2.0 * n + 1.0) / (4.0 * kPi * n * (n + 1.0)));
+  }
+  // The functions of the row's n, n x nodes, with the weights; then Q (of
+  // the outgoing functions) or RgQ (of the regular ones), in the order of
+  // the n and k: M-type rows and columns, then N-type.
+  auto sums = [&](bool regular) {
+    Matrix same_a(size, 2 * nodes), same_b(size, 3 * nodes), cross_a(size, 3 * nodes),
+        cross_b(size, 2 * nodes);
+    for (Eigen::Index g = 0; g < nodes; ++g) {
+      const Radial& f = radial[static_cast<std::size_t>(g)];
+      const Angular& a = angular[static_cast<std::size_t>(g)];
+      const double w = 2.0 * s.weight[static_cast<std::size_t>(g)];
+      const double x = s.x[static_cast<std::size_t>(g)];
+      const double xt = s.x_theta[static_cast<std::size_t>(g)];
+      for (Eigen::Index r = 0; r < size; ++r) {
+        const int n = first + order[static_cast<std::size_t>(r)];
+        const auto i = static_cast<std::size_t>(n);
+        const Complex h = regular ? f.jx[i] : f.h[i];
+        const Complex dxi = regular ? f.dpsi[i] : f.dxi[i];
+        const double nn = n * (n + 1.0);
+        // P1 + P3 against (pi j, tau j); P2 + P4 against (pi psi',
+        // tau psi', k(k+1) d j).
+        same_a(r, g) = w * x * a.pi[i] * dxi;
+        same_a(r, nodes + g) = w * (x * a.tau[i] * dxi + xt * nn * a.d[i] * h);
+        same_b(r, g) = w * x * a.pi[i] * h;
+        same_b(r, nodes + g) = w * x * a.tau[i] * h;
+        same_b(r, 2 * nodes + g) = w * xt * a.tau[i] * h;
+        // P6 + P7 + P8 against (tau psi', pi psi', k(k+1) d j); P5 against
+        // (tau j, pi j).
+        cross_a(r, g) = w * a.pi[i] * dxi;
+        cross_a(r, nodes + g) = w * (a.tau[i] * dxi + xt / x * nn * a.d[i] * h);
+        cross_a(r, 2 * nodes + g) = w * xt / x * a.pi[i] * dxi;
+        cross_b(r, g) = w * x * x * a.pi[i] * h;
+        cross_b(r, nodes + g) = w * x * x * a.tau[i] * h;
+      }
+    }
+    Matrix against_same_a(2 * nodes, size), against_same_b(3 * nodes, size),
+        against_cross_a(3 * nodes, size), against_cross_b(2 * nodes, size);
+    against_same_a << pi_js, tau_js;
+    against_same_b << pi_dpsis, tau_dpsis, d_js;
+    against_cross_a << tau_dpsis, pi_dpsis, d_js;
+    against_cross_b << tau_js, pi_js;
+    // X = P1 + P3 and Y = P2 + P4 where n and k have one parity, P5 and
+    // W = P6 + P7 + P8 where they differ (in the order of `order`).
+    Matrix x_sum = Matrix::Zero(size, size), y_sum = Matrix::Zero(size, size),
+           p5 = Matrix::Zero(size, size), w_sum = Matrix::Zero(size, size);
+    x_sum.topLeftCorner(even, even).noalias() =
+        same_a.topRows(even) * against_same_a.leftCols(even);
+    y_sum.topLeftCorner(even, even).noalias() =
+        same_b.topRows(even) * against_same_b.leftCols(even);
+    if (odd > 0) {
+      x_sum.bottomRightCorner(odd, odd).noalias() =
+          same_a.bottomRows(odd) * against_same_a.rightCols(odd);
+      y_sum.bottomRightCorner(odd, odd).noalias() =
+          same_b.bottomRows(odd) * against_same_b.rightCols(odd);
+      w_sum.topRightCorner(even, odd).noalias() =
+          cross_a.topRows(even) * against_cross_a.rightCols(odd);
+      w_sum.bottomLeftCorner(odd, even).noalias() =
+          cross_a.bottomRows(odd) * against_cross_a.leftCols(even);
+      p5.topRightCorner(even, odd).noalias() =
+          cross_b.topRows(even) * against_cross_b.rightCols(odd);
+      p5.bottomLeftCorner(odd, even).noalias() =
+          cross_b.bottomRows(odd) * against_cross_b.leftCols(even);
+    }
+    Matrix q = Matrix::Zero(2 * size, 2 * size);
+    for (Eigen::Index r = 0; r < size; ++r) {
+      const int rn = order[static_cast<std::size_t>(r)];
+      const int n = first + rn;
+      for (Eigen::Index c = 0; c < size; ++c) {
+        const int ck = order[static_cast<std::size_t>(c)];
+        const int k = first + ck;
+        const double factor =
+            2.0 * kPi * norm[static_cast<std::size_t>(n)] * norm[static_cast<std::size_t>(k)];
         if ((n + k) % 2 == 0) {
-          const double same = a.pi[in] * a.pi[ik] + a.tau[in] * a.tau[ik];
-          const double cross = nn * a.d[in] * a.tau[ik];
-          const double cross_k = kk * a.d[ik] * a.tau[in];
-          for (int regular = 0; regular < 2; ++regular) {
-            const Complex h = regular ? f.jx[in] : f.h[in];
-            const Complex dxi = regular ? f.dpsi[in] : f.dxi[in];
-            Matrix& target = regular ? rgq : q;
-            const Complex q11 = x * same * (js * dxi - h * dpsis) + xt * (cross - cross_k) * h * js;
-            const Complex q22 = x * same * (index * js * dxi - inverse_index * h * dpsis) +
-                                xt * (index * cross - inverse_index * cross_k) * h * js;
-            target(row, column) += w * q11;
-            target(size + row, size + column) += w * q22;
-          }
+          q(rn, ck) = -kI * factor * (x_sum(r, c) - y_sum(r, c));
+          q(size + rn, size + ck) = -kI * factor * (index * x_sum(r, c) - inverse * y_sum(r, c));
         } else {
-          const double k1 = a.pi[in] * a.tau[ik] + a.tau[in] * a.pi[ik];
-          const double edge_n = nn * a.pi[ik] * a.d[in];
-          const double edge_k = kk * a.pi[in] * a.d[ik];
-          for (int regular = 0; regular < 2; ++regular) {
-            const Complex h = regular ? f.jx[in] : f.h[in];
-            const Complex dxi = regular ? f.dpsi[in] : f.dxi[in];
-            Matrix& target = regular ? rgq : q;
-            const Complex edge = edge_n * h * dpsis + edge_k * js * dxi;
-            const Complex q12 = k1 * (index * x * x * h * js + inverse_index * dpsis * dxi) +
-                                xt / (index * x) * edge;
-            const Complex q21 = k1 * (x * x * h * js + dpsis * dxi) + xt / x * edge;
-            target(row, size + column) += w * q12;
-            target(size + row, column) += w * q21;
-          }
+          q(rn, size + ck) = -factor * (index * p5(r, c) + inverse * w_sum(r, c));
+          q(size + rn, ck) = -factor * (p5(r, c) + w_sum(r, c));
         }
       }
     }
-  }
-  // The factors 2 pi c_n c_k and -i (the diagonal blocks) or -1.
-  for (int n = first; n <= last; ++n) {
-    for (int k = first; k <= last; ++k) {
-      const double c = 2.0 * kPi * std::sqrt((2.0 * n + 1.0) / (4.0 * kPi * n * (n + 1.0))) *
-                       std::sqrt((2.0 * k + 1.0) / (4.0 * kPi * k * (k + 1.0)));
-      const int row = n - first;
-      const int column = k - first;
-      for (Matrix* target : {&q, &rgq}) {
-        (*target)(row, column) *= -kI * c;
-        (*target)(size + row, size + column) *= -kI * c;
-        (*target)(row, size + column) *= -c;
-        (*target)(size + row, column) *= -c;
+    return q;
+  };
+  const Matrix q = sums(false);
+  const Matrix rgq = sums(true);
+  // M waves of one parity of n - first couple only to each other and to N
+  // waves of the other parity: T is two independent systems, each solved
+  // as T Q = -RgQ, i.e. Q^T T^T = -RgQ^T.
+  std::vector<Complex> out(static_cast<std::size_t>(4 * size * size), Complex(0.0, 0.0));
+  for (int parity = 0; parity < 2; ++parity) {
+    std::vector<Eigen::Index> members;
+    for (int i = parity; i < size; i += 2) members.push_back(i);
+    for (int i = 1 - parity; i < size; i += 2) members.push_back(size + i);
+    const auto count = static_cast<Eigen::Index>(members.size());
+    Matrix q_part(count, count);
+    Matrix rgq_part(count, count);
+    for (Eigen::Index r = 0; r < count; ++r) {
+      for (Eigen::Index c = 0; c < count; ++c) {
+        q_part(r, c) =
+            q(members[static_cast<std::size_t>(r)], members[static_cast<std::size_t>(c)]);
+        rgq_part(r, c) =
+            rgq(members[static_cast<std::size_t>(r)], members[static_cast<std::size_t>(c)]);
       }
     }
-  }
-  // T Q = -RgQ, solved as Q^T T^T = -RgQ^T.
-  const Eigen::PartialPivLU<Matrix> lu(q.transpose());
-  const Matrix t = -lu.solve(rgq.transpose()).transpose();
-  std::vector<Complex> out(static_cast<std::size_t>(4 * size * size));
-  for (int r = 0; r < 2 * size; ++r) {
-    for (int c = 0; c < 2 * size; ++c) {
-      out[static_cast<std::size_t>(r) * static_cast<std::size_t>(2 * size) +
-          static_cast<std::size_t>(c)] = t(r, c);
+    const Eigen::PartialPivLU<Matrix> lu(q_part.transpose());
+    const Matrix t = -lu.solve(rgq_part.transpose()).transpose();
+    for (Eigen::Index r = 0; r < count; ++r) {
+      for (Eigen::Index c = 0; c < count; ++c) {
+        const auto row = static_cast<std::size_t>(members[static_cast<std::size_t>(r)]);
+        const auto column = static_cast<std::size_t>(members[static_cast<std::size_t>(c)]);
+        out[row * static_cast<std::size_t>(2 * size) + column] = t(r, c);
+      }
     }
   }
   return out;
@@ -304,9 +383,8 @@ double RelativeChange(double now, double before) {
 
 }  // namespace
 
-std::optional<TMatrix> TMatrix::ComputeFixed(const Spheroid& particle, double wavelength,
-                                             Complex refractive_index, int terms,
-                                             int gauss_points) {
+std::optional<TMatrix> TMatrix::Build(const Spheroid& particle, double wavelength,
+                                      Complex refractive_index, int terms, int gauss_points) {
   if (!Usable(particle, wavelength, refractive_index) || terms < 1 || terms > kMostTerms ||
       gauss_points < 1 || gauss_points > kMostGaussPoints) {
     return std::nullopt;
@@ -338,6 +416,14 @@ std::optional<TMatrix> TMatrix::ComputeFixed(const Spheroid& particle, double wa
   return t;
 }
 
+std::optional<TMatrix> TMatrix::ComputeFixed(const Spheroid& particle, double wavelength,
+                                             Complex refractive_index, int terms,
+                                             int gauss_points) {
+  std::optional<TMatrix> t = Build(particle, wavelength, refractive_index, terms, gauss_points);
+  if (t) t->ScaleBlocks();
+  return t;
+}
+
 std::optional<TMatrix> TMatrix::Compute(const Spheroid& particle, double wavelength,
                                         Complex refractive_index) {
   if (!Usable(particle, wavelength, refractive_index)) return std::nullopt;
@@ -346,20 +432,19 @@ std::optional<TMatrix> TMatrix::Compute(const Spheroid& particle, double wavelen
   const double largest = std::max(equatorial, equatorial * particle.axis_ratio);
   const double x = 2.0 * kPi / wavelength * largest;
   int terms = std::max(2, static_cast<int>(x + 4.0 * std::cbrt(x) + 2.0));
-  auto points = [](int n) { return std::max(4, 2 * n); };
+  auto points = [](int n) { return std::max(4, n + 2); };
   std::optional<TMatrix> current =
-      ComputeFixed(particle, wavelength, refractive_index, terms, points(terms));
+      Build(particle, wavelength, refractive_index, terms, points(terms));
   if (!current) return std::nullopt;
   for (;;) {
     if (terms + 1 > kMostTerms) return std::nullopt;
     std::optional<TMatrix> next =
-        ComputeFixed(particle, wavelength, refractive_index, terms + 1, points(terms + 1));
+        Build(particle, wavelength, refractive_index, terms + 1, points(terms + 1));
     if (!next) return std::nullopt;
-    const bool converged =
-        RelativeChange(next->ExtinctionCrossSection(), current->ExtinctionCrossSection()) <
-            kConvergence &&
-        RelativeChange(next->ScatteringCrossSection(), current->ScatteringCrossSection()) <
-            kConvergence;
+    const bool converged = RelativeChange(next->ExtinctionCrossSection(),
+                                          current->ExtinctionCrossSection()) < kConvergence &&
+                           RelativeChange(next->ScatteringCrossSection(),
+                                          current->ScatteringCrossSection()) < kConvergence;
     if (converged) break;
     ++terms;
     current = std::move(next);
@@ -367,19 +452,45 @@ std::optional<TMatrix> TMatrix::Compute(const Spheroid& particle, double wavelen
   int gauss = points(terms);
   for (;;) {
     if (gauss + 4 > kMostGaussPoints) return std::nullopt;
-    std::optional<TMatrix> next =
-        ComputeFixed(particle, wavelength, refractive_index, terms, gauss + 4);
+    std::optional<TMatrix> next = Build(particle, wavelength, refractive_index, terms, gauss + 4);
     if (!next) return std::nullopt;
-    const bool converged =
-        RelativeChange(next->ExtinctionCrossSection(), current->ExtinctionCrossSection()) <
-            kConvergence &&
-        RelativeChange(next->ScatteringCrossSection(), current->ScatteringCrossSection()) <
-            kConvergence;
+    const bool converged = RelativeChange(next->ExtinctionCrossSection(),
+                                          current->ExtinctionCrossSection()) < kConvergence &&
+                           RelativeChange(next->ScatteringCrossSection(),
+                                          current->ScatteringCrossSection()) < kConvergence;
     current = std::move(next);
     if (converged) break;
     gauss += 4;
   }
+  current->ScaleBlocks();
   return current;
+}
+
+void TMatrix::ScaleBlocks() {
+  // i^n for n mod 4.
+  static constexpr std::array<Complex, 4> kPowers = {Complex(1, 0), Complex(0, 1), Complex(-1, 0),
+                                                     Complex(0, -1)};
+  auto i_power = [](int n) { return kPowers[static_cast<std::size_t>(((n % 4) + 4) % 4)]; };
+  for (Block& b : blocks_) {
+    const int size = b.size;
+    std::vector<Complex> row_factor(static_cast<std::size_t>(2 * size));
+    std::vector<Complex> column_factor(static_cast<std::size_t>(2 * size));
+    for (int k = 0; k < size; ++k) {
+      const int n = b.first + k;
+      const double c = std::sqrt((2.0 * n + 1.0) / (4.0 * kPi * n * (n + 1.0)));
+      for (const int at : {k, size + k}) {
+        row_factor[static_cast<std::size_t>(at)] = c * i_power(-n);
+        column_factor[static_cast<std::size_t>(at)] = 4.0 * kPi * c * i_power(n - 1);
+      }
+    }
+    b.scaled.resize(b.t.size());
+    const auto width = static_cast<std::size_t>(2 * size);
+    for (std::size_t r = 0; r < width; ++r) {
+      for (std::size_t k = 0; k < width; ++k) {
+        b.scaled[r * width + k] = row_factor[r] * b.t[r * width + k] * column_factor[k];
+      }
+    }
+  }
 }
 
 double TMatrix::ExtinctionCrossSection() const {
@@ -403,76 +514,153 @@ double TMatrix::ScatteringCrossSection() const {
   return 2.0 * kPi / (wavenumber_ * wavenumber_) * norm;
 }
 
-AmplitudeMatrix TMatrix::ParticleFrame(double theta_i, double phi_i, double theta_s,
-                                       double phi_s) const {
-  AmplitudeMatrix result;
-  const int last = terms_;
-  Angular at_i;
-  Angular at_s;
-  std::vector<Complex> v(static_cast<std::size_t>(2 * last));
-  std::vector<Complex> u(static_cast<std::size_t>(2 * last));
-  // i^n and (-i)^n.
-  auto i_power = [](int n) {
-    static constexpr std::array<Complex, 4> kPowers = {Complex(1, 0), Complex(0, 1),
-                                                       Complex(-1, 0), Complex(0, -1)};
-    return kPowers[static_cast<std::size_t>(((n % 4) + 4) % 4)];
-  };
-  for (int m = 0; m <= last; ++m) {
-    const Block& b = blocks_[static_cast<std::size_t>(m)];
-    AngularFunctions(m, std::cos(theta_i), std::sin(theta_i), last, at_i);
-    AngularFunctions(m, std::cos(theta_s), std::sin(theta_s), last, at_s);
-    const int size = b.size;
-    for (const int sign : {1, -1}) {
-      if (m == 0 && sign < 0) continue;
-      // Order -m: pi changes sign, tau does not, and so do the blocks
-      // that couple the two types.
-      const double sp = sign;
-      const Complex phase = std::exp(kI * (sign * m * (phi_s - phi_i)));
-      for (int polarization = 0; polarization < 2; ++polarization) {
-        // The incident coefficients a (M) and b (N) of unit amplitude
-        // along theta_hat or phi_hat, without the factor 4 pi c_n.
-        for (int k = 0; k < size; ++k) {
-          const int n = b.first + k;
-          const auto in = static_cast<std::size_t>(n);
-          const double c = std::sqrt((2.0 * n + 1.0) / (4.0 * kPi * n * (n + 1.0)));
-          const double pi_i = sp * at_i.pi[in];
-          const double tau_i = at_i.tau[in];
-          const Complex x_dot = polarization == 0 ? -kI * pi_i : Complex(-tau_i, 0.0);
-          const Complex z_dot = polarization == 0 ? Complex(tau_i, 0.0) : -kI * pi_i;
-          v[static_cast<std::size_t>(k)] = 4.0 * kPi * c * i_power(n) * x_dot;
-          v[static_cast<std::size_t>(size + k)] = 4.0 * kPi * c * i_power(n - 1) * z_dot;
-        }
-        for (int r = 0; r < 2 * size; ++r) {
-          Complex sum(0.0, 0.0);
-          for (int k = 0; k < 2 * size; ++k) {
-            const bool coupling = (r < size) != (k < size);
-            const Complex t = b.at(r, k);
-            sum += (coupling ? sp * t : t) * v[static_cast<std::size_t>(k)];
-          }
-          u[static_cast<std::size_t>(r)] = sum;
-        }
-        for (int k = 0; k < size; ++k) {
-          const int n = b.first + k;
-          const auto in = static_cast<std::size_t>(n);
-          const double c = std::sqrt((2.0 * n + 1.0) / (4.0 * kPi * n * (n + 1.0)));
-          const double pi_s = sp * at_s.pi[in];
-          const double tau_s = at_s.tau[in];
-          const Complex p = u[static_cast<std::size_t>(k)] * i_power(-(n + 1)) * c;
-          const Complex q = u[static_cast<std::size_t>(size + k)] * i_power(-n) * c;
-          // theta_hat . X = i pi, phi_hat . X = -tau; theta_hat . Z = tau,
-          // phi_hat . Z = i pi.
-          result.s[0][static_cast<std::size_t>(polarization)] +=
-              phase * (p * kI * pi_s + q * tau_s);
-          result.s[1][static_cast<std::size_t>(polarization)] +=
-              phase * (-p * tau_s + q * kI * pi_s);
-        }
-      }
+void TMatrix::Amplitudes(const Direction& incident, std::span<const Direction> scattered,
+                         std::span<AmplitudeMatrix> out) const {
+  constexpr std::size_t kMostDirections = 4;
+  const std::size_t directions = std::min({scattered.size(), out.size(), kMostDirections});
+  for (std::size_t d = 0; d < directions; ++d) out[d] = AmplitudeMatrix();
+  const double cos_i = incident.cos_theta;
+  const double sin_i = incident.sin_theta;
+  // exp(i (phi_s - phi_i)) and its powers exp(i m (phi_s - phi_i)); how
+  // the angular functions of the direction follow from those of the
+  // incident one (the same, or the mirror image through the equator,
+  // pi_n(-x) = (-1)^(n+m) pi_n(x), tau_n(-x) = (-1)^(n+m+1) tau_n(x)).
+  std::array<Complex, kMostDirections> turn{};
+  std::array<Complex, kMostDirections> phase{};
+  enum class Relation : std::uint8_t { kOwn, kSame, kMirror };
+  std::array<Relation, kMostDirections> relation{};
+  for (std::size_t d = 0; d < directions; ++d) {
+    turn[d] = std::polar(1.0, scattered[d].phi - incident.phi);
+    phase[d] = Complex(1.0, 0.0);
+    relation[d] = Relation::kOwn;
+    if (scattered[d].sin_theta == sin_i && scattered[d].cos_theta == cos_i) {
+      relation[d] = Relation::kSame;
+    } else if (scattered[d].sin_theta == sin_i && scattered[d].cos_theta == -cos_i) {
+      relation[d] = Relation::kMirror;
     }
   }
-  for (auto& row : result.s) {
-    for (Complex& value : row) value /= wavenumber_;
+  Angular at_i;
+  Angular at_s;
+  std::array<double, 2 * kMostTerms> v_theta;
+  std::array<double, 2 * kMostTerms> v_phi;
+  std::array<Complex, 2 * kMostTerms> u_theta;
+  std::array<Complex, 2 * kMostTerms> u_phi;
+  for (int m = 0; m <= terms_; ++m) {
+    const Block& b = blocks_[static_cast<std::size_t>(m)];
+    const int size = b.size;
+    AngularFunctions(m, cos_i, sin_i, terms_, at_i);
+    // The incident field of unit amplitude along theta_hat has the
+    // coefficients a_n = 4 pi i^n c_n X*.theta_hat = 4 pi i^n c_n (-i pi_n)
+    // of M waves and b_n = 4 pi i^(n-1) c_n Z*.theta_hat = 4 pi i^(n-1) c_n
+    // tau_n of N waves, the one along phi_hat a_n = 4 pi i^n c_n (-tau_n)
+    // and b_n = 4 pi i^(n-1) c_n (-i pi_n) (times exp(-i m phi_i)). The
+    // scattered coefficients p_n (M) and q_n (N) radiate (-i)^(n+1) c_n
+    // p_n X + (-i)^n c_n q_n Z, with theta_hat.X = i pi, phi_hat.X = -tau,
+    // theta_hat.Z = tau, phi_hat.Z = i pi. With the scaled block (factors
+    // c_n (-i)^n on the rows, 4 pi c_k i^(k-1) on the columns) the powers
+    // of i cancel into: u = T' (pi; tau) for the theta_hat field and
+    // u = -i T' (tau; pi) for the phi_hat field, and the far field
+    // theta_hat.(...) = sum u_M pi + u_N tau, phi_hat.(...) = i sum u_M tau
+    // + u_N pi.
+    for (int k = 0; k < size; ++k) {
+      const auto n = static_cast<std::size_t>(b.first + k);
+      const auto row = static_cast<std::size_t>(k);
+      const auto row_n = static_cast<std::size_t>(size + k);
+      v_theta[row] = at_i.pi[n];
+      v_theta[row_n] = at_i.tau[n];
+      v_phi[row] = at_i.tau[n];
+      v_phi[row_n] = at_i.pi[n];
+    }
+    // By the mirror symmetry of the body T couples M to M and N to N only
+    // for n + k even, M to N only for n + k odd: every other element is
+    // zero and skipped.
+    const auto width = static_cast<std::size_t>(2 * size);
+    const auto half = static_cast<std::size_t>(size);
+    for (std::size_t r = 0; r < width; ++r) {
+      const Complex* row = b.scaled.data() + r * width;
+      // The row's n - first, and where its nonzero columns start in the
+      // M half (same parity for an M row) and in the N half.
+      const bool m_row = r < half;
+      const std::size_t n = m_row ? r : r - half;
+      const std::size_t start_m = m_row ? n % 2 : (n + 1) % 2;
+      const std::size_t start_n = half + (m_row ? (n + 1) % 2 : n % 2);
+      double theta_re = 0.0;
+      double theta_im = 0.0;
+      double phi_re = 0.0;
+      double phi_im = 0.0;
+      auto add = [&](std::size_t k) {
+        theta_re += row[k].real() * v_theta[k];
+        theta_im += row[k].imag() * v_theta[k];
+        phi_re += row[k].real() * v_phi[k];
+        phi_im += row[k].imag() * v_phi[k];
+      };
+      for (std::size_t k = start_m; k < half; k += 2) add(k);
+      for (std::size_t k = start_n; k < width; k += 2) add(k);
+      u_theta[r] = Complex(theta_re, theta_im);
+      u_phi[r] = Complex(phi_im, -phi_re);  // times -i
+    }
+    for (std::size_t d = 0; d < directions; ++d) {
+      const Angular* own = &at_i;
+      double pi_sign = 1.0;  // of order n = first; alternating with n when mirrored
+      if (relation[d] == Relation::kOwn) {
+        AngularFunctions(m, scattered[d].cos_theta, scattered[d].sin_theta, terms_, at_s);
+        own = &at_s;
+      } else if (relation[d] == Relation::kMirror) {
+        pi_sign = (b.first + m) % 2 == 0 ? 1.0 : -1.0;
+      }
+      const bool mirror = relation[d] == Relation::kMirror;
+      Complex theta_of_theta(0.0, 0.0);
+      Complex phi_of_theta(0.0, 0.0);  // without the factor i
+      Complex theta_of_phi(0.0, 0.0);
+      Complex phi_of_phi(0.0, 0.0);  // without the factor i
+      for (int k = 0; k < size; ++k) {
+        const auto n = static_cast<std::size_t>(b.first + k);
+        const auto row = static_cast<std::size_t>(k);
+        const auto row_n = static_cast<std::size_t>(size + k);
+        const double pi = pi_sign * own->pi[n];
+        const double tau = (mirror ? -pi_sign : 1.0) * own->tau[n];
+        if (mirror) pi_sign = -pi_sign;
+        theta_of_theta += u_theta[row] * pi + u_theta[row_n] * tau;
+        phi_of_theta += u_theta[row] * tau + u_theta[row_n] * pi;
+        theta_of_phi += u_phi[row] * pi + u_phi[row_n] * tau;
+        phi_of_phi += u_phi[row] * tau + u_phi[row_n] * pi;
+      }
+      phi_of_theta *= kI;
+      phi_of_phi *= kI;
+      AmplitudeMatrix& s = out[d];
+      if (m == 0) {
+        s.s[0][0] += theta_of_theta;
+        s.s[1][0] += phi_of_theta;
+        s.s[0][1] += theta_of_phi;
+        s.s[1][1] += phi_of_phi;
+        continue;
+      }
+      // Order -m gives the same sums with pi of the other sign and the
+      // blocks coupling M and N of the other sign (mirror symmetry of the
+      // body of revolution); with exp(+-i m (phi_s - phi_i)) together:
+      phase[d] *= turn[d];
+      const double twice_cos = 2.0 * phase[d].real();
+      const Complex twice_i_sin(0.0, 2.0 * phase[d].imag());
+      s.s[0][0] += twice_cos * theta_of_theta;
+      s.s[1][0] += twice_i_sin * phi_of_theta;
+      s.s[0][1] += twice_i_sin * theta_of_phi;
+      s.s[1][1] += twice_cos * phi_of_phi;
+    }
   }
-  return result;
+  for (std::size_t d = 0; d < directions; ++d) {
+    for (auto& row : out[d].s) {
+      for (Complex& value : row) value /= wavenumber_;
+    }
+  }
+}
+
+AmplitudeMatrix TMatrix::ParticleFrame(double theta_i, double phi_i, double theta_s,
+                                       double phi_s) const {
+  AmplitudeMatrix out;
+  const Direction scattered = {std::cos(theta_s), std::sin(theta_s), phi_s};
+  Amplitudes({std::cos(theta_i), std::sin(theta_i), phi_i},
+             std::span<const Direction>(&scattered, 1), std::span<AmplitudeMatrix>(&out, 1));
+  return out;
 }
 
 namespace {
@@ -482,21 +670,26 @@ double Dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1
 // The unit vectors theta_hat and phi_hat of direction d, in the frame
 // whose axes are ex, ey, ez, and d's polar and azimuth angles there.
 struct Basis {
-  double theta, phi;
+  double cos_theta, sin_theta, phi;
   Vector3 theta_hat, phi_hat;
 };
 
 Basis BasisIn(const Vector3& d, const Vector3& ex, const Vector3& ey, const Vector3& ez) {
   const double x = Dot(d, ex);
   const double y = Dot(d, ey);
-  const double z = std::clamp(Dot(d, ez), -1.0, 1.0);
+  const double z = Dot(d, ez);
+  const double length = std::sqrt(x * x + y * y + z * z);
+  const double across = std::hypot(x, y);
   Basis b;
-  b.theta = std::acos(z);
-  b.phi = (x == 0.0 && y == 0.0) ? 0.0 : std::atan2(y, x);
-  const double ct = std::cos(b.theta);
-  const double st = std::sin(b.theta);
-  const double cp = std::cos(b.phi);
-  const double sp = std::sin(b.phi);
+  // From the components themselves, so that the opposite direction has
+  // exactly the opposite cosine.
+  b.cos_theta = z / length;
+  b.sin_theta = across / length;
+  b.phi = across == 0.0 ? 0.0 : std::atan2(y, x);
+  const double ct = b.cos_theta;
+  const double st = b.sin_theta;
+  const double cp = across == 0.0 ? 1.0 : x / across;
+  const double sp = across == 0.0 ? 0.0 : y / across;
   for (std::size_t i = 0; i < 3; ++i) {
     b.theta_hat[i] = ct * cp * ex[i] + ct * sp * ey[i] - st * ez[i];
     b.phi_hat[i] = -sp * ex[i] + cp * ey[i];
@@ -504,49 +697,66 @@ Basis BasisIn(const Vector3& d, const Vector3& ex, const Vector3& ey, const Vect
   return b;
 }
 
+// The components on the particle's (theta_hat, phi_hat) of fields given
+// on the frame's: e_particle = A e_frame.
+std::array<std::array<double, 2>, 2> Rotation(const Basis& particle, const Basis& frame) {
+  return {{{Dot(particle.theta_hat, frame.theta_hat), Dot(particle.theta_hat, frame.phi_hat)},
+           {Dot(particle.phi_hat, frame.theta_hat), Dot(particle.phi_hat, frame.phi_hat)}}};
+}
+
 }  // namespace
 
-AmplitudeMatrix TMatrix::Oriented(const Vector3& axis, const Vector3& incident,
-                                  const Vector3& scattered) const {
-  const Vector3 lab_x = {1.0, 0.0, 0.0};
-  const Vector3 lab_y = {0.0, 1.0, 0.0};
-  const Vector3 lab_z = {0.0, 0.0, 1.0};
+void TMatrix::Oriented(const Vector3& axis, const Vector3& incident,
+                       std::span<const Vector3> scattered, std::span<AmplitudeMatrix> out) const {
+  constexpr std::size_t kMostDirections = 4;
+  const std::size_t count = std::min({scattered.size(), out.size(), kMostDirections});
+  const Vector3 frame_x = {1.0, 0.0, 0.0};
+  const Vector3 frame_y = {0.0, 1.0, 0.0};
+  const Vector3 frame_z = {0.0, 0.0, 1.0};
   // The particle's frame: z along the axis, x in the plane of the axis
-  // and the lab's z (any choice does for a body of revolution).
+  // and the frame's z (any choice does for a body of revolution).
   const double beta = std::acos(std::clamp(axis[2], -1.0, 1.0));
-  const double alpha =
-      (axis[0] == 0.0 && axis[1] == 0.0) ? 0.0 : std::atan2(axis[1], axis[0]);
-  const Vector3 pz = axis;
+  const double alpha = (axis[0] == 0.0 && axis[1] == 0.0) ? 0.0 : std::atan2(axis[1], axis[0]);
+  const Vector3 pz = {std::sin(beta) * std::cos(alpha), std::sin(beta) * std::sin(alpha),
+                      std::cos(beta)};
   const Vector3 px = {std::cos(beta) * std::cos(alpha), std::cos(beta) * std::sin(alpha),
                       -std::sin(beta)};
   const Vector3 py = {-std::sin(alpha), std::cos(alpha), 0.0};
-  const Basis lab_i = BasisIn(incident, lab_x, lab_y, lab_z);
-  const Basis lab_s = BasisIn(scattered, lab_x, lab_y, lab_z);
+  const Basis frame_i = BasisIn(incident, frame_x, frame_y, frame_z);
   const Basis particle_i = BasisIn(incident, px, py, pz);
-  const Basis particle_s = BasisIn(scattered, px, py, pz);
-  const AmplitudeMatrix sp =
-      ParticleFrame(particle_i.theta, particle_i.phi, particle_s.theta, particle_s.phi);
-  // e_particle = A e_lab; S_lab = A_s^T S_particle A_i.
-  auto rotation = [](const Basis& particle, const Basis& lab) {
-    std::array<std::array<double, 2>, 2> a{};
-    a[0][0] = Dot(particle.theta_hat, lab.theta_hat);
-    a[0][1] = Dot(particle.theta_hat, lab.phi_hat);
-    a[1][0] = Dot(particle.phi_hat, lab.theta_hat);
-    a[1][1] = Dot(particle.phi_hat, lab.phi_hat);
-    return a;
-  };
-  const auto ai = rotation(particle_i, lab_i);
-  const auto as = rotation(particle_s, lab_s);
-  AmplitudeMatrix out;
-  for (std::size_t r = 0; r < 2; ++r) {
-    for (std::size_t c = 0; c < 2; ++c) {
-      Complex sum(0.0, 0.0);
-      for (std::size_t p = 0; p < 2; ++p) {
-        for (std::size_t q = 0; q < 2; ++q) sum += as[p][r] * sp.s[p][q] * ai[q][c];
+  std::array<Basis, kMostDirections> frame_s{};
+  std::array<Basis, kMostDirections> particle_s{};
+  std::array<Direction, kMostDirections> directions{};
+  for (std::size_t d = 0; d < count; ++d) {
+    frame_s[d] = BasisIn(scattered[d], frame_x, frame_y, frame_z);
+    particle_s[d] = BasisIn(scattered[d], px, py, pz);
+    directions[d] = {particle_s[d].cos_theta, particle_s[d].sin_theta, particle_s[d].phi};
+  }
+  std::array<AmplitudeMatrix, kMostDirections> in_particle{};
+  Amplitudes({particle_i.cos_theta, particle_i.sin_theta, particle_i.phi},
+             std::span<const Direction>(directions.data(), count),
+             std::span<AmplitudeMatrix>(in_particle.data(), count));
+  const auto ai = Rotation(particle_i, frame_i);
+  for (std::size_t d = 0; d < count; ++d) {
+    // S_frame = A_s^T S_particle A_i.
+    const auto as = Rotation(particle_s[d], frame_s[d]);
+    for (std::size_t r = 0; r < 2; ++r) {
+      for (std::size_t c = 0; c < 2; ++c) {
+        Complex sum(0.0, 0.0);
+        for (std::size_t p = 0; p < 2; ++p) {
+          for (std::size_t q = 0; q < 2; ++q) sum += as[p][r] * in_particle[d].s[p][q] * ai[q][c];
+        }
+        out[d].s[r][c] = sum;
       }
-      out.s[r][c] = sum;
     }
   }
+}
+
+AmplitudeMatrix TMatrix::Oriented(const Vector3& axis, const Vector3& incident,
+                                  const Vector3& scattered) const {
+  AmplitudeMatrix out;
+  Oriented(axis, incident, std::span<const Vector3>(&scattered, 1),
+           std::span<AmplitudeMatrix>(&out, 1));
   return out;
 }
 

@@ -31,6 +31,7 @@
 #include <array>
 #include <complex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace dsdeval::physics {
@@ -79,9 +80,24 @@ class TMatrix {
   // frame (z up), on that frame's (theta_hat, phi_hat) of each direction.
   AmplitudeMatrix Oriented(const Vector3& axis, const Vector3& incident,
                            const Vector3& scattered) const;
+  // The same for up to four directions of scattering at once (the
+  // incident field's expansion is shared); out[d] for scattered[d].
+  void Oriented(const Vector3& axis, const Vector3& incident, std::span<const Vector3> scattered,
+                std::span<AmplitudeMatrix> out) const;
 
  private:
   TMatrix() = default;
+  static std::optional<TMatrix> Build(const Spheroid& particle, double wavelength,
+                                      std::complex<double> refractive_index, int terms,
+                                      int gauss_points);
+  // Fills each block's `scaled` from its `t`.
+  void ScaleBlocks();
+  // A direction in the particle's frame.
+  struct Direction {
+    double cos_theta, sin_theta, phi;
+  };
+  void Amplitudes(const Direction& incident, std::span<const Direction> scattered,
+                  std::span<AmplitudeMatrix> out) const;
 
   // The block of azimuthal order m >= 0: 2N x 2N, row-major, rows and
   // columns (M-type n = n_min .. terms, then N-type), n_min = max(1, m).
@@ -89,6 +105,8 @@ class TMatrix {
     int first = 1;
     int size = 0;  // N
     std::vector<std::complex<double>> t;
+    // c_n (-i)^n T_nk 4 pi c_k i^(k-1), what the amplitude matrix sums.
+    std::vector<std::complex<double>> scaled;
     std::complex<double> at(int row, int column) const {
       return t[static_cast<std::size_t>(row) * static_cast<std::size_t>(2 * size) +
                static_cast<std::size_t>(column)];
