@@ -455,8 +455,10 @@ class ClientTest(unittest.TestCase):
         of 0 to 4 dB, rho_hv above 0.99, K_DP and A_H positive, and Z_H of
         oblate drops above that of spheres of the same volume by less than 2
         dB. Guards against a variable missing, on other dimensions, without
-        its units, filled where no drop fell, or of another polarisation."""
-        def check(_name, day, k):
+        its units, filled where no drop fell, or of another polarisation. The
+        physics is checked on the example day, the test days' odd spectra
+        (one class, odd activity factors) being no natural rain."""
+        def check(name, day, k):
             with day.open(k) as ds:
                 for var, units in self.POLARIMETRIC_UNITS.items():
                     self.assertEqual(ds[var].attrs["units"], units, var)
@@ -470,6 +472,8 @@ class ClientTest(unittest.TestCase):
                 dry = ~(ds.Nt.values > 0)
                 for var in self.POLARIMETRIC_UNITS:
                     self.assertTrue(np.all(np.isnan(ds[var].values[dry])), var)
+                if name != "day":
+                    return
                 rain = ds.R.values >= 1
                 self.assertTrue(rain.any())
                 s_band = ds.sel(frequency=2.8).isel(time=np.flatnonzero(rain))
