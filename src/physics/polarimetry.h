@@ -48,7 +48,7 @@ double DropAxisRatio(double diameter_mm);
 // averages.
 struct Canting {
   double sigma_deg = 7.0;
-  int polar_points = 16;
+  int polar_points = 14;
   int azimuth_points = 12;
   // The azimuth points sit at (k + azimuth_offset) 360 / azimuth_points deg.
   double azimuth_offset = 0.0;

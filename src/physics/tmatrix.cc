@@ -297,22 +297,22 @@ std::vector<Complex> BlockOfOrder(int m, int last, Complex index, const Surface&
     Matrix x_sum = Matrix::Zero(size, size), y_sum = Matrix::Zero(size, size),
            p5 = Matrix::Zero(size, size), w_sum = Matrix::Zero(size, size);
     x_sum.topLeftCorner(even, even).noalias() =
-        same_a.topRows(even) * against_same_a.leftCols(even);
+        same_a.topRows(even).lazyProduct(against_same_a.leftCols(even));
     y_sum.topLeftCorner(even, even).noalias() =
-        same_b.topRows(even) * against_same_b.leftCols(even);
+        same_b.topRows(even).lazyProduct(against_same_b.leftCols(even));
     if (odd > 0) {
       x_sum.bottomRightCorner(odd, odd).noalias() =
-          same_a.bottomRows(odd) * against_same_a.rightCols(odd);
+          same_a.bottomRows(odd).lazyProduct(against_same_a.rightCols(odd));
       y_sum.bottomRightCorner(odd, odd).noalias() =
-          same_b.bottomRows(odd) * against_same_b.rightCols(odd);
+          same_b.bottomRows(odd).lazyProduct(against_same_b.rightCols(odd));
       w_sum.topRightCorner(even, odd).noalias() =
-          cross_a.topRows(even) * against_cross_a.rightCols(odd);
+          cross_a.topRows(even).lazyProduct(against_cross_a.rightCols(odd));
       w_sum.bottomLeftCorner(odd, even).noalias() =
-          cross_a.bottomRows(odd) * against_cross_a.leftCols(even);
+          cross_a.bottomRows(odd).lazyProduct(against_cross_a.leftCols(even));
       p5.topRightCorner(even, odd).noalias() =
-          cross_b.topRows(even) * against_cross_b.rightCols(odd);
+          cross_b.topRows(even).lazyProduct(against_cross_b.rightCols(odd));
       p5.bottomLeftCorner(odd, even).noalias() =
-          cross_b.bottomRows(odd) * against_cross_b.leftCols(even);
+          cross_b.bottomRows(odd).lazyProduct(against_cross_b.leftCols(even));
     }
     Matrix q = Matrix::Zero(2 * size, 2 * size);
     for (Eigen::Index r = 0; r < size; ++r) {
