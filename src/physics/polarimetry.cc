@@ -74,8 +74,9 @@ std::vector<Orientation> Orientations(const Canting& canting) {
 
 double DropAxisRatio(double d) {
   if (d < 0.7) return 1.0;
-  if (d < 1.5)
+  if (d < 1.5) {
     return 1.173 - 0.5165 * d + 0.4698 * d * d - 0.1317 * d * d * d - 8.5e-3 * d * d * d * d;
+  }
   return 1.065 - 6.25e-2 * d - 3.99e-3 * d * d + 7.66e-4 * d * d * d - 4.095e-5 * d * d * d * d;
 }
 

@@ -21,6 +21,8 @@ constexpr double kConvergence = 1e-4;
 // Limits beyond which no drop of a disdrometer goes; a particle that needs
 // more is refused rather than computed for long.
 constexpr int kMostTerms = 60;
+// Coefficients of one order: M and N waves of up to kMostTerms orders.
+constexpr std::size_t kMostCoefficients = 2 * static_cast<std::size_t>(kMostTerms);
 constexpr int kMostGaussPoints = 400;
 constexpr double kLargestSizeParameter = 30.0;
 
@@ -215,157 +217,221 @@ using Matrix = Eigen::Matrix<Complex, Eigen::Dynamic, Eigen::Dynamic>;
 //   Q12 = -c (m P5 + (P6 + P7 + P8)/m),  Q21 = -c (P5 + P6 + P7 + P8);
 // the other elements vanish by the mirror symmetry of the surface, which
 // is why the nodes cover one half of the polar angle, counted twice.
-std::vector<Complex> BlockOfOrder(int m, int last, Complex index, const Surface& s,
-                                  const std::vector<Radial>& radial,
-                                  const std::vector<Angular>& angular) {
-  const int first = std::max(1, m);
-  const int size = last - first + 1;
-  const auto nodes = static_cast<Eigen::Index>(s.x.size());
-  // The orders n = first + i in the order i = 0, 2, 4, ..., 1, 3, ...: the
-  // first `even` of them, then the rest, are of one parity each, so that
-  // each sum is two products of the parts it needs.
+// The orders n = first + i of a block in the order i = 0, 2, 4, ..., 1, 3,
+// ...: the first `even` of them, then the rest, are of one parity each,
+// so that each sum is two products of the parts it needs.
+struct Layout {
+  int first = 1;
+  Eigen::Index size = 0;
+  Eigen::Index even = 0;
+  Eigen::Index odd = 0;
   std::vector<int> order;
-  for (int i = 0; i < size; i += 2) order.push_back(i);
-  const auto even = static_cast<Eigen::Index>(order.size());
-  for (int i = 1; i < size; i += 2) order.push_back(i);
-  const Eigen::Index odd = size - even;
-  // The functions of the column's k (internal field), nodes x k.
-  Matrix pi_js(nodes, size), tau_js(nodes, size), pi_dpsis(nodes, size), tau_dpsis(nodes, size),
-      d_js(nodes, size);
-  for (Eigen::Index g = 0; g < nodes; ++g) {
-    const Radial& f = radial[static_cast<std::size_t>(g)];
-    const Angular& a = angular[static_cast<std::size_t>(g)];
-    for (Eigen::Index c = 0; c < size; ++c) {
-      const int k = first + order[static_cast<std::size_t>(c)];
-      const auto i = static_cast<std::size_t>(k);
-      pi_js(g, c) = a.pi[i] * f.js[i];
-      tau_js(g, c) = a.tau[i] * f.js[i];
-      pi_dpsis(g, c) = a.pi[i] * f.dpsis[i];
-      tau_dpsis(g, c) = a.tau[i] * f.dpsis[i];
-      d_js(g, c) = k * (k + 1.0) * a.d[i] * f.js[i];
-    }
-  }
-  const Complex inverse = 1.0 / index;
   // c_n = sqrt((2n + 1) / (4 pi n (n + 1))), which makes the angular parts
   // orthonormal.
   std::array<double, kMostTerms + 1> norm{};
-  for (int n = first; n <= last; ++n) {
-    norm[static_cast<std::size_t>(n)] = std::sqrt((2.0 * n + 1.0) / (4.0 * kPi * n * (n + 1.0)));
+};
+
+Layout LayoutOf(int m, int last) {
+  Layout l;
+  l.first = std::max(1, m);
+  const int size = last - l.first + 1;
+  l.size = size;
+  for (int i = 0; i < size; i += 2) l.order.push_back(i);
+  l.even = static_cast<Eigen::Index>(l.order.size());
+  for (int i = 1; i < size; i += 2) l.order.push_back(i);
+  l.odd = l.size - l.even;
+  for (int n = l.first; n <= last; ++n) {
+    l.norm[static_cast<std::size_t>(n)] = std::sqrt((2.0 * n + 1.0) / (4.0 * kPi * n * (n + 1.0)));
   }
-  // The functions of the row's n, n x nodes, with the weights; then Q (of
-  // the outgoing functions) or RgQ (of the regular ones), in the order of
-  // the n and k: M-type rows and columns, then N-type.
-  auto sums = [&](bool regular) {
-    Matrix same_a(size, 2 * nodes), same_b(size, 3 * nodes), cross_a(size, 3 * nodes),
-        cross_b(size, 2 * nodes);
-    for (Eigen::Index g = 0; g < nodes; ++g) {
-      const Radial& f = radial[static_cast<std::size_t>(g)];
-      const Angular& a = angular[static_cast<std::size_t>(g)];
-      const double w = 2.0 * s.weight[static_cast<std::size_t>(g)];
-      const double x = s.x[static_cast<std::size_t>(g)];
-      const double xt = s.x_theta[static_cast<std::size_t>(g)];
-      for (Eigen::Index r = 0; r < size; ++r) {
-        const int n = first + order[static_cast<std::size_t>(r)];
-        const auto i = static_cast<std::size_t>(n);
-        const Complex h = regular ? f.jx[i] : f.h[i];
-        const Complex dxi = regular ? f.dpsi[i] : f.dxi[i];
-        const double nn = n * (n + 1.0);
-        // P1 + P3 against (pi j, tau j); P2 + P4 against (pi psi',
-        // tau psi', k(k+1) d j).
-        same_a(r, g) = w * x * a.pi[i] * dxi;
-        same_a(r, nodes + g) = w * (x * a.tau[i] * dxi + xt * nn * a.d[i] * h);
-        same_b(r, g) = w * x * a.pi[i] * h;
-        same_b(r, nodes + g) = w * x * a.tau[i] * h;
-        same_b(r, 2 * nodes + g) = w * xt * a.tau[i] * h;
-        // P6 + P7 + P8 against (tau psi', pi psi', k(k+1) d j); P5 against
-        // (tau j, pi j).
-        cross_a(r, g) = w * a.pi[i] * dxi;
-        cross_a(r, nodes + g) = w * (a.tau[i] * dxi + xt / x * nn * a.d[i] * h);
-        cross_a(r, 2 * nodes + g) = w * xt / x * a.pi[i] * dxi;
-        cross_b(r, g) = w * x * x * a.pi[i] * h;
-        cross_b(r, nodes + g) = w * x * x * a.tau[i] * h;
+  return l;
+}
+
+// The order n of the block's row or column `at` (in the order of Layout).
+std::size_t OrderAt(const Layout& l, Eigen::Index at) {
+  return static_cast<std::size_t>(l.first) +
+         static_cast<std::size_t>(l.order[static_cast<std::size_t>(at)]);
+}
+
+// The functions of the column's k (internal field), stacked as the sums
+// take them, nodes x k each.
+struct Internal {
+  Matrix same_a;   // (pi j; tau j)
+  Matrix same_b;   // (pi psi'; tau psi'; k(k+1) d j)
+  Matrix cross_a;  // (tau psi'; pi psi'; k(k+1) d j)
+  Matrix cross_b;  // (tau j; pi j)
+};
+
+Internal InternalFunctions(const Layout& l, const std::vector<Radial>& radial,
+                           const std::vector<Angular>& angular) {
+  const auto nodes = static_cast<Eigen::Index>(radial.size());
+  Matrix pi_js(nodes, l.size);
+  Matrix tau_js(nodes, l.size);
+  Matrix pi_dpsis(nodes, l.size);
+  Matrix tau_dpsis(nodes, l.size);
+  Matrix d_js(nodes, l.size);
+  for (Eigen::Index g = 0; g < nodes; ++g) {
+    const Radial& f = radial[static_cast<std::size_t>(g)];
+    const Angular& a = angular[static_cast<std::size_t>(g)];
+    for (Eigen::Index c = 0; c < l.size; ++c) {
+      const std::size_t k = OrderAt(l, c);
+      const auto dk = static_cast<double>(k);
+      pi_js(g, c) = a.pi[k] * f.js[k];
+      tau_js(g, c) = a.tau[k] * f.js[k];
+      pi_dpsis(g, c) = a.pi[k] * f.dpsis[k];
+      tau_dpsis(g, c) = a.tau[k] * f.dpsis[k];
+      d_js(g, c) = dk * (dk + 1.0) * a.d[k] * f.js[k];
+    }
+  }
+  Internal in;
+  in.same_a.resize(2 * nodes, l.size);
+  in.same_b.resize(3 * nodes, l.size);
+  in.cross_a.resize(3 * nodes, l.size);
+  in.cross_b.resize(2 * nodes, l.size);
+  in.same_a << pi_js, tau_js;
+  in.same_b << pi_dpsis, tau_dpsis, d_js;
+  in.cross_a << tau_dpsis, pi_dpsis, d_js;
+  in.cross_b << tau_js, pi_js;
+  return in;
+}
+
+// The functions of the row's n with the weights, k x nodes each, to pair
+// with Internal's: outgoing (h, xi') for Q, regular (j, psi') for RgQ.
+struct Outer {
+  Matrix same_a, same_b, cross_a, cross_b;
+};
+
+Outer OuterFunctions(const Layout& l, const Surface& s, const std::vector<Radial>& radial,
+                     const std::vector<Angular>& angular, bool regular) {
+  const auto nodes = static_cast<Eigen::Index>(radial.size());
+  Outer o;
+  o.same_a.resize(l.size, 2 * nodes);
+  o.same_b.resize(l.size, 3 * nodes);
+  o.cross_a.resize(l.size, 3 * nodes);
+  o.cross_b.resize(l.size, 2 * nodes);
+  for (Eigen::Index g = 0; g < nodes; ++g) {
+    const auto node = static_cast<std::size_t>(g);
+    const Radial& f = radial[node];
+    const Angular& a = angular[node];
+    const double w = 2.0 * s.weight[node];
+    const double x = s.x[node];
+    const double xt = s.x_theta[node];
+    for (Eigen::Index r = 0; r < l.size; ++r) {
+      const std::size_t n = OrderAt(l, r);
+      const Complex h = regular ? f.jx[n] : f.h[n];
+      const Complex dxi = regular ? f.dpsi[n] : f.dxi[n];
+      const auto dn = static_cast<double>(n);
+      const double nn = dn * (dn + 1.0);
+      // P1 + P3 against (pi j, tau j); P2 + P4 against (pi psi',
+      // tau psi', k(k+1) d j).
+      o.same_a(r, g) = w * x * a.pi[n] * dxi;
+      o.same_a(r, nodes + g) = w * (x * a.tau[n] * dxi + xt * nn * a.d[n] * h);
+      o.same_b(r, g) = w * x * a.pi[n] * h;
+      o.same_b(r, nodes + g) = w * x * a.tau[n] * h;
+      o.same_b(r, 2 * nodes + g) = w * xt * a.tau[n] * h;
+      // P6 + P7 + P8 against (tau psi', pi psi', k(k+1) d j); P5 against
+      // (tau j, pi j).
+      o.cross_a(r, g) = w * a.pi[n] * dxi;
+      o.cross_a(r, nodes + g) = w * (a.tau[n] * dxi + xt / x * nn * a.d[n] * h);
+      o.cross_a(r, 2 * nodes + g) = w * xt / x * a.pi[n] * dxi;
+      o.cross_b(r, g) = w * x * x * a.pi[n] * h;
+      o.cross_b(r, nodes + g) = w * x * x * a.tau[n] * h;
+    }
+  }
+  return o;
+}
+
+// The sum over the nodes of `outer` x `inner` where the row's and the
+// column's parity agree (same) or differ, in the order of Layout.
+Matrix Sums(const Layout& l, const Matrix& outer, const Matrix& inner, bool same) {
+  Matrix out = Matrix::Zero(l.size, l.size);
+  const Eigen::Index even = l.even;
+  const Eigen::Index odd = l.odd;
+  if (same) {
+    out.topLeftCorner(even, even).noalias() = outer.topRows(even).lazyProduct(inner.leftCols(even));
+  }
+  if (odd == 0) return out;
+  if (same) {
+    out.bottomRightCorner(odd, odd).noalias() =
+        outer.bottomRows(odd).lazyProduct(inner.rightCols(odd));
+  } else {
+    out.topRightCorner(even, odd).noalias() = outer.topRows(even).lazyProduct(inner.rightCols(odd));
+    out.bottomLeftCorner(odd, even).noalias() =
+        outer.bottomRows(odd).lazyProduct(inner.leftCols(even));
+  }
+  return out;
+}
+
+// Q (or RgQ) from the sums, rows and columns in the order of n and k:
+// M-type, then N-type.
+Matrix Assemble(const Layout& l, const Internal& in, const Outer& o, Complex index) {
+  const Matrix x_sum = Sums(l, o.same_a, in.same_a, true);  // P1 + P3
+  const Matrix y_sum = Sums(l, o.same_b, in.same_b, true);  // P2 + P4
+  const Matrix p5 = Sums(l, o.cross_b, in.cross_b, false);
+  const Matrix w_sum = Sums(l, o.cross_a, in.cross_a, false);  // P6 + P7 + P8
+  const Complex inverse = 1.0 / index;
+  const Eigen::Index size = l.size;
+  Matrix q = Matrix::Zero(2 * size, 2 * size);
+  for (Eigen::Index r = 0; r < size; ++r) {
+    const auto rn = static_cast<Eigen::Index>(l.order[static_cast<std::size_t>(r)]);
+    const std::size_t n = OrderAt(l, r);
+    for (Eigen::Index c = 0; c < size; ++c) {
+      const auto ck = static_cast<Eigen::Index>(l.order[static_cast<std::size_t>(c)]);
+      const std::size_t k = OrderAt(l, c);
+      const double factor = 2.0 * kPi * l.norm[n] * l.norm[k];
+      if ((n + k) % 2 == 0) {
+        q(rn, ck) = -kI * factor * (x_sum(r, c) - y_sum(r, c));
+        q(size + rn, size + ck) = -kI * factor * (index * x_sum(r, c) - inverse * y_sum(r, c));
+      } else {
+        q(rn, size + ck) = -factor * (index * p5(r, c) + inverse * w_sum(r, c));
+        q(size + rn, ck) = -factor * (p5(r, c) + w_sum(r, c));
       }
     }
-    Matrix against_same_a(2 * nodes, size), against_same_b(3 * nodes, size),
-        against_cross_a(3 * nodes, size), against_cross_b(2 * nodes, size);
-    against_same_a << pi_js, tau_js;
-    against_same_b << pi_dpsis, tau_dpsis, d_js;
-    against_cross_a << tau_dpsis, pi_dpsis, d_js;
-    against_cross_b << tau_js, pi_js;
-    // X = P1 + P3 and Y = P2 + P4 where n and k have one parity, P5 and
-    // W = P6 + P7 + P8 where they differ (in the order of `order`).
-    Matrix x_sum = Matrix::Zero(size, size), y_sum = Matrix::Zero(size, size),
-           p5 = Matrix::Zero(size, size), w_sum = Matrix::Zero(size, size);
-    x_sum.topLeftCorner(even, even).noalias() =
-        same_a.topRows(even).lazyProduct(against_same_a.leftCols(even));
-    y_sum.topLeftCorner(even, even).noalias() =
-        same_b.topRows(even).lazyProduct(against_same_b.leftCols(even));
-    if (odd > 0) {
-      x_sum.bottomRightCorner(odd, odd).noalias() =
-          same_a.bottomRows(odd).lazyProduct(against_same_a.rightCols(odd));
-      y_sum.bottomRightCorner(odd, odd).noalias() =
-          same_b.bottomRows(odd).lazyProduct(against_same_b.rightCols(odd));
-      w_sum.topRightCorner(even, odd).noalias() =
-          cross_a.topRows(even).lazyProduct(against_cross_a.rightCols(odd));
-      w_sum.bottomLeftCorner(odd, even).noalias() =
-          cross_a.bottomRows(odd).lazyProduct(against_cross_a.leftCols(even));
-      p5.topRightCorner(even, odd).noalias() =
-          cross_b.topRows(even).lazyProduct(against_cross_b.rightCols(odd));
-      p5.bottomLeftCorner(odd, even).noalias() =
-          cross_b.bottomRows(odd).lazyProduct(against_cross_b.leftCols(even));
-    }
-    Matrix q = Matrix::Zero(2 * size, 2 * size);
-    for (Eigen::Index r = 0; r < size; ++r) {
-      const int rn = order[static_cast<std::size_t>(r)];
-      const int n = first + rn;
-      for (Eigen::Index c = 0; c < size; ++c) {
-        const int ck = order[static_cast<std::size_t>(c)];
-        const int k = first + ck;
-        const double factor =
-            2.0 * kPi * norm[static_cast<std::size_t>(n)] * norm[static_cast<std::size_t>(k)];
-        if ((n + k) % 2 == 0) {
-          q(rn, ck) = -kI * factor * (x_sum(r, c) - y_sum(r, c));
-          q(size + rn, size + ck) = -kI * factor * (index * x_sum(r, c) - inverse * y_sum(r, c));
-        } else {
-          q(rn, size + ck) = -factor * (index * p5(r, c) + inverse * w_sum(r, c));
-          q(size + rn, ck) = -factor * (p5(r, c) + w_sum(r, c));
-        }
-      }
-    }
-    return q;
-  };
-  const Matrix q = sums(false);
-  const Matrix rgq = sums(true);
-  // M waves of one parity of n - first couple only to each other and to N
-  // waves of the other parity: T is two independent systems, each solved
-  // as T Q = -RgQ, i.e. Q^T T^T = -RgQ^T.
-  std::vector<Complex> out(static_cast<std::size_t>(4 * size * size), Complex(0.0, 0.0));
-  for (int parity = 0; parity < 2; ++parity) {
+  }
+  return q;
+}
+
+// T = -RgQ Q^-1. M waves of one parity of n - first couple only to each
+// other and to N waves of the other parity: T is two independent systems,
+// each solved as T Q = -RgQ, i.e. Q^T T^T = -RgQ^T. Row-major, 2N x 2N.
+std::vector<Complex> Solve(const Matrix& q, const Matrix& rgq, Eigen::Index size) {
+  const auto width = static_cast<std::size_t>(2 * size);
+  std::vector<Complex> out(width * width, Complex(0.0, 0.0));
+  for (Eigen::Index parity = 0; parity < 2; ++parity) {
     std::vector<Eigen::Index> members;
-    for (int i = parity; i < size; i += 2) members.push_back(i);
-    for (int i = 1 - parity; i < size; i += 2) members.push_back(size + i);
+    for (Eigen::Index i = parity; i < size; i += 2) members.push_back(i);
+    for (Eigen::Index i = 1 - parity; i < size; i += 2) members.push_back(size + i);
     const auto count = static_cast<Eigen::Index>(members.size());
     Matrix q_part(count, count);
     Matrix rgq_part(count, count);
     for (Eigen::Index r = 0; r < count; ++r) {
+      const Eigen::Index row = members[static_cast<std::size_t>(r)];
       for (Eigen::Index c = 0; c < count; ++c) {
-        q_part(r, c) =
-            q(members[static_cast<std::size_t>(r)], members[static_cast<std::size_t>(c)]);
-        rgq_part(r, c) =
-            rgq(members[static_cast<std::size_t>(r)], members[static_cast<std::size_t>(c)]);
+        const Eigen::Index column = members[static_cast<std::size_t>(c)];
+        q_part(r, c) = q(row, column);
+        rgq_part(r, c) = rgq(row, column);
       }
     }
     const Eigen::PartialPivLU<Matrix> lu(q_part.transpose());
     const Matrix t = -lu.solve(rgq_part.transpose()).transpose();
     for (Eigen::Index r = 0; r < count; ++r) {
+      const auto row = static_cast<std::size_t>(members[static_cast<std::size_t>(r)]);
       for (Eigen::Index c = 0; c < count; ++c) {
-        const auto row = static_cast<std::size_t>(members[static_cast<std::size_t>(r)]);
         const auto column = static_cast<std::size_t>(members[static_cast<std::size_t>(c)]);
-        out[row * static_cast<std::size_t>(2 * size) + column] = t(r, c);
+        out[row * width + column] = t(r, c);
       }
     }
   }
   return out;
+}
+
+std::vector<Complex> BlockOfOrder(int m, int last, Complex index, const Surface& s,
+                                  const std::vector<Radial>& radial,
+                                  const std::vector<Angular>& angular) {
+  const Layout l = LayoutOf(m, last);
+  const Internal in = InternalFunctions(l, radial, angular);
+  const Matrix q = Assemble(l, in, OuterFunctions(l, s, radial, angular, false), index);
+  const Matrix rgq = Assemble(l, in, OuterFunctions(l, s, radial, angular, true), index);
+  return Solve(q, rgq, l.size);
 }
 
 bool Usable(const Spheroid& p, double wavelength, Complex m) {
@@ -484,7 +550,7 @@ void TMatrix::ScaleBlocks() {
       }
     }
     b.scaled.resize(b.t.size());
-    const auto width = static_cast<std::size_t>(2 * size);
+    const std::size_t width = 2 * static_cast<std::size_t>(size);
     for (std::size_t r = 0; r < width; ++r) {
       for (std::size_t k = 0; k < width; ++k) {
         b.scaled[r * width + k] = row_factor[r] * b.t[r * width + k] * column_factor[k];
@@ -514,137 +580,158 @@ double TMatrix::ScatteringCrossSection() const {
   return 2.0 * kPi / (wavenumber_ * wavenumber_) * norm;
 }
 
+namespace {
+
+// How the angular functions of a scattered direction follow from those of
+// the incident one: computed anew, the same, or the mirror image through
+// the equator, pi_n(-x) = (-1)^(n+m) pi_n(x), tau_n(-x) = (-1)^(n+m+1)
+// tau_n(x).
+enum class Relation : std::uint8_t { kOwn, kSame, kMirror };
+
+// The incident field of unit amplitude along theta_hat has the
+// coefficients a_n = 4 pi i^n c_n X*.theta_hat = 4 pi i^n c_n (-i pi_n) of
+// M waves and b_n = 4 pi i^(n-1) c_n Z*.theta_hat = 4 pi i^(n-1) c_n tau_n
+// of N waves, the one along phi_hat a_n = 4 pi i^n c_n (-tau_n) and
+// b_n = 4 pi i^(n-1) c_n (-i pi_n) (times exp(-i m phi_i)). The scattered
+// coefficients p_n (M) and q_n (N) radiate (-i)^(n+1) c_n p_n X + (-i)^n
+// c_n q_n Z, with theta_hat.X = i pi, phi_hat.X = -tau, theta_hat.Z = tau,
+// phi_hat.Z = i pi. With the scaled block (factors c_n (-i)^n on the rows,
+// 4 pi c_k i^(k-1) on the columns) the powers of i cancel into: u = T' (pi;
+// tau) for the theta_hat field and u = -i T' (tau; pi) for the phi_hat
+// field, and the far field theta_hat.(...) = sum u_M pi + u_N tau,
+// phi_hat.(...) = i sum u_M tau + u_N pi.
+struct Coefficients {
+  std::array<Complex, kMostCoefficients> theta;  // of the field along theta_hat
+  std::array<Complex, kMostCoefficients> phi;
+};
+
+// u = T' v for both incident fields. By the mirror symmetry of the body T
+// couples M to M and N to N only for n + k even, M to N only for n + k
+// odd: every other element is zero and skipped.
+void Scatter(const std::vector<Complex>& scaled, int size, int first, const Angular& incident,
+             Coefficients& u) {
+  std::array<double, kMostCoefficients> v_theta{};
+  std::array<double, kMostCoefficients> v_phi{};
+  const auto half = static_cast<std::size_t>(size);
+  for (std::size_t k = 0; k < half; ++k) {
+    const std::size_t n = static_cast<std::size_t>(first) + k;
+    v_theta[k] = incident.pi[n];
+    v_theta[half + k] = incident.tau[n];
+    v_phi[k] = incident.tau[n];
+    v_phi[half + k] = incident.pi[n];
+  }
+  const std::size_t width = 2 * half;
+  for (std::size_t r = 0; r < width; ++r) {
+    const Complex* row = scaled.data() + r * width;
+    // The row's n - first, and where its nonzero columns start in the M
+    // half (same parity for an M row) and in the N half.
+    const bool m_row = r < half;
+    const std::size_t n = m_row ? r : r - half;
+    const std::size_t start_m = m_row ? n % 2 : (n + 1) % 2;
+    const std::size_t start_n = half + (m_row ? (n + 1) % 2 : n % 2);
+    // In real arithmetic: the products need no care for infinities.
+    double theta_re = 0.0;
+    double theta_im = 0.0;
+    double phi_re = 0.0;
+    double phi_im = 0.0;
+    auto add = [&](std::size_t k) {
+      theta_re += row[k].real() * v_theta[k];
+      theta_im += row[k].imag() * v_theta[k];
+      phi_re += row[k].real() * v_phi[k];
+      phi_im += row[k].imag() * v_phi[k];
+    };
+    for (std::size_t k = start_m; k < half; k += 2) add(k);
+    for (std::size_t k = start_n; k < width; k += 2) add(k);
+    u.theta[r] = Complex(theta_re, theta_im);
+    u.phi[r] = Complex(phi_im, -phi_re);  // times -i
+  }
+}
+
+// The far field of the order m's coefficients in one direction: the
+// theta and phi components for the incident theta field (0) and phi
+// field (1), the phi ones still without their factor i.
+struct FarField {
+  Complex theta_of_theta, phi_of_theta, theta_of_phi, phi_of_phi;
+};
+
+FarField Radiate(const Coefficients& u, int size, int first, int m, const Angular& own,
+                 bool mirror) {
+  FarField f{};
+  // The sign of pi for the first order, alternating with n when mirrored.
+  double pi_sign = (!mirror || (first + m) % 2 == 0) ? 1.0 : -1.0;
+  const auto half = static_cast<std::size_t>(size);
+  for (std::size_t k = 0; k < half; ++k) {
+    const std::size_t n = static_cast<std::size_t>(first) + k;
+    const double pi = pi_sign * own.pi[n];
+    const double tau = (mirror ? -pi_sign : 1.0) * own.tau[n];
+    if (mirror) pi_sign = -pi_sign;
+    f.theta_of_theta += u.theta[k] * pi + u.theta[half + k] * tau;
+    f.phi_of_theta += u.theta[k] * tau + u.theta[half + k] * pi;
+    f.theta_of_phi += u.phi[k] * pi + u.phi[half + k] * tau;
+    f.phi_of_phi += u.phi[k] * tau + u.phi[half + k] * pi;
+  }
+  return f;
+}
+
+// Adds order m (and -m) to s. Order -m gives the same sums with pi of the
+// other sign and the blocks coupling M and N of the other sign (mirror
+// symmetry of the body of revolution); with exp(+-i m (phi_s - phi_i))
+// together: 2 cos for the co-polar terms, 2 i sin for the cross-polar.
+void AddOrder(int m, const FarField& f, Complex phase, AmplitudeMatrix& s) {
+  const Complex phi_of_theta = kI * f.phi_of_theta;
+  const Complex phi_of_phi = kI * f.phi_of_phi;
+  if (m == 0) {
+    s.s[0][0] += f.theta_of_theta;
+    s.s[1][0] += phi_of_theta;
+    s.s[0][1] += f.theta_of_phi;
+    s.s[1][1] += phi_of_phi;
+    return;
+  }
+  const double twice_cos = 2.0 * phase.real();
+  const Complex twice_i_sin(0.0, 2.0 * phase.imag());
+  s.s[0][0] += twice_cos * f.theta_of_theta;
+  s.s[1][0] += twice_i_sin * phi_of_theta;
+  s.s[0][1] += twice_i_sin * f.theta_of_phi;
+  s.s[1][1] += twice_cos * phi_of_phi;
+}
+
+}  // namespace
+
 void TMatrix::Amplitudes(const Direction& incident, std::span<const Direction> scattered,
                          std::span<AmplitudeMatrix> out) const {
   constexpr std::size_t kMostDirections = 4;
   const std::size_t directions = std::min({scattered.size(), out.size(), kMostDirections});
-  for (std::size_t d = 0; d < directions; ++d) out[d] = AmplitudeMatrix();
-  const double cos_i = incident.cos_theta;
-  const double sin_i = incident.sin_theta;
-  // exp(i (phi_s - phi_i)) and its powers exp(i m (phi_s - phi_i)); how
-  // the angular functions of the direction follow from those of the
-  // incident one (the same, or the mirror image through the equator,
-  // pi_n(-x) = (-1)^(n+m) pi_n(x), tau_n(-x) = (-1)^(n+m+1) tau_n(x)).
+  // exp(i (phi_s - phi_i)) and its powers exp(i m (phi_s - phi_i)).
   std::array<Complex, kMostDirections> turn{};
   std::array<Complex, kMostDirections> phase{};
-  enum class Relation : std::uint8_t { kOwn, kSame, kMirror };
   std::array<Relation, kMostDirections> relation{};
   for (std::size_t d = 0; d < directions; ++d) {
+    out[d] = AmplitudeMatrix();
     turn[d] = std::polar(1.0, scattered[d].phi - incident.phi);
     phase[d] = Complex(1.0, 0.0);
+    const bool same_sine = scattered[d].sin_theta == incident.sin_theta;
     relation[d] = Relation::kOwn;
-    if (scattered[d].sin_theta == sin_i && scattered[d].cos_theta == cos_i) {
-      relation[d] = Relation::kSame;
-    } else if (scattered[d].sin_theta == sin_i && scattered[d].cos_theta == -cos_i) {
+    if (same_sine && scattered[d].cos_theta == incident.cos_theta) relation[d] = Relation::kSame;
+    if (same_sine && scattered[d].cos_theta == -incident.cos_theta) {
       relation[d] = Relation::kMirror;
     }
   }
   Angular at_i;
   Angular at_s;
-  std::array<double, 2 * kMostTerms> v_theta;
-  std::array<double, 2 * kMostTerms> v_phi;
-  std::array<Complex, 2 * kMostTerms> u_theta;
-  std::array<Complex, 2 * kMostTerms> u_phi;
+  Coefficients u;
   for (int m = 0; m <= terms_; ++m) {
     const Block& b = blocks_[static_cast<std::size_t>(m)];
-    const int size = b.size;
-    AngularFunctions(m, cos_i, sin_i, terms_, at_i);
-    // The incident field of unit amplitude along theta_hat has the
-    // coefficients a_n = 4 pi i^n c_n X*.theta_hat = 4 pi i^n c_n (-i pi_n)
-    // of M waves and b_n = 4 pi i^(n-1) c_n Z*.theta_hat = 4 pi i^(n-1) c_n
-    // tau_n of N waves, the one along phi_hat a_n = 4 pi i^n c_n (-tau_n)
-    // and b_n = 4 pi i^(n-1) c_n (-i pi_n) (times exp(-i m phi_i)). The
-    // scattered coefficients p_n (M) and q_n (N) radiate (-i)^(n+1) c_n
-    // p_n X + (-i)^n c_n q_n Z, with theta_hat.X = i pi, phi_hat.X = -tau,
-    // theta_hat.Z = tau, phi_hat.Z = i pi. With the scaled block (factors
-    // c_n (-i)^n on the rows, 4 pi c_k i^(k-1) on the columns) the powers
-    // of i cancel into: u = T' (pi; tau) for the theta_hat field and
-    // u = -i T' (tau; pi) for the phi_hat field, and the far field
-    // theta_hat.(...) = sum u_M pi + u_N tau, phi_hat.(...) = i sum u_M tau
-    // + u_N pi.
-    for (int k = 0; k < size; ++k) {
-      const auto n = static_cast<std::size_t>(b.first + k);
-      const auto row = static_cast<std::size_t>(k);
-      const auto row_n = static_cast<std::size_t>(size + k);
-      v_theta[row] = at_i.pi[n];
-      v_theta[row_n] = at_i.tau[n];
-      v_phi[row] = at_i.tau[n];
-      v_phi[row_n] = at_i.pi[n];
-    }
-    // By the mirror symmetry of the body T couples M to M and N to N only
-    // for n + k even, M to N only for n + k odd: every other element is
-    // zero and skipped.
-    const auto width = static_cast<std::size_t>(2 * size);
-    const auto half = static_cast<std::size_t>(size);
-    for (std::size_t r = 0; r < width; ++r) {
-      const Complex* row = b.scaled.data() + r * width;
-      // The row's n - first, and where its nonzero columns start in the
-      // M half (same parity for an M row) and in the N half.
-      const bool m_row = r < half;
-      const std::size_t n = m_row ? r : r - half;
-      const std::size_t start_m = m_row ? n % 2 : (n + 1) % 2;
-      const std::size_t start_n = half + (m_row ? (n + 1) % 2 : n % 2);
-      double theta_re = 0.0;
-      double theta_im = 0.0;
-      double phi_re = 0.0;
-      double phi_im = 0.0;
-      auto add = [&](std::size_t k) {
-        theta_re += row[k].real() * v_theta[k];
-        theta_im += row[k].imag() * v_theta[k];
-        phi_re += row[k].real() * v_phi[k];
-        phi_im += row[k].imag() * v_phi[k];
-      };
-      for (std::size_t k = start_m; k < half; k += 2) add(k);
-      for (std::size_t k = start_n; k < width; k += 2) add(k);
-      u_theta[r] = Complex(theta_re, theta_im);
-      u_phi[r] = Complex(phi_im, -phi_re);  // times -i
-    }
+    AngularFunctions(m, incident.cos_theta, incident.sin_theta, terms_, at_i);
+    Scatter(b.scaled, b.size, b.first, at_i, u);
     for (std::size_t d = 0; d < directions; ++d) {
       const Angular* own = &at_i;
-      double pi_sign = 1.0;  // of order n = first; alternating with n when mirrored
       if (relation[d] == Relation::kOwn) {
         AngularFunctions(m, scattered[d].cos_theta, scattered[d].sin_theta, terms_, at_s);
         own = &at_s;
-      } else if (relation[d] == Relation::kMirror) {
-        pi_sign = (b.first + m) % 2 == 0 ? 1.0 : -1.0;
       }
-      const bool mirror = relation[d] == Relation::kMirror;
-      Complex theta_of_theta(0.0, 0.0);
-      Complex phi_of_theta(0.0, 0.0);  // without the factor i
-      Complex theta_of_phi(0.0, 0.0);
-      Complex phi_of_phi(0.0, 0.0);  // without the factor i
-      for (int k = 0; k < size; ++k) {
-        const auto n = static_cast<std::size_t>(b.first + k);
-        const auto row = static_cast<std::size_t>(k);
-        const auto row_n = static_cast<std::size_t>(size + k);
-        const double pi = pi_sign * own->pi[n];
-        const double tau = (mirror ? -pi_sign : 1.0) * own->tau[n];
-        if (mirror) pi_sign = -pi_sign;
-        theta_of_theta += u_theta[row] * pi + u_theta[row_n] * tau;
-        phi_of_theta += u_theta[row] * tau + u_theta[row_n] * pi;
-        theta_of_phi += u_phi[row] * pi + u_phi[row_n] * tau;
-        phi_of_phi += u_phi[row] * tau + u_phi[row_n] * pi;
-      }
-      phi_of_theta *= kI;
-      phi_of_phi *= kI;
-      AmplitudeMatrix& s = out[d];
-      if (m == 0) {
-        s.s[0][0] += theta_of_theta;
-        s.s[1][0] += phi_of_theta;
-        s.s[0][1] += theta_of_phi;
-        s.s[1][1] += phi_of_phi;
-        continue;
-      }
-      // Order -m gives the same sums with pi of the other sign and the
-      // blocks coupling M and N of the other sign (mirror symmetry of the
-      // body of revolution); with exp(+-i m (phi_s - phi_i)) together:
-      phase[d] *= turn[d];
-      const double twice_cos = 2.0 * phase[d].real();
-      const Complex twice_i_sin(0.0, 2.0 * phase[d].imag());
-      s.s[0][0] += twice_cos * theta_of_theta;
-      s.s[1][0] += twice_i_sin * phi_of_theta;
-      s.s[0][1] += twice_i_sin * theta_of_phi;
-      s.s[1][1] += twice_cos * phi_of_phi;
+      const FarField f = Radiate(u, b.size, b.first, m, *own, relation[d] == Relation::kMirror);
+      if (m > 0) phase[d] *= turn[d];
+      AddOrder(m, f, phase[d], out[d]);
     }
   }
   for (std::size_t d = 0; d < directions; ++d) {
