@@ -498,14 +498,16 @@ std::optional<TMatrix> TMatrix::Compute(const Spheroid& particle, double wavelen
   const double largest = std::max(equatorial, equatorial * particle.axis_ratio);
   const double x = 2.0 * kPi / wavelength * largest;
   int terms = std::max(2, static_cast<int>(x + 4.0 * std::cbrt(x) + 2.0));
-  auto points = [](int n) { return std::max(4, n + 2); };
-  std::optional<TMatrix> current =
-      Build(particle, wavelength, refractive_index, terms, points(terms));
+  // Terms and quadrature points rise together, by one and by four: the
+  // T-matrix stands once one with more of both changes neither cross
+  // section by as much as kConvergence of itself.
+  int gauss = std::max(4, terms + 2);
+  std::optional<TMatrix> current = Build(particle, wavelength, refractive_index, terms, gauss);
   if (!current) return std::nullopt;
   for (;;) {
-    if (terms + 1 > kMostTerms) return std::nullopt;
+    if (terms + 1 > kMostTerms || gauss + 4 > kMostGaussPoints) return std::nullopt;
     std::optional<TMatrix> next =
-        Build(particle, wavelength, refractive_index, terms + 1, points(terms + 1));
+        Build(particle, wavelength, refractive_index, terms + 1, gauss + 4);
     if (!next) return std::nullopt;
     const bool converged = RelativeChange(next->ExtinctionCrossSection(),
                                           current->ExtinctionCrossSection()) < kConvergence &&
@@ -513,20 +515,8 @@ std::optional<TMatrix> TMatrix::Compute(const Spheroid& particle, double wavelen
                                           current->ScatteringCrossSection()) < kConvergence;
     if (converged) break;
     ++terms;
-    current = std::move(next);
-  }
-  int gauss = points(terms);
-  for (;;) {
-    if (gauss + 4 > kMostGaussPoints) return std::nullopt;
-    std::optional<TMatrix> next = Build(particle, wavelength, refractive_index, terms, gauss + 4);
-    if (!next) return std::nullopt;
-    const bool converged = RelativeChange(next->ExtinctionCrossSection(),
-                                          current->ExtinctionCrossSection()) < kConvergence &&
-                           RelativeChange(next->ScatteringCrossSection(),
-                                          current->ScatteringCrossSection()) < kConvergence;
-    current = std::move(next);
-    if (converged) break;
     gauss += 4;
+    current = std::move(next);
   }
   current->ScaleBlocks();
   return current;

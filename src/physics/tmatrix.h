@@ -15,10 +15,11 @@
 // factorisation. The wave functions have orthonormal angular parts, so that
 // the T-matrix of a sphere is -b_n and -a_n of Mie theory.
 //
-// Compute() raises the number of terms n_max (from the Mie series' count
-// for the circumscribing sphere) and then the number of quadrature points
-// until the orientation-averaged extinction and scattering cross sections
-// change by less than 1e-4 of themselves from one step to the next.
+// Compute() starts from the Mie series' count of terms n_max for the
+// circumscribing sphere and n_max + 2 quadrature points, and raises both
+// together (by one and by four) until the orientation-averaged extinction
+// and scattering cross sections change by less than 1e-4 of themselves
+// from one step to the next; the T-matrix is that of the step before.
 //
 // The amplitude matrix follows Mishchenko (2000): E_s = exp(ikr)/r S E_i,
 // with the field components on the unit vectors (theta_hat, phi_hat) of
