@@ -130,7 +130,7 @@ TEST(DsdRecordTest, ParametersOfTwoClassesHaveTheirWorkedOutValues) {
   pass.nd[i * classes.size() + 9] = 20.0f;
   const float rate = 0.16086116507115847f;
   pass.rain_rate[i] = rate;
-  const DsdRecord r = RecordDsd(pass, classes, physics::ClassScattering(classes, 10.0));
+  const DsdRecord r = RecordDsd(pass, classes, BandScattering(classes, 10.0));
   const struct {
     const char* name;
     float value;
