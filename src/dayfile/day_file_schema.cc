@@ -272,6 +272,61 @@ void AddDropSizeParameters(std::vector<Variable>& vars) {
       v.dimensions = {kTime, kFrequency};
     }
     if (p.quantity == Q::kRadarReflectivity) v.standard_name = "equivalent_reflectivity_factor";
+    v.drop_temperature = v.dimensions.size() == 2;
+    vars.push_back(std::move(v));
+  }
+}
+
+// The polarimetric variables of each interval and band, from its N(D) as
+// the sphere variables are: unknown where N(D) is, the fill value also
+// without drops. The README gives the assumptions (shape, canting, beam)
+// and the references; each comment gives the formula, sums over the
+// classes with N_i dD_i in m-3, lambda and S in mm, < > the average over
+// the drops' orientations, (back) and (0) the directions back to the
+// radar and forward.
+void AddPolarimetricVariables(std::vector<Variable>& vars) {
+  const auto spectrum = std::find_if(vars.begin(), vars.end(), [](const Variable& v) {
+    return v.quantity == Q::kNumberConcentration;
+  });
+  const Unknown unknown = spectrum->unknown;
+  const std::vector<Quantity> status = spectrum->ancillary_variables;
+  struct Parameter {
+    Q quantity;
+    std::string_view name;
+    std::string_view long_name;
+    std::string_view units;
+    std::string_view definition;
+  };
+  static constexpr std::array<Parameter, 8> kParameters = {{
+      {Q::kReflectivityH, "reflectivity_h", "horizontal reflectivity factor of oblate drops", "dBZ",
+       "10 log10( lambda^4 / (pi^5 K^2) sum sigma_hh N dD ), sigma_hh = 4 pi <|S_hh(back)|^2>"},
+      {Q::kDifferentialReflectivity, "differential_reflectivity", "differential reflectivity", "dB",
+       "10 log10( sum sigma_hh N dD / sum sigma_vv N dD )"},
+      {Q::kSpecificDifferentialPhase, "specific_differential_phase", "specific differential phase",
+       "deg km-1", "1e-3 (180/pi) lambda sum Re<S_hh(0) - S_vv(0)> N dD"},
+      {Q::kSpecificAttenuationH, "specific_attenuation_h",
+       "specific attenuation at horizontal polarisation", "dB km-1",
+       "10 log10(e) 1e-3 2 lambda sum Im<S_hh(0)> N dD"},
+      {Q::kSpecificDifferentialAttenuation, "specific_differential_attenuation",
+       "specific differential attenuation", "dB km-1",
+       "10 log10(e) 1e-3 2 lambda sum Im<S_hh(0) - S_vv(0)> N dD"},
+      {Q::kCopolarCorrelation, "copolar_correlation", "copolar correlation coefficient", "1",
+       "|sum <S_hh S_vv*>(back) N dD| / sqrt( sum <|S_hh|^2> N dD sum <|S_vv|^2> N dD )"},
+      {Q::kBackscatterDifferentialPhase, "backscatter_differential_phase",
+       "backscatter differential phase", "degree",
+       "arg( sum <S_hh S_vv*>(back) N dD ), backscatter alignment: 0 for spheres"},
+      {Q::kLinearDepolarizationRatio, "linear_depolarization_ratio", "linear depolarization ratio",
+       "dB", "10 log10( sum <|S_vh(back)|^2> N dD / sum <|S_hh(back)|^2> N dD )"},
+  }};
+  for (const Parameter& p : kParameters) {
+    Variable v = Series(p.quantity, p.name, ValueType::kFloat, p.long_name, p.units);
+    v.dimensions = {kTime, kFrequency};
+    v.comment = p.definition;
+    v.fill = true;
+    v.unknown = unknown;
+    v.ancillary_variables = status;
+    v.cell_methods = "time: mean (comment: of N(D))";
+    v.drop_temperature = true;
     vars.push_back(std::move(v));
   }
 }
@@ -381,6 +436,7 @@ Schema Build() {
                            "time: sum (comment: from the day's midnight to the interval's end)",
                            Unknown::kNever));
   AddDropSizeParameters(vars);
+  AddPolarimetricVariables(vars);
 
   Variable a =
       Scalar(Q::kZrA, "zr_a", ValueType::kFloat, "coefficient a of the fitted Z-R relation", "1");
@@ -547,6 +603,14 @@ constexpr std::array<std::string_view, kQuantities> kKeys = {
     "kinetic_energy_per_mm",
     "radar_reflectivity",
     "specific_attenuation",
+    "reflectivity_h",
+    "differential_reflectivity",
+    "specific_differential_phase",
+    "specific_attenuation_h",
+    "specific_differential_attenuation",
+    "copolar_correlation",
+    "backscatter_differential_phase",
+    "linear_depolarization_ratio",
 };
 
 // One JSON object of text attributes, in the order the writer writes them.
@@ -622,6 +686,7 @@ void AppendVariableJson(std::string& out, const Schema& schema, const Variable& 
   text("unknown", UnknownName(v.unknown));
   flag("status_flags", v.status_flags);
   flag("dated_units", v.dated_units);
+  flag("drop_temperature", v.drop_temperature);
   field("attributes");
   AppendAttributesJson(out, schema, v);
   if (v.scale_factor) {

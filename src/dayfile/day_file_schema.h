@@ -106,8 +106,18 @@ enum class Quantity : std::uint8_t {
   kKineticEnergyPerMm,
   kRadarReflectivity,
   kSpecificAttenuation,
+  // The polarimetric variables of oblate, canted drops (T-matrix), per
+  // interval and band.
+  kReflectivityH,
+  kDifferentialReflectivity,
+  kSpecificDifferentialPhase,
+  kSpecificAttenuationH,
+  kSpecificDifferentialAttenuation,
+  kCopolarCorrelation,
+  kBackscatterDifferentialPhase,
+  kLinearDepolarizationRatio,
 };
-inline constexpr int kQuantities = static_cast<int>(Quantity::kSpecificAttenuation) + 1;
+inline constexpr int kQuantities = static_cast<int>(Quantity::kLinearDepolarizationRatio) + 1;
 
 // The variable counting the minutes of `status` per interval.
 Quantity MinutesOf(int status);
@@ -165,6 +175,9 @@ struct Variable {
   bool dated_units = false;
   bool fill = false;          // declares the type's fill value
   bool status_flags = false;  // flag_values and flag_meanings of MinuteStatus
+  // The values depend on the drops' temperature that the scattering
+  // assumes, which the file then gives as the attribute drop_temperature.
+  bool drop_temperature = false;
 };
 
 struct Schema {

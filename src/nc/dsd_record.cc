@@ -37,7 +37,7 @@ std::vector<physics::SizeClass> FileClasses(const ClassTables& tables) {
 }
 
 DsdRecord RecordDsd(const PassRecord& pass, const std::vector<physics::SizeClass>& classes,
-                    const physics::ClassScattering& scattering) {
+                    const BandScattering& scattering) {
   const auto intervals = static_cast<std::size_t>(pass.intervals);
   const std::size_t width = classes.size();
   DsdRecord r;
@@ -45,8 +45,13 @@ DsdRecord RecordDsd(const PassRecord& pass, const std::vector<physics::SizeClass
                                 &r.kinetic_energy_flux, &r.kinetic_energy_per_mm}) {
     v->assign(intervals, kUndefinedFloat);
   }
-  r.reflectivity.assign(intervals * kBands, kUndefinedFloat);
-  r.specific_attenuation.assign(intervals * kBands, kUndefinedFloat);
+  for (std::vector<float>* v :
+       {&r.reflectivity, &r.specific_attenuation, &r.reflectivity_h, &r.differential_reflectivity,
+        &r.specific_differential_phase, &r.specific_attenuation_h,
+        &r.specific_differential_attenuation, &r.copolar_correlation,
+        &r.backscatter_differential_phase, &r.linear_depolarization_ratio}) {
+    v->assign(intervals * kBands, kUndefinedFloat);
+  }
 
   std::vector<double> n(width);
   for (std::size_t i = 0; i < intervals; ++i) {
@@ -82,8 +87,18 @@ DsdRecord RecordDsd(const PassRecord& pass, const std::vector<physics::SizeClass
     r.kinetic_energy_per_mm[i] = Stored(
         physics::KineticEnergyPerMm(p.kinetic_energy_flux, static_cast<double>(pass.rain_rate[i])));
     for (std::size_t b = 0; b < kBands; ++b) {
-      r.reflectivity[i * kBands + b] = Stored(scattering.Reflectivity(b, n));
-      r.specific_attenuation[i * kBands + b] = Stored(scattering.SpecificAttenuation(b, n));
+      const std::size_t at = i * kBands + b;
+      r.reflectivity[at] = Stored(scattering.spheres.Reflectivity(b, n));
+      r.specific_attenuation[at] = Stored(scattering.spheres.SpecificAttenuation(b, n));
+      const physics::Polarimetry polar = scattering.drops.Compute(b, n);
+      r.reflectivity_h[at] = Stored(polar.reflectivity_h);
+      r.differential_reflectivity[at] = Stored(polar.differential_reflectivity);
+      r.specific_differential_phase[at] = Stored(polar.specific_differential_phase);
+      r.specific_attenuation_h[at] = Stored(polar.specific_attenuation_h);
+      r.specific_differential_attenuation[at] = Stored(polar.specific_differential_attenuation);
+      r.copolar_correlation[at] = Stored(polar.copolar_correlation);
+      r.backscatter_differential_phase[at] = Stored(polar.backscatter_differential_phase);
+      r.linear_depolarization_ratio[at] = Stored(polar.linear_depolarization_ratio);
     }
   }
   return r;

@@ -9,13 +9,15 @@
 // without rain) or one beyond the range of a float is kUndefinedFloat;
 // what is truly 0 without drops (the concentration, the energy flux, the
 // attenuation) is 0. The radar values are per interval and band, bands
-// side by side in the order of physics::kRadarBands.
+// side by side in the order of physics::kRadarBands; the polarimetric ones
+// (of oblate, canted drops) are undefined without drops.
 #ifndef DSDEVAL_NC_DSD_RECORD_H_
 #define DSDEVAL_NC_DSD_RECORD_H_
 
 #include <vector>
 
 #include "nc/pass_record.h"
+#include "physics/polarimetry.h"
 #include "physics/radar.h"
 #include "physics/size_class.h"
 #include "tables/class_tables.h"
@@ -35,6 +37,25 @@ struct DsdRecord {
   std::vector<float> kinetic_energy_per_mm;  // J m-2 mm-1
   std::vector<float> reflectivity;           // dBZ, interval x band
   std::vector<float> specific_attenuation;   // dB km-1, interval x band
+  // Interval x band, as physics::Polarimetry names them.
+  std::vector<float> reflectivity_h;                     // dBZ
+  std::vector<float> differential_reflectivity;          // dB
+  std::vector<float> specific_differential_phase;        // deg km-1
+  std::vector<float> specific_attenuation_h;             // dB km-1
+  std::vector<float> specific_differential_attenuation;  // dB km-1
+  std::vector<float> copolar_correlation;                // 1
+  std::vector<float> backscatter_differential_phase;     // degree
+  std::vector<float> linear_depolarization_ratio;        // dB
+};
+
+// The scattering of the file's classes in every radar band at one drop
+// temperature, by spheres (Mie) and by oblate, canted drops (T-matrix),
+// computed once for all the days of a run.
+struct BandScattering {
+  BandScattering(const std::vector<physics::SizeClass>& classes, double temperature_c)
+      : spheres(classes, temperature_c), drops(classes, temperature_c) {}
+  physics::ClassScattering spheres;
+  physics::ClassPolarimetry drops;
 };
 
 // The 20 classes with the diameters, widths and fall speeds a day file
@@ -42,7 +63,7 @@ struct DsdRecord {
 std::vector<physics::SizeClass> FileClasses(const ClassTables& tables);
 
 DsdRecord RecordDsd(const PassRecord& pass, const std::vector<physics::SizeClass>& classes,
-                    const physics::ClassScattering& scattering);
+                    const BandScattering& scattering);
 
 }  // namespace dsdeval
 

@@ -276,10 +276,10 @@ class NcRun {
   const NcOptions& options_;
   const ProgramOutput& output_;
   ClassTables tables_;
-  // The class geometry of the files and its cross sections in every radar
+  // The class geometry of the files and its scattering in every radar
   // band, computed once for all days.
   std::vector<physics::SizeClass> classes_;
-  physics::ClassScattering scattering_;
+  BandScattering scattering_;
 };
 
 Status NcRun::ReadRawFile(const std::string& name, DayState& day) {

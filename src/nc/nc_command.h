@@ -37,7 +37,7 @@ struct NcOptions {
   std::optional<DayDate> date;  // a calendar date
   Station station;
   std::vector<std::pair<std::string, std::string>> attributes;
-  float drop_temperature = 10.0f;  // degrees C, for the radar bands' scattering
+  float drop_temperature = kDefaultDropTemperature;  // degrees C, for the scattering
   std::vector<std::string> files;
   // The options that shaped the files, as given on the command line (" --date
   // 2024-06-17 --station X"), for their history.

@@ -585,9 +585,7 @@ void PassFile::DefineAttributes(int var, const Variable& v) {
   if (const std::string coordinates = Coordinates(v); !coordinates.empty()) {
     nc_.Text(var, "coordinates", coordinates);
   }
-  if (v.quantity == Quantity::kRadarReflectivity) {
-    nc_.Float(var, "drop_temperature", description_.drop_temperature);
-  }
+  if (v.drop_temperature) nc_.Float(var, "drop_temperature", description_.drop_temperature);
 }
 
 void PassFile::DefineStatusFlags(int var) {
@@ -856,6 +854,22 @@ Column PassFile::DropSizeValues(Quantity q) const {
       return dsd_.reflectivity;
     case Quantity::kSpecificAttenuation:
       return dsd_.specific_attenuation;
+    case Quantity::kReflectivityH:
+      return dsd_.reflectivity_h;
+    case Quantity::kDifferentialReflectivity:
+      return dsd_.differential_reflectivity;
+    case Quantity::kSpecificDifferentialPhase:
+      return dsd_.specific_differential_phase;
+    case Quantity::kSpecificAttenuationH:
+      return dsd_.specific_attenuation_h;
+    case Quantity::kSpecificDifferentialAttenuation:
+      return dsd_.specific_differential_attenuation;
+    case Quantity::kCopolarCorrelation:
+      return dsd_.copolar_correlation;
+    case Quantity::kBackscatterDifferentialPhase:
+      return dsd_.backscatter_differential_phase;
+    case Quantity::kLinearDepolarizationRatio:
+      return dsd_.linear_depolarization_ratio;
     default:
       break;
   }

@@ -39,6 +39,10 @@ struct Station {
   std::optional<float> altitude;   // m
 };
 
+// The temperature of the drops that the scattering assumes unless the
+// command line gives another, degrees C.
+inline constexpr float kDefaultDropTemperature = 10.0f;
+
 // What a file tells besides the evaluation.
 struct FileDescription {
   std::string input_file;  // the raw file's own name, without its folder
@@ -47,7 +51,7 @@ struct FileDescription {
   DayDate date;            // a calendar date: the day of the time axis
   Station station;
   // The temperature of the drops that the scattering assumes, degrees C.
-  float drop_temperature = 10.0f;
+  float drop_temperature = kDefaultDropTemperature;
   // Further global text attributes, in the order given.
   std::vector<std::pair<std::string, std::string>> attributes;
 };

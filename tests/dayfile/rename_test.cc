@@ -36,7 +36,7 @@ struct SmallDay {
   }
   std::string Write(const dsdtest::TempDir& dir, const Schema& schema) const {
     const std::vector<physics::SizeClass> classes = FileClasses(tables);
-    const DsdRecord dsd = RecordDsd(pass, classes, physics::ClassScattering(classes, 10.0));
+    const DsdRecord dsd = RecordDsd(pass, classes, BandScattering(classes, 10.0));
     const Result<std::string> bytes =
         BuildPassFile("small_c.01.nc", tables, day, pass, dsd, description, schema);
     EXPECT_TRUE(bytes.ok()) << bytes.status().message();

@@ -95,6 +95,14 @@ TEST(DayFileSchemaTest, EachKeyNamesTheVariableOfItsQuantity) {
       {"kinetic_energy_per_mm", "J m-2 mm-1", "kinetic energy of the rain per mm"},
       {"radar_reflectivity", "dBZ", "equivalent radar reflectivity factor of the band"},
       {"specific_attenuation", "dB km-1", "specific attenuation"},
+      {"reflectivity_h", "dBZ", "horizontal reflectivity factor"},
+      {"differential_reflectivity", "dB", "differential reflectivity"},
+      {"specific_differential_phase", "deg km-1", "specific differential phase"},
+      {"specific_attenuation_h", "dB km-1", "specific attenuation at horizontal"},
+      {"specific_differential_attenuation", "dB km-1", "specific differential attenuation"},
+      {"copolar_correlation", "1", "copolar correlation"},
+      {"backscatter_differential_phase", "degree", "backscatter differential phase"},
+      {"linear_depolarization_ratio", "dB", "linear depolarization ratio"},
   };
   const Schema& schema = DayFileSchema();
   std::set<std::string_view> seen;

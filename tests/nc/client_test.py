@@ -440,6 +440,53 @@ class ClientTest(unittest.TestCase):
 
         self.for_each_file(check)
 
+    # The polarimetric variables of oblate, canted drops, with their units.
+    POLARIMETRIC_UNITS = {
+        "reflectivity_h": "dBZ", "differential_reflectivity": "dB",
+        "specific_differential_phase": "deg km-1", "specific_attenuation_h": "dB km-1",
+        "specific_differential_attenuation": "dB km-1", "copolar_correlation": "1",
+        "backscatter_differential_phase": "degree", "linear_depolarization_ratio": "dB"}
+
+    def test_polarimetric_variables_open_with_units_on_time_and_frequency(self):
+        """Each opens with its units, long name, formula and drop temperature on
+        (time, frequency), as do the sphere variables that the temperature
+        shapes; without drops each is unknown. In rain at S band the drops are
+        oblate as radars see them (Bringi and Chandrasekar 2001, ch. 7): Z_DR
+        of 0 to 4 dB, rho_hv above 0.99, K_DP and A_H positive, and Z_H of
+        oblate drops above that of spheres of the same volume by less than 2
+        dB. Guards against a variable missing, on other dimensions, without
+        its units, filled where no drop fell, or of another polarisation. The
+        physics is checked on the example day, the test days' odd spectra
+        (one class, odd activity factors) being no natural rain."""
+        def check(name, day, k):
+            with day.open(k) as ds:
+                for var, units in self.POLARIMETRIC_UNITS.items():
+                    self.assertEqual(ds[var].attrs["units"], units, var)
+                    self.assertIn("long_name", ds[var].attrs, var)
+                    self.assertIn("sum", ds[var].attrs["comment"], var)
+                    self.assertEqual(ds[var].dims, ("time", "frequency"), var)
+                    self.assertEqual(ds[var].dtype, np.float32, var)
+                    self.assertIn("radar_band", ds[var].coords, var)
+                for var in list(self.POLARIMETRIC_UNITS) + ["reflectivity", "specific_attenuation"]:
+                    self.assertEqual(ds[var].attrs["drop_temperature"], np.float32(10.0), var)
+                dry = ~(ds.Nt.values > 0)
+                for var in self.POLARIMETRIC_UNITS:
+                    self.assertTrue(np.all(np.isnan(ds[var].values[dry])), var)
+                if name != "day":
+                    return
+                rain = ds.R.values >= 1
+                self.assertTrue(rain.any())
+                s_band = ds.sel(frequency=2.8).isel(time=np.flatnonzero(rain))
+                zdr = s_band.differential_reflectivity.values
+                self.assertTrue(np.all((zdr > 0) & (zdr < 4)))
+                self.assertTrue(np.all(s_band.copolar_correlation.values > 0.99))
+                self.assertTrue(np.all(s_band.specific_differential_phase.values > 0))
+                self.assertTrue(np.all(s_band.specific_attenuation_h.values > 0))
+                excess = (s_band.reflectivity_h - s_band.reflectivity).values
+                self.assertTrue(np.all((excess > 0) & (excess < 2)))
+
+        self.for_each_file(check)
+
     def test_drop_temperature_changes_the_scattering_alone(self):
         """Water at 0 C against 10 C: the same spectrum and Z, another
         reflectivity wherever drops fell; at S band |K|^2 hardly changes."""

@@ -55,7 +55,7 @@ TEST(DsdRecordTest, SBandReflectivityOfTheExampleDayIsCloseToTheRayleighZ) {
   for (const std::int32_t k : {1, 5}) {
     const EvaluatedDay day(k);
     const std::vector<physics::SizeClass> classes = FileClasses(day.tables);
-    const DsdRecord r = RecordDsd(day.pass, classes, physics::ClassScattering(classes, 10.0));
+    const DsdRecord r = RecordDsd(day.pass, classes, BandScattering(classes, 10.0));
     int compared = 0;
     double sum = 0.0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(day.pass.intervals); ++i) {
@@ -83,7 +83,7 @@ TEST(DsdRecordTest, AnIntervalWithoutDropsHoldsZeroOnlyWhereZeroIsTrue) {
   // A second interval with drops of one class only: no spread, so no mu.
   pass.nd[classes.size() + 7] = 120.0f;
   pass.rain_rate[1] = 0.4f;
-  const DsdRecord r = RecordDsd(pass, classes, physics::ClassScattering(classes, 10.0));
+  const DsdRecord r = RecordDsd(pass, classes, BandScattering(classes, 10.0));
   EXPECT_EQ(r.nt[0], 0.0f);
   EXPECT_EQ(r.kinetic_energy_flux[0], 0.0f);
   for (const std::vector<float>* v :
@@ -130,7 +130,7 @@ TEST(DsdRecordTest, ParametersOfTwoClassesHaveTheirWorkedOutValues) {
   pass.nd[i * classes.size() + 9] = 20.0f;
   const float rate = 0.16086116507115847f;
   pass.rain_rate[i] = rate;
-  const DsdRecord r = RecordDsd(pass, classes, physics::ClassScattering(classes, 10.0));
+  const DsdRecord r = RecordDsd(pass, classes, BandScattering(classes, 10.0));
   const struct {
     const char* name;
     float value;

@@ -140,7 +140,10 @@ DROP_SIZE_PARAMETERS = {
     "total_concentration",
     "mass_weighted_diameter", "mass_spectrum_width", "normalized_intercept", "gamma_shape",
     "gamma_slope", "median_volume_diameter", "maximum_diameter", "kinetic_energy_flux",
-    "kinetic_energy_per_mm", "radar_reflectivity", "specific_attenuation"}
+    "kinetic_energy_per_mm", "radar_reflectivity", "specific_attenuation",
+    "reflectivity_h", "differential_reflectivity", "specific_differential_phase",
+    "specific_attenuation_h", "specific_differential_attenuation", "copolar_correlation",
+    "backscatter_differential_phase", "linear_depolarization_ratio"}
 NUMPY_TYPES = {"byte": np.int8, "int": np.int32, "float": F32}
 
 
@@ -156,9 +159,10 @@ def load_schema(path):
     STATUS = list(SCHEMA["status"])
 
 
-def values_of(day, key, rain, omb_sum, summary, lower, upper, width):
-    """The values of the variable of `key` for `day`, or None where the day
-    has none (a station part not given)."""
+def values_of(day, variable, rain, omb_sum, summary, lower, upper, width):
+    """The values of `variable` (of the schema) for `day`, or None where the
+    day has none (a station part not given)."""
+    key = variable["key"]
     k = day.k
     station = day.station or {}
     starts = np.arange(day.n, dtype=np.int32) * k
@@ -213,7 +217,7 @@ def values_of(day, key, rain, omb_sum, summary, lower, upper, width):
         return RADAR_BANDS[key]
     if key in DROP_SIZE_PARAMETERS:
         # dsdplot draws none of them: the fixture's days hold them as unknown.
-        per_band = key in ("radar_reflectivity", "specific_attenuation")
+        per_band = SCHEMA["dimensions"]["frequency"] in variable["dimensions"]
         return np.full((day.n, 6) if per_band else day.n, FILL, F32)
     if key in summary:
         kind = np.int32 if key in ("zr_intervals", "precipitation_intervals") else F32
@@ -262,7 +266,7 @@ def write_nc(day, path):
                    if v["pass"] == "both" or (v["pass"] == "minute") == (k == 1)]
         present = []
         for v in in_pass:
-            values = values_of(day, v["key"], rain, omb_sum, s, lower, upper, width)
+            values = values_of(day, v, rain, omb_sum, s, lower, upper, width)
             if values is not None and v["name"] not in day.omit:
                 present.append((v, mark_unknown(day, v, values)))
         names = {v["name"] for v, _ in present}
@@ -285,7 +289,7 @@ def write_nc(day, path):
                 var.units = "minutes since %s 00:00:00" % day.date
             if "scale_factor" in v:
                 var.scale_factor = F32(v["scale_factor"])
-            if v["key"] == "radar_reflectivity":
+            if v["drop_temperature"]:
                 var.drop_temperature = F32(10.0)  # dsdnc's default, degrees C
             if v["status_flags"]:
                 var.flag_values = np.arange(len(STATUS), dtype=np.int8)

@@ -1,0 +1,178 @@
+#include "physics/polarimetry.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "physics/quadrature.h"
+#include "physics/radar.h"
+#include "physics/water_permittivity.h"
+
+namespace dsdeval::physics {
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kPi = std::numbers::pi;
+constexpr double kDegree = kPi / 180.0;
+// 10 log10(e): dB of a power that decays as exp(-sigma_ext N s).
+constexpr double kDecibelsPerNeper = 10.0 * std::numbers::log10e;
+
+// The orientations of the average and their weights (summing to 1).
+struct Orientation {
+  Vector3 axis;
+  double weight;
+};
+
+std::vector<Orientation> Orientations(const Canting& canting) {
+  std::vector<Orientation> out;
+  if (!(canting.sigma_deg > 0.0) || canting.polar_points < 1 || canting.azimuth_points < 1) {
+    out.push_back({{0.0, 0.0, 1.0}, 1.0});
+    return out;
+  }
+  const double sigma = canting.sigma_deg * kDegree;
+  const Quadrature polar = GaussLegendre(canting.polar_points, 0.0, std::min(kPi, 8.0 * sigma));
+  std::vector<double> density(polar.nodes.size());
+  double total = 0.0;
+  for (std::size_t j = 0; j < polar.nodes.size(); ++j) {
+    const double beta = polar.nodes[j];
+    density[j] = polar.weights[j] * std::exp(-beta * beta / (2.0 * sigma * sigma)) * std::sin(beta);
+    total += density[j];
+  }
+  // The averages do not change when the axis's azimuth alpha turns into
+  // -alpha (the mirror image in the vertical plane of the beam) or into
+  // 180 deg - alpha (the mirror image in the vertical plane across the
+  // beam, followed by the inversion through the drop's centre, which
+  // turns the beam round): points of the azimuth quadrature that are
+  // images of each other are computed once, with their weights summed.
+  const int azimuths = canting.azimuth_points;
+  std::vector<std::pair<double, double>> images;  // alpha in [0, 90 deg], weight
+  for (int k = 0; k < azimuths; ++k) {
+    const double alpha = 2.0 * kPi * (k + canting.azimuth_offset) / azimuths;
+    double folded = std::fabs(std::remainder(alpha, kPi));  // [0, 90 deg]
+    folded = std::min(folded, kPi - folded);
+    const auto same = std::ranges::find_if(
+        images, [folded](const auto& image) { return std::fabs(image.first - folded) < 1e-12; });
+    if (same != images.end()) {
+      same->second += 1.0 / azimuths;
+    } else {
+      images.emplace_back(folded, 1.0 / azimuths);
+    }
+  }
+  for (std::size_t j = 0; j < polar.nodes.size(); ++j) {
+    const double beta = polar.nodes[j];
+    for (const auto& [alpha, weight] : images) {
+      out.push_back(
+          {{std::sin(beta) * std::cos(alpha), std::sin(beta) * std::sin(alpha), std::cos(beta)},
+           density[j] / total * weight});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+double DropAxisRatio(double d) {
+  if (d < 0.7) return 1.0;
+  if (d < 1.5) {
+    return 1.173 - 0.5165 * d + 0.4698 * d * d - 0.1317 * d * d * d - 8.5e-3 * d * d * d * d;
+  }
+  return 1.065 - 6.25e-2 * d - 3.99e-3 * d * d + 7.66e-4 * d * d * d - 4.095e-5 * d * d * d * d;
+}
+
+DropScattering AverageOverOrientations(const TMatrix& t, const Canting& canting) {
+  // The beam travels along x, horizontally; back to the radar is -x. On
+  // both directions theta_hat is the downward vertical (v) and phi_hat
+  // horizontal (h): along +y forward, along -y back, so that in the
+  // backscatter alignment S_hh = -S_phi_phi and S_vh = S_theta_phi.
+  const Vector3 incident = {1.0, 0.0, 0.0};
+  const Vector3 back = {-1.0, 0.0, 0.0};
+  DropScattering d;
+  double hh = 0.0;
+  double vv = 0.0;
+  const std::array<Vector3, 2> scattered = {back, incident};
+  std::array<AmplitudeMatrix, 2> s;
+  for (const Orientation& o : Orientations(canting)) {
+    t.Oriented(o.axis, incident, scattered, s);
+    const AmplitudeMatrix& b = s[0];
+    const AmplitudeMatrix& f = s[1];
+    const Complex s_hh = -b.s[1][1];
+    const Complex s_vv = b.s[0][0];
+    const Complex s_vh = b.s[0][1];
+    hh += o.weight * std::norm(s_hh);
+    vv += o.weight * std::norm(s_vv);
+    d.hh_vv += o.weight * s_hh * std::conj(s_vv);
+    d.vh += o.weight * std::norm(s_vh);
+    d.forward_hh += o.weight * f.s[1][1];
+    d.forward_vv += o.weight * f.s[0][0];
+  }
+  d.sigma_hh = 4.0 * kPi * hh;
+  d.sigma_vv = 4.0 * kPi * vv;
+  return d;
+}
+
+ClassPolarimetry::ClassPolarimetry(std::span<const SizeClass> classes, double temperature_c,
+                                   const Canting& canting) {
+  widths_.reserve(classes.size());
+  for (const SizeClass& c : classes) widths_.push_back(c.width_mm);
+  drops_.resize(kRadarBands.size() * classes.size());
+  for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
+    const double f = kRadarBands[band].frequency_ghz;
+    const double wavelength = WavelengthMm(f);
+    const Complex m = WaterRefractiveIndex(f, temperature_c);
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+      const double diameter = classes[i].diameter_mm;
+      const std::optional<TMatrix> t =
+          TMatrix::Compute({diameter, DropAxisRatio(diameter)}, wavelength, m);
+      if (t) drops_[Index(band, i)] = AverageOverOrientations(*t, canting);
+    }
+  }
+}
+
+Polarimetry ClassPolarimetry::Compute(std::size_t band,
+                                      std::span<const double> concentration) const {
+  const std::size_t count = std::min(widths_.size(), concentration.size());
+  double hh = 0.0;  // sums of sigma N dD, mm2 m-3
+  double vv = 0.0;
+  double vh = 0.0;  // sum of <|S_vh|^2> N dD, mm2 m-3
+  Complex hh_vv(0.0, 0.0);
+  Complex forward_hh(0.0, 0.0);  // mm m-3
+  Complex forward_vv(0.0, 0.0);
+  bool drops = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double n = concentration[i] * widths_[i];
+    if (n == 0.0) continue;
+    drops = true;
+    const DropScattering& d = Drop(band, i);
+    hh += d.sigma_hh * n;
+    vv += d.sigma_vv * n;
+    vh += d.vh * n;
+    hh_vv += d.hh_vv * n;
+    forward_hh += d.forward_hh * n;
+    forward_vv += d.forward_vv * n;
+  }
+  Polarimetry p;
+  if (!drops) return p;
+  const double wavelength = WavelengthMm(kRadarBands[band].frequency_ghz);
+  if (hh > 0.0) {
+    p.reflectivity_h = 10.0 * std::log10(std::pow(wavelength, 4) /
+                                         (std::pow(kPi, 5) * kRadarBands[band].k_squared) * hh);
+  }
+  if (hh > 0.0 && vv > 0.0) {
+    p.differential_reflectivity = 10.0 * std::log10(hh / vv);
+    // <|S|^2> = sigma / (4 pi).
+    p.copolar_correlation = std::abs(hh_vv) / std::sqrt(hh * vv / (16.0 * kPi * kPi));
+  }
+  // mm * mm m-3 = 1e-6 m-1 = 1e-3 km-1.
+  p.specific_differential_phase = 1e-3 / kDegree * wavelength * (forward_hh - forward_vv).real();
+  p.specific_attenuation_h = kDecibelsPerNeper * 1e-3 * 2.0 * wavelength * forward_hh.imag();
+  p.specific_differential_attenuation =
+      kDecibelsPerNeper * 1e-3 * 2.0 * wavelength * (forward_hh - forward_vv).imag();
+  if (hh_vv != Complex(0.0, 0.0)) p.backscatter_differential_phase = std::arg(hh_vv) / kDegree;
+  if (vh > 0.0 && hh > 0.0) {
+    p.linear_depolarization_ratio = 10.0 * std::log10(vh / (hh / (4.0 * kPi)));
+  }
+  return p;
+}
+
+}  // namespace dsdeval::physics
