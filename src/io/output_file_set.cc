@@ -1,5 +1,6 @@
 #include "io/output_file_set.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,6 +29,8 @@ constexpr std::size_t kMaxOwnName = 255;
 constexpr std::string_view kTemporaryEnd = ".tmp";
 constexpr int kRandomLetters = 6;
 constexpr int kCreateAttempts = 100;
+constexpr std::string_view kLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 Status Failure(std::string_view action, std::string_view name, std::string_view reason) {
   std::string message = "cannot ";
@@ -79,8 +82,6 @@ std::uint64_t Mix(std::uint64_t x) {
 // already; O_EXCL makes it unique. The process id comes in on every call, so
 // processes forked from one parent draw different letters.
 std::string RandomLetters() {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::atomic<std::uint64_t> counter{0};
   const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
@@ -89,25 +90,39 @@ std::string RandomLetters() {
                            static_cast<std::uint64_t>(nanoseconds));
   std::string letters;
   for (int i = 0; i < kRandomLetters; ++i) {
-    letters += kLetters[bits % (sizeof kLetters - 1)];
-    bits /= sizeof kLetters - 1;
+    letters += kLetters[bits % kLetters.size()];
+    bits /= kLetters.size();
   }
   return letters;
 }
 
-// "dir/.NAME.XXXXXX.tmp" for "dir/NAME", NAME cut so that the whole own name
-// stays within kMaxOwnName bytes.
-std::string TemporaryName(std::string_view final_name) {
+// Where the own name of `final_name` starts: after its last '/'.
+std::size_t OwnNameStart(std::string_view final_name) {
   const std::size_t slash = final_name.rfind('/');
-  const std::size_t own = slash == std::string_view::npos ? 0 : slash + 1;
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// ".NAME." for the own name NAME, cut so that a temporary's whole own name
+// stays within kMaxOwnName bytes.
+std::string TemporaryStart(std::string_view own_name) {
   const std::size_t room = kMaxOwnName - 2 - kRandomLetters - kTemporaryEnd.size();
-  std::string name(final_name.substr(0, own));
-  name += '.';
-  name += final_name.substr(own, room);
-  name += '.';
-  name += RandomLetters();
-  name += kTemporaryEnd;
-  return name;
+  return "." + std::string(own_name.substr(0, room)) + ".";
+}
+
+// "dir/.NAME.XXXXXX.tmp" for "dir/NAME".
+std::string TemporaryName(std::string_view final_name) {
+  const std::size_t own = OwnNameStart(final_name);
+  return std::string(final_name.substr(0, own)) + TemporaryStart(final_name.substr(own)) +
+         RandomLetters() + std::string(kTemporaryEnd);
+}
+
+// Whether `entry`, an own name, is one that TemporaryName() gives a
+// temporary whose own name starts with `start`.
+bool IsTemporaryName(std::string_view entry, std::string_view start) {
+  if (entry.size() != start.size() + kRandomLetters + kTemporaryEnd.size()) return false;
+  if (!entry.starts_with(start) || !entry.ends_with(kTemporaryEnd)) return false;
+  const std::string_view letters = entry.substr(start.size(), kRandomLetters);
+  return letters.find_first_not_of(kLetters) == std::string_view::npos;
 }
 
 // Holds back the signals that remove temporaries for the life of the object:
@@ -171,6 +186,15 @@ Status OutputFile::WriteOut(const char* data, std::size_t size) {
   }
   return Status::Ok();
 }
+
+Status OutputFile::WriteThrough(std::string_view bytes) {
+  const CleanupSignalsBlocked blocked;
+  if (Status written = Write(bytes); !written.ok()) return written;
+  if (Status flushed = Flush(); !flushed.ok()) return flushed;
+  return error_;
+}
+
+void OutputFile::KeepOnInterrupt() { KeepTemporaryOnInterrupt(slot_, name_.c_str()); }
 
 Result<std::string> OutputFile::DescriptorPath() {
   if (!error_.ok()) return error_;
@@ -372,6 +396,26 @@ Status OutputFileSet::RenameAll() {
 void OutputFileSet::DiscardAll() {
   for (const std::unique_ptr<OutputFile>& file : files_) file->Discard();
   files_.clear();
+}
+
+int RemoveStaleTemporaries(std::string_view final_name) {
+  const std::size_t own = OwnNameStart(final_name);
+  const std::string folder = own == 0 ? std::string(".") : std::string(final_name.substr(0, own));
+  const std::string start = TemporaryStart(final_name.substr(own));
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!IsTemporaryName(entry->d_name, start)) continue;
+    const std::string path = std::string(final_name.substr(0, own)) + entry->d_name;
+    struct stat info;
+    // lstat(): a link or a folder of that name is not a temporary.
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0) {
+      ++removed;
+    }
+  }
+  static_cast<void>(::closedir(listing));
+  return removed;
 }
 
 }  // namespace dsdeval

@@ -60,6 +60,17 @@ class OutputFile {
   // later Write() and from the set's Commit().
   Status Write(std::string_view bytes);
 
+  // Appends `bytes` and hands everything written so far to the system at
+  // once, the cleanup signals held meanwhile, so that the temporary holds
+  // whole writes only whenever a signal could find it.
+  Status WriteThrough(std::string_view bytes);
+
+  // Makes a signal that ends the process give the temporary its final name
+  // instead of removing it (io/temporary_registry.h): for a file that is
+  // whole after every WriteThrough(), such as a log of the work done. The
+  // set's Commit() and its removal on failure are as for any file.
+  void KeepOnInterrupt();
+
   // "/proc/self/fd/N", a path of the temporary's own descriptor, for a
   // library that writes a file only by name: the path reaches the temporary
   // and nothing else, not even after the temporary is renamed, and a
@@ -133,6 +144,15 @@ class OutputFileSet {
 
   std::vector<std::unique_ptr<OutputFile>> files_;
 };
+
+// Removes the temporaries that sets writing `final_name` left beside it when
+// their process was killed without a chance to remove them (SIGKILL, the
+// machine going down): the regular files named exactly as Add() names a
+// temporary of `final_name`, and nothing else. A temporary of a set that is
+// writing `final_name` at this moment in another process is removed too; its
+// Commit() then fails and its final name keeps what it held. Returns how many
+// were removed; a folder that cannot be read has none to remove.
+int RemoveStaleTemporaries(std::string_view final_name);
 
 }  // namespace dsdeval
 

@@ -23,8 +23,14 @@ int RegisterTemporary(const char* path);
 // Frees a slot returned by RegisterTemporary(); -1 is ignored.
 void UnregisterTemporary(int slot);
 
-// Unlinks every registered temporary. Async-signal-safe; the entries stay,
-// so a later removal by their owner finds nothing and does no harm.
+// Marks the temporary in `slot` as one that a signal gives `final_name`
+// (which must outlive the entry) instead of removing it: a file whose every
+// state is whole, such as a log of the days done. -1 is ignored.
+void KeepTemporaryOnInterrupt(int slot, const char* final_name);
+
+// Unlinks every registered temporary, or renames it over its final name
+// where KeepTemporaryOnInterrupt() marked it. Async-signal-safe; the entries
+// stay, so a later removal by their owner finds nothing and does no harm.
 void RemoveRegisteredTemporaries();
 
 }  // namespace dsdeval

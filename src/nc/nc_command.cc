@@ -1,5 +1,7 @@
 #include "nc/nc_command.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -13,9 +15,12 @@
 #include "command/exit_status.h"
 #include "command/options.h"
 #include "command/output_folder.h"
+#include "command/output_layout.h"
 #include "command/program_output.h"
 #include "command/raw_minute_file.h"
 #include "command/result_claims.h"
+#include "command/run_manifest.h"
+#include "command/up_to_date.h"
 #include "evaluation/pass.h"
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
@@ -37,7 +42,8 @@ constexpr std::string_view kProgram = "dsdnc";
 
 // The help before and after the options.
 constexpr std::string_view kUsageStart =
-    "usage: dsdnc [--output-dir DIR] [--date YYYY-MM-DD] [--station NAME]\n"
+    "usage: dsdnc [--output-dir DIR] [--skip-existing] [--manifest FILE]\n"
+    "             [--date YYYY-MM-DD] [--station NAME]\n"
     "             [--latitude DEG] [--longitude DEG] [--altitude M]\n"
     "             [--attribute NAME=VALUE]... [--drop-temperature DEG_C]\n"
     "             [--] FILE...\n"
@@ -75,6 +81,17 @@ std::optional<float> ParseNumber(std::string_view text, float low, float high) {
 Status TakeOutputDir(std::string_view value, NcOptions& o) {
   if (value.empty()) return Status::Error("--output-dir needs a folder name");
   o.output_dir = std::string(value);
+  return Status::Ok();
+}
+
+Status TakeSkipExisting(std::string_view /*value*/, NcOptions& o) {
+  o.skip_existing = true;
+  return Status::Ok();
+}
+
+Status TakeManifest(std::string_view value, NcOptions& o) {
+  if (value.empty()) return Status::Error("--manifest needs a file name");
+  o.manifest = std::string(value);
   return Status::Ok();
 }
 
@@ -149,8 +166,20 @@ constexpr NcOption kNcOptions[] = {
     {{.name = "--output-dir",
       .value = "DIR",
       .missing = "a folder name must follow",
-      .help = "write the files into the existing folder DIR"},
+      .help = "write the files into the existing folder DIR; DIR may\nhold {station}, {year} "
+              "and {month} (the station name,\nthe day's year and month): the folder before "
+              "the first\nof them must exist, the others are made as needed"},
      TakeOutputDir,
+     false},
+    {{.name = "--skip-existing", .help = "skip a FILE whose two files exist and are newer than it"},
+     TakeSkipExisting,
+     false},
+    {{.name = "--manifest",
+      .value = "FILE",
+      .missing = "a file name must follow",
+      .help = "write one tab-separated line per FILE into FILE:\nthe raw file, ok, skipped "
+              "or failed, the two files\nand the error line"},
+     TakeManifest,
      false},
     {{.name = "--date",
       .value = "YYYY-MM-DD",
@@ -244,26 +273,67 @@ std::string Quantities(const DayDate& date) {
          std::to_string(date.jahr);
 }
 
+// The failure of a day without a calendar date for its time axis.
+Status NoCalendarDate(const std::string& name, bool has_date, const DayDate& date) {
+  const std::string problem =
+      has_date ? "the header's date (" + Quantities(date) + ") is not a calendar date"
+               : "the file has no date line";
+  return FileError("date", name, problem + "; give the day with --date YYYY-MM-DD");
+}
+
+// Takes the header's date and nothing else of the input phase.
+class DateOnly : public InputReporter {
+ public:
+  DateOnly() : InputReporter(false) {}
+  void HeaderLine(std::int64_t /*number*/, std::string_view /*text*/) override {}
+  void Date(const DayDate& /*date*/) override {}
+  void TestSignal(std::int32_t /*hour*/, std::int32_t /*minute*/, std::int32_t /*itest*/,
+                  std::int32_t /*ntot*/) override {}
+  void Warning(std::int64_t /*line_number*/, std::string_view /*text*/) override {}
+  void MinuteLine(const MinuteLineEvent& /*event*/) override {}
+  void LineSkipped(std::int64_t /*line_number*/, SkipReason /*reason*/) override {}
+};
+
+// Whether `a` and `b` name the same existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa;
+  struct stat sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 // Everything one day owns while it is evaluated.
 struct DayState {
   DayGrid grid;
   DayRecord record;
 };
 
+// What became of one FILE, for the manifest and the count.
+struct DayDone {
+  std::string raw;                   // the name as opened
+  std::vector<std::string> results;  // empty while they are not known
+  bool skipped = false;
+};
+
 class NcRun {
  public:
-  NcRun(const NcOptions& options, const ProgramOutput& output)
+  NcRun(const NcOptions& options, const ProgramOutput& output,
+        const std::optional<OutputLayout>& layout)
       : options_(options),
         output_(output),
+        layout_(layout),
         tables_(BuildClassTables()),
         classes_(FileClasses(tables_)),
         scattering_(classes_, static_cast<double>(options.drop_temperature)) {}
 
-  // Evaluates one FILE argument and writes its two files; with `claimed`,
-  // refuses a FILE whose files an earlier one wrote, and claims its own.
-  Status Day(const std::string& argument, ResultClaims* claimed);
+  // Evaluates one FILE argument and writes its two files, or skips it when
+  // they are up to date; refuses a FILE whose files an earlier one wrote,
+  // and claims its own.
+  Status Day(const std::string& argument, ResultClaims& claimed, DayDone& done);
 
  private:
+  // The folder of the day's files ("" for beside the input).
+  Result<std::string> ResultFolder(const std::string& name) const;
   Status ReadRawFile(const std::string& name, DayState& day);
   // What the files tell besides the evaluation; fails without a calendar
   // date for the time axis.
@@ -275,12 +345,36 @@ class NcRun {
 
   const NcOptions& options_;
   const ProgramOutput& output_;
+  const std::optional<OutputLayout>& layout_;
   ClassTables tables_;
   // The class geometry of the files and its scattering in every radar
   // band, computed once for all days.
   std::vector<physics::SizeClass> classes_;
   BandScattering scattering_;
 };
+
+Result<std::string> NcRun::ResultFolder(const std::string& name) const {
+  if (!layout_) return std::string();
+  if (!layout_->needs_date()) return layout_->Folder(0, 0);
+  DayDate date;
+  bool has_date = true;
+  if (options_.date) {
+    date = *options_.date;
+  } else {
+    // The header alone: the folder is known before the day is read.
+    Result<OpenedFile> raw = OpenRawMinuteFile(name);
+    if (!raw.ok()) return raw.status();
+    LineReader reader(raw.value().get());
+    DateOnly reporter;
+    std::string_view line;
+    int read = 0;
+    while (read < 3 && reader.Next(line) == LineReader::Outcome::kLine) ++read;
+    has_date = read == 3;
+    if (has_date) date = ReadDate(line, reporter);
+  }
+  if (!has_date || !IsCalendarDate(date)) return NoCalendarDate(name, has_date, date);
+  return layout_->Folder(date.jahr, date.monat);
+}
 
 Status NcRun::ReadRawFile(const std::string& name, DayState& day) {
   Result<OpenedFile> raw = OpenRawMinuteFile(name);
@@ -307,11 +401,7 @@ Status NcRun::Describe(const std::string& name, const DayRecord& record,
   description.drop_temperature = options_.drop_temperature;
   description.date = options_.date ? *options_.date : record.date;
   if (IsCalendarDate(description.date)) return Status::Ok();
-  const std::string problem =
-      record.has_date
-          ? "the header's date (" + Quantities(description.date) + ") is not a calendar date"
-          : "the file has no date line";
-  return FileError("date", name, problem + "; give the day with --date YYYY-MM-DD");
+  return NoCalendarDate(name, record.has_date, description.date);
 }
 
 Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,
@@ -327,6 +417,8 @@ Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>&
     if (Status status = EvaluatePass(day.grid, tables_, k, sinks); !status.ok()) return status;
     dsds.push_back(RecordDsd(pass, classes_, scattering_));
   }
+  // Temporaries of these names that a killed run left behind go first.
+  for (const std::string& name : names) static_cast<void>(RemoveStaleTemporaries(name));
   // Both files of the day take their names together, or neither does.
   OutputFileSet set;
   for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
@@ -341,35 +433,65 @@ Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>&
   return set.Commit();
 }
 
-Status NcRun::Day(const std::string& argument, ResultClaims* claimed) {
+Status NcRun::Day(const std::string& argument, ResultClaims& claimed, DayDone& done) {
   Result<std::string> indsn = CompleteArgument(argument);
   if (!indsn.ok()) return indsn.status();
   const std::string name(OpenName(indsn.value()));
-  const std::string_view output_dir =
-      options_.output_dir ? std::string_view(*options_.output_dir) : std::string_view();
+  done.raw = name;
+  Result<std::string> folder = ResultFolder(name);
+  if (!folder.ok()) return folder.status();
   std::array<std::string, kPassLengths.size()> names;
   for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
-    names[p] = NcResultName(indsn.value(), kPassLengths[p], output_dir);
+    names[p] = NcResultName(indsn.value(), kPassLengths[p], folder.value());
   }
-  if (claimed != nullptr) {
-    if (Status status = claimed->Check(name, names); !status.ok()) return status;
+  done.results.assign(names.begin(), names.end());
+  if (Status status = claimed.Check(name, names); !status.ok()) return status;
+  if (options_.skip_existing && ResultsUpToDate(name, names)) {
+    claimed.Claim(name, names);
+    done.skipped = true;
+    output_.Say("skipped: '" + Printable(names[0]) + "' and '" + Printable(names[1]) +
+                "' are newer than '" + Printable(name) + "'\n");
+    return Status::Ok();
   }
   const auto day = std::make_unique<DayState>();
   if (Status status = ReadRawFile(name, *day); !status.ok()) return status;
   // From here on, files of this day may be written.
-  if (claimed != nullptr) claimed->Claim(name, names);
+  claimed.Claim(name, names);
   FileDescription description;
   if (Status status = Describe(name, day->record, description); !status.ok()) return status;
+  if (layout_) {
+    if (Status status = layout_->MakeFolders(folder.value()); !status.ok()) return status;
+  }
   return EvaluatePasses(names, *day, description);
 }
 
 // Finishes one FILE: its failure, or console lines and warnings that could
-// not be written, give its error line.
-int FinishDay(const Status& day, const ProgramOutput& output) {
-  if (!day.ok()) return output.Fail(day);
-  if (Status status = output.FlushConsole(); !status.ok()) return output.Fail(status);
-  if (Status status = output.FlushWarnings(); !status.ok()) return output.Fail(status);
-  return kExitOk;
+// not be written, give its error line, which comes back.
+Status FinishDay(const Status& day, const ProgramOutput& output) {
+  Status result = day;
+  if (result.ok()) result = output.FlushConsole();
+  if (result.ok()) result = output.FlushWarnings();
+  if (!result.ok()) output.Fail(result);
+  return result;
+}
+
+// Refuses a manifest that is one of the FILEs: it would replace its input.
+Status CheckManifestIsNoInput(const NcOptions& options) {
+  for (const std::string& file : options.files) {
+    Result<std::string> indsn = CompleteArgument(file);
+    if (!indsn.ok()) continue;
+    if (SameFile(std::string(OpenName(indsn.value())), *options.manifest)) {
+      return Status::Error("cannot write '" + Printable(*options.manifest) + "': it is the FILE '" +
+                           Printable(file) + "'");
+    }
+  }
+  return Status::Ok();
+}
+
+// The console's last line of a run that counts its days.
+std::string DayCount(int written, int skipped, int failed) {
+  return "days: " + std::to_string(written) + " written, " + std::to_string(skipped) +
+         " skipped, " + std::to_string(failed) + " failed\n";
 }
 
 }  // namespace
@@ -407,20 +529,61 @@ int RunDsdnc(const std::vector<std::string_view>& args, std::FILE* out, std::FIL
     return output.Show(std::string(kUsageStart) + OptionsHelp(kOptions) + std::string(kUsageEnd));
   }
   if (options.version) return output.Show("dsdnc " + std::string(ProjectVersion()) + "\n");
+  std::optional<OutputLayout> layout;
   if (options.output_dir) {
-    if (Status status = CheckOutputFolder(*options.output_dir); !status.ok()) {
+    Result<OutputLayout> parsed_layout =
+        OutputLayout::Parse(*options.output_dir, options.station.name);
+    if (!parsed_layout.ok()) return output.FailUsage(parsed_layout.status());
+    layout = std::move(parsed_layout.value());
+    if (Status status = CheckOutputFolder(layout->base_folder()); !status.ok()) {
       return output.Fail(status);
     }
   }
-  NcRun run(options, output);
-  const bool several = options.files.size() > 1;
   ResultClaims claimed;
-  int exit_status = kExitOk;
+  std::unique_ptr<RunManifest> manifest;
+  if (options.manifest) {
+    if (Status status = CheckManifestIsNoInput(options); !status.ok()) return output.Fail(status);
+    Result<std::unique_ptr<RunManifest>> created = RunManifest::Create(*options.manifest);
+    if (!created.ok()) return output.Fail(created.status());
+    manifest = std::move(created.value());
+    const std::string manifest_name[] = {*options.manifest};
+    claimed.Claim("--manifest", manifest_name);
+  }
+  NcRun run(options, output, layout);
+  const bool several = options.files.size() > 1;
+  int written = 0;
+  int skipped = 0;
+  int failed = 0;
   for (const std::string& file : options.files) {
     if (several) output.Heading(ArgumentOpenName(file));
-    if (FinishDay(run.Day(file, several ? &claimed : nullptr), output) != kExitOk) {
-      exit_status = kExitFailure;
+    DayDone done;
+    const Status day = FinishDay(run.Day(file, claimed, done), output);
+    if (!day.ok())
+      ++failed;
+    else if (done.skipped)
+      ++skipped;
+    else
+      ++written;
+    if (manifest) {
+      using Outcome = RunManifest::Outcome;
+      const Outcome outcome = !day.ok()      ? Outcome::kFailed
+                              : done.skipped ? Outcome::kSkipped
+                                             : Outcome::kOk;
+      if (done.results.empty()) done.results.resize(kPassLengths.size());
+      const std::string error_line =
+          day.ok() ? std::string() : std::string(kProgram) + ": error: " + day.message();
+      static_cast<void>(
+          manifest->Add(done.raw.empty() ? file : done.raw, outcome, done.results, error_line));
     }
+  }
+  int exit_status = failed > 0 ? kExitFailure : kExitOk;
+  if (manifest) {
+    // A line that could not be written comes back from Commit().
+    if (Status status = manifest->Commit(); !status.ok()) exit_status = output.Fail(status);
+  }
+  if (options.skip_existing || options.manifest) {
+    output.Say(DayCount(written, skipped, failed));
+    if (Status status = output.FlushConsole(); !status.ok()) exit_status = output.Fail(status);
   }
   return exit_status;
 }

@@ -6,8 +6,14 @@
 // what dsdeval's console shows after the name (the date line, test-signal
 // lines, the two summaries), warnings go to `err` as "FILE:LINE: warning:
 // ...". The files X_c.01.nc and X_c.05.nc (X as in the text result names)
-// are written beside the input, or into --output-dir, and only when both
-// were built. With several FILEs each one's console lines follow a heading
+// are written beside the input, or into --output-dir (a folder, or a pattern
+// of folders made as needed, command/output_layout.h), and only when both
+// were built; dsdnc's own temporaries that a killed run left beside them are
+// removed first. With --skip-existing a FILE whose two files are newer than
+// it is skipped (a console line says so); with --manifest each FILE gets a
+// line in the manifest (command/run_manifest.h), and the console ends with
+// the count of days written, skipped and failed. With several FILEs each one's console lines follow
+// a heading
 // "==> NAME <==", and a FILE whose files an earlier one wrote is refused. A
 // failure is one line "dsdnc: error: ..." on `err`; the other files are
 // still evaluated, and the exit status is 1. A usage error gives status 2
@@ -33,7 +39,9 @@ namespace dsdeval {
 struct NcOptions {
   bool help = false;
   bool version = false;
-  std::optional<std::string> output_dir;
+  std::optional<std::string> output_dir;  // may hold {station}, {year}, {month}
+  bool skip_existing = false;
+  std::optional<std::string> manifest;
   std::optional<DayDate> date;  // a calendar date
   Station station;
   std::vector<std::pair<std::string, std::string>> attributes;

@@ -322,9 +322,11 @@ TEST(DsdncOptions, HelpAndVersion) {
   EXPECT_EQ(run.out, "dsdnc " DSDEVAL_VERSION "\n");
   run = Dsdnc(dir.path(), {"--help"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out.rfind("usage: dsdnc [--output-dir DIR] [--date YYYY-MM-DD]", 0), 0u) << run.out;
-  for (const char* option :
-       {"--station", "--latitude", "--longitude", "--altitude", "--attribute", "--version"}) {
+  EXPECT_EQ(run.out.rfind("usage: dsdnc [--output-dir DIR] [--skip-existing] [--manifest FILE]", 0),
+            0u)
+      << run.out;
+  for (const char* option : {"--date", "--station", "--latitude", "--longitude", "--altitude",
+                             "--attribute", "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Listing(dir.path()), std::set<std::string>{});
