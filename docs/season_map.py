@@ -1,0 +1,126 @@
+"""A season of dsdnc's day files as a map over the days:
+python3 season_map.py FOLDER [--workers N]
+
+Gives the tables of campaign_recipe.py without holding the season in memory:
+each day file is opened, reduced to what the tables need, and closed, and
+the parts are added up. With --workers N the map runs under dask.distributed
+on a local cluster of N worker processes, one thread each (more threads per
+process bring back HDF5's reports on standard error), bound to 127.0.0.1,
+its dashboard too.
+"""
+import sys
+from pathlib import Path
+
+import numpy as np
+import pandas as pd
+import xarray as xr
+
+SUMMARY = ["zr_a", "zr_b", "zr_intervals", "precipitation_intervals",
+           "precipitation_amount", "max_rain_rate"]
+OBSERVED = ["accepted", "dry", "too_few_drops"]
+
+
+def reduce_day(path):
+    """One day file reduced to what the tables need."""
+    with xr.open_dataset(path) as day:
+        status = day.minute_status
+        meanings = status.attrs["flag_meanings"].split()
+        values = status.attrs["flag_values"].tolist()
+        code = dict(zip(meanings, values))
+        r = day.R.values
+        rain = r >= 1.0
+        codes, counts = np.unique(status.values, return_counts=True)
+        return {
+            "station": day.station_name.item(),
+            "date": str(day.time.values[0])[:10],
+            "month": str(day.time.values[0])[:7],
+            "minutes": int(day.sizes["time"]),
+            "log10_r": np.log10(r[rain]),
+            "log10_z": day.Z.values[rain] / 10.0,
+            "drops_mm": float(np.nansum(day.R.values / 60.0, dtype=np.float64)),
+            "ombrometer_mm": float(np.nansum(day.ombrometer_rate.values / 60.0,
+                                             dtype=np.float64)),
+            "observed": int(status.isin([code[m] for m in OBSERVED]).sum()),
+            "status": dict(zip(codes.tolist(), counts.tolist())),
+            "meanings": meanings,
+            "values": values,
+            "summary": {v: day[v].item() for v in SUMMARY},
+        }
+
+
+def serial_map(files):
+    return [reduce_day(f) for f in files]
+
+
+def distributed_map(files, workers):
+    """The same map on a local dask.distributed cluster, nothing listening
+    beyond 127.0.0.1."""
+    from dask.distributed import Client, LocalCluster
+    with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                      host="127.0.0.1", dashboard_address="127.0.0.1:0") as cluster, \
+            Client(cluster) as client:
+        return client.gather(client.map(reduce_day, [str(f) for f in files]))
+
+
+def tables(parts):
+    """The tables of campaign_recipe.py, as text, from the parts of the days
+    in date order."""
+    out = []
+    minutes = sum(p["minutes"] for p in parts)
+    out.append(f"station: {parts[0]['station']}, {len(parts)} days, {minutes} minutes")
+
+    # Pooled Z-R fit over the minutes with R >= 1 mm/h: log10 Z on log10 R.
+    x = np.concatenate([p["log10_r"] for p in parts])
+    y = np.concatenate([p["log10_z"] for p in parts])
+    b, log10_a = np.polyfit(x, y, 1)
+    out.append(f"pooled Z-R fit: Z = {10**log10_a:.0f} R^{b:.2f} over {len(x)} minutes")
+
+    # Monthly amounts and the observed share of each month's minutes, every
+    # month from the first to the last (missing days count as not observed).
+    months = pd.period_range(parts[0]["month"], parts[-1]["month"], freq="M")
+    by_month = {m.strftime("%Y-%m"): [0.0, 0.0, 0] for m in months}
+    for p in parts:
+        sums = by_month[p["month"]]
+        sums[0] += p["drops_mm"]
+        sums[1] += p["ombrometer_mm"]
+        sums[2] += p["observed"]
+    amounts = pd.DataFrame(
+        {"drops_mm": [s[0] for s in by_month.values()],
+         "ombrometer_mm": [s[1] for s in by_month.values()],
+         "observed": [s[2] / (m.days_in_month * 1440) for s, m in zip(by_month.values(), months)]},
+        index=pd.Index(list(by_month), name="time"))
+    out.append(str(amounts.round({"drops_mm": 1, "ombrometer_mm": 1, "observed": 3})))
+
+    rows = {p["date"]: p["summary"] for p in parts}
+    out.append(str(pd.DataFrame.from_dict(rows, orient="index").round(2)))
+
+    # Share of the minutes of each status over the days present.
+    meanings, values = parts[0]["meanings"], parts[0]["values"]
+    names = dict(zip(values, meanings))
+    counts = dict.fromkeys(meanings, 0)
+    for p in parts:
+        for value, n in p["status"].items():
+            if value in names:
+                counts[names[value]] += n
+    shares = pd.Series(counts) / minutes
+    out.append(shares.round(4).to_string())
+    return "\n".join(out) + "\n"
+
+
+def main():
+    pd.set_option("display.width", 200, "display.max_columns", None)
+    args = sys.argv[1:]
+    workers = 0
+    if "--workers" in args:
+        at = args.index("--workers")
+        workers = int(args[at + 1])
+        del args[at:at + 2]
+    folder = Path(args[0]) if args else Path(".")
+    files = sorted(folder.glob("*_c.01.nc"))
+    parts = distributed_map(files, workers) if workers else serial_map(files)
+    parts.sort(key=lambda p: p["date"])
+    sys.stdout.write(tables(parts))
+
+
+if __name__ == "__main__":
+    main()
