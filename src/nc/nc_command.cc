@@ -488,10 +488,53 @@ Status CheckManifestIsNoInput(const NcOptions& options) {
   return Status::Ok();
 }
 
-// The console's last line of a run that counts its days.
-std::string DayCount(int written, int skipped, int failed) {
-  return "days: " + std::to_string(written) + " written, " + std::to_string(skipped) +
-         " skipped, " + std::to_string(failed) + " failed\n";
+// The manifest of the run, its name claimed so that no day's file replaces
+// it.
+Result<std::unique_ptr<RunManifest>> CreateManifest(const NcOptions& options,
+                                                    ResultClaims& claimed) {
+  if (Status status = CheckManifestIsNoInput(options); !status.ok()) return status;
+  Result<std::unique_ptr<RunManifest>> created = RunManifest::Create(*options.manifest);
+  if (!created.ok()) return created.status();
+  const std::string manifest_name[] = {*options.manifest};
+  claimed.Claim("--manifest", manifest_name);
+  return created;
+}
+
+// The days of a run by what became of them.
+struct DayTally {
+  int written = 0;
+  int skipped = 0;
+  int failed = 0;
+
+  RunManifest::Outcome Count(const Status& day, const DayDone& done) {
+    if (!day.ok()) {
+      ++failed;
+      return RunManifest::Outcome::kFailed;
+    }
+    if (done.skipped) {
+      ++skipped;
+      return RunManifest::Outcome::kSkipped;
+    }
+    ++written;
+    return RunManifest::Outcome::kOk;
+  }
+
+  // The console's last line of a run that counts its days.
+  std::string Line() const {
+    return "days: " + std::to_string(written) + " written, " + std::to_string(skipped) +
+           " skipped, " + std::to_string(failed) + " failed\n";
+  }
+};
+
+// The manifest line of one FILE; a failure to write it comes back from the
+// manifest's Commit().
+void RecordDay(RunManifest& manifest, const std::string& file, RunManifest::Outcome outcome,
+               const Status& day, DayDone& done) {
+  if (done.results.empty()) done.results.resize(kPassLengths.size());
+  const std::string error_line =
+      day.ok() ? std::string() : std::string(kProgram) + ": error: " + day.message();
+  static_cast<void>(
+      manifest.Add(done.raw.empty() ? file : done.raw, outcome, done.results, error_line));
 }
 
 }  // namespace
@@ -542,47 +585,26 @@ int RunDsdnc(const std::vector<std::string_view>& args, std::FILE* out, std::FIL
   ResultClaims claimed;
   std::unique_ptr<RunManifest> manifest;
   if (options.manifest) {
-    if (Status status = CheckManifestIsNoInput(options); !status.ok()) return output.Fail(status);
-    Result<std::unique_ptr<RunManifest>> created = RunManifest::Create(*options.manifest);
+    Result<std::unique_ptr<RunManifest>> created = CreateManifest(options, claimed);
     if (!created.ok()) return output.Fail(created.status());
     manifest = std::move(created.value());
-    const std::string manifest_name[] = {*options.manifest};
-    claimed.Claim("--manifest", manifest_name);
   }
   NcRun run(options, output, layout);
-  const bool several = options.files.size() > 1;
-  int written = 0;
-  int skipped = 0;
-  int failed = 0;
+  DayTally tally;
   for (const std::string& file : options.files) {
-    if (several) output.Heading(ArgumentOpenName(file));
+    if (options.files.size() > 1) output.Heading(ArgumentOpenName(file));
     DayDone done;
     const Status day = FinishDay(run.Day(file, claimed, done), output);
-    if (!day.ok())
-      ++failed;
-    else if (done.skipped)
-      ++skipped;
-    else
-      ++written;
-    if (manifest) {
-      using Outcome = RunManifest::Outcome;
-      const Outcome outcome = !day.ok()      ? Outcome::kFailed
-                              : done.skipped ? Outcome::kSkipped
-                                             : Outcome::kOk;
-      if (done.results.empty()) done.results.resize(kPassLengths.size());
-      const std::string error_line =
-          day.ok() ? std::string() : std::string(kProgram) + ": error: " + day.message();
-      static_cast<void>(
-          manifest->Add(done.raw.empty() ? file : done.raw, outcome, done.results, error_line));
-    }
+    const RunManifest::Outcome outcome = tally.Count(day, done);
+    if (manifest) RecordDay(*manifest, file, outcome, day, done);
   }
-  int exit_status = failed > 0 ? kExitFailure : kExitOk;
+  int exit_status = tally.failed > 0 ? kExitFailure : kExitOk;
   if (manifest) {
     // A line that could not be written comes back from Commit().
     if (Status status = manifest->Commit(); !status.ok()) exit_status = output.Fail(status);
   }
   if (options.skip_existing || options.manifest) {
-    output.Say(DayCount(written, skipped, failed));
+    output.Say(tally.Line());
     if (Status status = output.FlushConsole(); !status.ok()) exit_status = output.Fail(status);
   }
   return exit_status;
