@@ -55,9 +55,15 @@ def serial_map(files):
 def distributed_map(files, workers):
     """The same map on a local dask.distributed cluster, nothing listening
     beyond 127.0.0.1."""
+    import logging
+
     from dask.distributed import Client, LocalCluster
+    # The cluster's own log stays below errors: on a loaded machine its
+    # nannies warn while they stop slow workers. What HDF5 prints in a worker
+    # goes to standard error all the same.
     with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                      host="127.0.0.1", dashboard_address="127.0.0.1:0") as cluster, \
+                      host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                      silence_logs=logging.ERROR) as cluster, \
             Client(cluster) as client:
         return client.gather(client.map(reduce_day, [str(f) for f in files]))
 
