@@ -158,7 +158,7 @@ run_array || status=$?
 [ "$status" -ne 0 ] || fail "the array with a bad day succeeded"
 [ "$(outcomes)" = "1 failed;9 ok;" ] || fail "first run: $(outcomes) $(cat "$work"/logs/task-*)"
 line=$(grep -P '\tfailed\t' "$work/out/manifests/task-2.tsv")
-expected_error="dsdnc: error: '$bad': the header's date (day 31, month 6, year 2024) is not a \
+expected_error="dsdnc: error: cannot date '$bad': the header's date (day 31, month 6, year 2024) is not a \
 calendar date; give the day with --date YYYY-MM-DD"
 [ "$(cut -f5 <<< "$line")" = "$expected_error" ] || fail "the bad day's line: $line"
 grep -qF "$expected_error" "$work/logs/task-2.out" || fail "the bad day's error is not in its log"
