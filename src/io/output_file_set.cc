@@ -402,6 +402,9 @@ int RemoveStaleTemporaries(std::string_view final_name) {
   const std::size_t own = OwnNameStart(final_name);
   const std::string folder = own == 0 ? std::string(".") : std::string(final_name.substr(0, own));
   const std::string start = TemporaryStart(final_name.substr(own));
+  // Under the folder's lock: the earlier files that another process's
+  // Commit() keeps under temporary names while it renames are not stale.
+  const FolderLocks locks({std::string(final_name)});
   DIR* listing = ::opendir(folder.c_str());
   if (listing == nullptr) return 0;
   int removed = 0;
