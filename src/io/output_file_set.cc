@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,9 @@ constexpr std::size_t kMaxOwnName = 255;
 constexpr std::string_view kTemporaryEnd = ".tmp";
 constexpr int kRandomLetters = 6;
 constexpr int kCreateAttempts = 100;
+// How long a temporary rests untouched before it counts as one of a killed
+// run: a live run writes a day's files within a second.
+constexpr std::time_t kStaleAfterSeconds = 600;
 constexpr std::string_view kLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -405,6 +409,7 @@ int RemoveStaleTemporaries(std::string_view final_name) {
   // Under the folder's lock: the earlier files that another process's
   // Commit() keeps under temporary names while it renames are not stale.
   const FolderLocks locks({std::string(final_name)});
+  const std::time_t now = std::time(nullptr);
   DIR* listing = ::opendir(folder.c_str());
   if (listing == nullptr) return 0;
   int removed = 0;
@@ -412,8 +417,10 @@ int RemoveStaleTemporaries(std::string_view final_name) {
     if (!IsTemporaryName(entry->d_name, start)) continue;
     const std::string path = std::string(final_name.substr(0, own)) + entry->d_name;
     struct stat info;
-    // lstat(): a link or a folder of that name is not a temporary.
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0) {
+    // lstat(): a link or a folder of that name is not a temporary. One
+    // written to within kStaleAfterSeconds may belong to a live run.
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_mtime < now - kStaleAfterSeconds && ::unlink(path.c_str()) == 0) {
       ++removed;
     }
   }

@@ -148,11 +148,13 @@ class OutputFileSet {
 // Removes the temporaries that sets writing `final_name` left beside it when
 // their process was killed without a chance to remove them (SIGKILL, the
 // machine going down): the regular files named exactly as Add() names a
-// temporary of `final_name`, and nothing else. It waits for the folder's
-// lock, so a Commit() of another process is never disturbed midway; but a
-// temporary of a set that is being written at this moment in another process
-// is removed too, its Commit() then fails and its final name keeps what it
-// held. Returns how many
+// temporary of `final_name`, not modified for ten minutes, and nothing else.
+// A set of another process that is writing `final_name` now is left alone:
+// its temporaries are younger, and the sweep waits for the folder's lock, so
+// a Commit() midway keeps the earlier files it holds under temporary names.
+// (A process stopped for longer than that with a set open finds its
+// temporaries gone: its Commit() fails and the final names keep what they
+// held.) Returns how many
 // were removed; a folder that cannot be read has none to remove.
 int RemoveStaleTemporaries(std::string_view final_name);
 

@@ -174,10 +174,11 @@ TEST(DsdncArchive, ManifestIsWholeAndTrueWhenSigtermEndsTheRun) {
   }
 }
 
-// The temporaries of the day's own two names that a killed run left are
-// removed before the day is written, and nothing else that looks alike.
-// Guards against temporaries piling up over reruns, and against a sweep
-// that removes a user's file or another day's temporary.
+// The temporaries of the day's own two names that a killed run left (untouched
+// for an hour) are removed before the day is written, and nothing else that
+// looks alike, nor a fresh one that a live run may be writing. Guards against
+// temporaries piling up over reruns, and against a sweep that removes a
+// user's file, another day's temporary or a concurrent run's.
 TEST(DsdncArchive, SweepsOnlyTheStaleTemporariesOfTheDaysOwnFiles) {
   const TempDir dir;
   WriteFile(dir.path() / "a.dsd", RawDay("23  Aug  2023"));
@@ -188,9 +189,14 @@ TEST(DsdncArchive, SweepsOnlyTheStaleTemporariesOfTheDaysOwnFiles) {
       "a_c.01.nc.Ab3dE9.tmp",                             // no leading dot
       ".a_c.01.nc.Ab3dE9.tmp~", ".b_c.01.nc.Ab3dE9.tmp",  // another day's
       ".a_c.01t.Ab3dE9.tmp",                              // dsdeval's text file
+      ".a_c.05.nc.Live00.tmp",                            // written a moment ago
   };
   for (const std::string& name : stale) WriteFile(dir.path() / name, "partial");
   for (const std::string& name : kept) WriteFile(dir.path() / name, "mine");
+  for (const std::string& name : stale) Touch(dir.path() / name, -std::chrono::hours(1));
+  for (const std::string& name : kept) {
+    if (!name.ends_with("Live00.tmp")) Touch(dir.path() / name, -std::chrono::hours(1));
+  }
   fs::create_directory(dir.path() / ".a_c.05.nc.AAAAAA.tmp");  // a folder is no temporary
   const ProcessResult run = RunIn(dir.path(), {"a"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
