@@ -35,7 +35,7 @@ std::string CampaignTable(const Campaign& campaign) {
     const Relation fit = s.zr_intervals > 0
                              ? Relation{static_cast<double>(s.zr_a), static_cast<double>(s.zr_b)}
                              : Relation{kNaN, kNaN};
-    text += Row(FormatDate(day.date), static_cast<double>(day.rain_drops),
+    text += Row(dsdeval::IsoDate(day.date), static_cast<double>(day.rain_drops),
                 static_cast<double>(day.rain_ombrometer), day.minutes[kAccepted],
                 day.minutes[kNoLine], s.zr_intervals, fit, day.MeanDm());
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/calendar.h"
 #include "base/file_error.h"
 #include "base/printable.h"
 #include "base/version.h"
@@ -22,7 +23,6 @@
 #include "io/output_file_set.h"
 #include "naming/file_names.h"
 #include "nc/attribute_name.h"
-#include "nc/calendar_date.h"
 #include "nc/day_record.h"
 #include "nc/dsd_record.h"
 #include "nc/pass_record.h"
@@ -305,12 +305,12 @@ Status NcRun::Describe(const std::string& name, const DayRecord& record,
   description.station = options_.station;
   description.attributes = options_.attributes;
   description.drop_temperature = options_.drop_temperature;
-  description.date = options_.date ? *options_.date : record.date;
+  const CalendarDate header{record.date.jahr, record.date.monat, record.date.itag};
+  description.date = options_.date ? *options_.date : header;
   if (IsCalendarDate(description.date)) return Status::Ok();
   const std::string problem =
-      record.has_date
-          ? "the header's date (" + Quantities(description.date) + ") is not a calendar date"
-          : "the file has no date line";
+      record.has_date ? "the header's date (" + Quantities(record.date) + ") is not a calendar date"
+                      : "the file has no date line";
   return FileError("date", name, problem + "; give the day with --date YYYY-MM-DD");
 }
 

@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/calendar.h"
 #include "base/result.h"
 #include "base/status.h"
-#include "input/day_date.h"
 #include "nc/nc_file.h"
 
 namespace dsdeval {
@@ -34,7 +34,7 @@ struct NcOptions {
   bool help = false;
   bool version = false;
   std::optional<std::string> output_dir;
-  std::optional<DayDate> date;  // a calendar date
+  std::optional<CalendarDate> date;
   Station station;
   std::vector<std::pair<std::string, std::string>> attributes;
   float drop_temperature = 10.0f;  // degrees C, for the radar bands' scattering

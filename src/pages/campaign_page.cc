@@ -94,19 +94,19 @@ std::vector<DateTick> DateTicks(const DateAxis& axis) {
       if (span / s <= 12) break;
     }
     for (std::int32_t d = axis.first; d < axis.end; d += step) {
-      ticks.push_back({d, FormatDate(DateOfDayNumber(d)).substr(5)});
+      ticks.push_back({d, dsdeval::IsoDate(dsdeval::CivilFromDays(d)).substr(5)});
     }
     return ticks;
   }
-  const CalendarDate first = DateOfDayNumber(axis.first);
+  const dsdeval::CalendarDate first = dsdeval::CivilFromDays(axis.first);
   const double months = static_cast<double>(span) / 30.44;
   std::int32_t step = 1;
   for (const std::int32_t s : {1, 2, 3, 6, 12, 24, 60, 120, 600}) {
     step = s;
     if (months / s <= 12.0) break;
   }
-  CalendarDate tick{first.year, first.month, 1};
-  if (DayNumber(tick) < axis.first) tick.month += 1;
+  dsdeval::CalendarDate tick{first.year, first.month, 1};
+  if (dsdeval::DaysFromCivil(tick) < axis.first) tick.month += 1;
   for (;;) {
     while (tick.month > 12) {
       tick.month -= 12;
@@ -114,10 +114,10 @@ std::vector<DateTick> DateTicks(const DateAxis& axis) {
     }
     // Months on multiples of the step within the year (years on January).
     const std::int32_t index = tick.year * 12 + (tick.month - 1);
-    const std::int32_t day = DayNumber(tick);
+    const std::int32_t day = dsdeval::DaysFromCivil(tick);
     if (day >= axis.end) break;
     if (index % step == 0) {
-      const std::string text = FormatDate(tick);
+      const std::string text = dsdeval::IsoDate(tick);
       ticks.push_back({day, step >= 12 ? text.substr(0, 4) : text.substr(0, 7)});
     }
     tick.month += 1;
@@ -180,7 +180,8 @@ void DrawRainPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& a
     for (const CampaignDay& day : campaign.days()) {
       const auto value = static_cast<double>(day.*s.value);
       if (!std::isfinite(value) || !(value > 0.0)) continue;
-      const double left = x.Map(static_cast<double>(DayNumber(day.date))) + s.offset * slot;
+      const double left =
+          x.Map(static_cast<double>(dsdeval::DaysFromCivil(day.date))) + s.offset * slot;
       const double top = amount.Map(std::min(value, amount.data().hi));
       doc.Rect(left, top, 0.4 * slot, frame.bottom() - top, "");
     }
@@ -201,8 +202,8 @@ std::vector<DayRun> DaysWithoutFile(const Campaign& campaign) {
   std::vector<DayRun> runs;
   const std::vector<CampaignDay>& days = campaign.days();
   for (std::size_t i = 1; i < days.size(); ++i) {
-    const std::int32_t after = DayNumber(days[i - 1].date) + 1;
-    const std::int32_t next = DayNumber(days[i].date);
+    const std::int32_t after = dsdeval::DaysFromCivil(days[i - 1].date) + 1;
+    const std::int32_t next = dsdeval::DaysFromCivil(days[i].date);
     if (next > after) runs.push_back({after, next});
   }
   return runs;
@@ -265,7 +266,8 @@ void DrawAvailabilityPanel(SvgDocument& doc, const Campaign& campaign, const Dat
       const double percent = 100.0 * static_cast<double>(count) / static_cast<double>(total);
       const double bottom = share.Map(base[i]);
       const double top = share.Map(base[i] + percent);
-      doc.Rect(x.Map(static_cast<double>(DayNumber(day.date))), top, slot, bottom - top, "");
+      doc.Rect(x.Map(static_cast<double>(dsdeval::DaysFromCivil(day.date))), top, slot,
+               bottom - top, "");
       base[i] += percent;
     }
     doc.EndGroup();
@@ -656,7 +658,7 @@ void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
   const Relation pooled = FitRelation(campaign.pooled());
   std::vector<std::string> lines{
       "Days: " + std::to_string(days.size()) + " of the " + std::to_string(span) + " from " +
-          FormatDate(days.front().date) + " to " + FormatDate(days.back().date),
+          dsdeval::IsoDate(days.front().date) + " to " + dsdeval::IsoDate(days.back().date),
       "Averaging length: " + std::to_string(campaign.minutes()) + " min",
       "Intervals pooled (R \u2265 1 mm/h, every minute observed): " +
           std::to_string(campaign.pooled().n)};
@@ -699,8 +701,8 @@ void DrawTitle(SvgDocument& doc, const Campaign& campaign) {
   const std::vector<CampaignDay>& days = campaign.days();
   DrawPageTitle(
       doc, kRainFrame.x,
-      "Disdrometer campaign " + FormatDate(days.front().date) + " to " +
-          FormatDate(days.back().date) + " \u00b7 " + std::to_string(days.size()) +
+      "Disdrometer campaign " + dsdeval::IsoDate(days.front().date) + " to " +
+          dsdeval::IsoDate(days.back().date) + " \u00b7 " + std::to_string(days.size()) +
           " days \u00b7 " + std::to_string(campaign.minutes()) + "-minute intervals",
       campaign.station().empty() ? "station not given" : "Station: " + campaign.station());
 }
@@ -711,8 +713,8 @@ std::string DrawCampaignPage(const Campaign& campaign) {
   SvgDocument doc(kPageWidth, kPageHeight);
   doc.Rect(0.0, 0.0, kPageWidth, kPageHeight, R"(fill="#ffffff")");
   if (campaign.days().empty()) return doc.Finish();
-  const DateAxis axis{DayNumber(campaign.days().front().date),
-                      DayNumber(campaign.days().back().date) + 1};
+  const DateAxis axis{dsdeval::DaysFromCivil(campaign.days().front().date),
+                      dsdeval::DaysFromCivil(campaign.days().back().date) + 1};
   DrawTitle(doc, campaign);
   DrawRainPanel(doc, campaign, axis);
   DrawAvailabilityPanel(doc, campaign, axis);

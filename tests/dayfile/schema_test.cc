@@ -162,7 +162,10 @@ TEST(DayFileSchemaTest, UnknownValuesHaveADeclaredFill) {
     if (v.unknown != Unknown::kNever) {
       EXPECT_TRUE(v.fill) << v.name;
       ASSERT_FALSE(v.dimensions.empty()) << v.name;
-      EXPECT_EQ(v.dimensions[0], Dimension::kTime) << v.name;
+      // A day's fit is unknown for the day, everything else per interval.
+      EXPECT_EQ(v.dimensions[0],
+                v.unknown == Unknown::kWithoutFit ? Dimension::kDay : Dimension::kTime)
+          << v.name;
     }
     if (v.fill) {
       EXPECT_NE(v.type, ValueType::kString) << v.name;
@@ -175,12 +178,6 @@ TEST(DayFileSchemaTest, FillValuesAreTheNetcdfDefaults) {
   EXPECT_EQ(kFillFloat, 9.9692099683868690e+36f);
   EXPECT_EQ(kFillInt, -2147483647);
   EXPECT_EQ(kFillByte, -127);
-}
-
-// Guards against time units without the zero-padded date of the day's midnight.
-TEST(DayFileSchemaTest, TimeUnitsNameTheDaysMidnight) {
-  EXPECT_EQ(TimeUnits(2024, 2, 9), "minutes since 2024-02-09 00:00:00");
-  EXPECT_EQ(TimeUnits(812, 12, 31), "minutes since 0812-12-31 00:00:00");
 }
 
 // Guards against JSON that a client cannot parse: texts with quotes and

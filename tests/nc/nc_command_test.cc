@@ -116,14 +116,30 @@ TEST(DsdncFiles, NcdumpReadsThem) {
   ASSERT_EQ(Dsdnc(dir.path(), {"day"}).exit_status, 0);
   const ProcessResult dump = RunProgram(dir.path(), {ncdump, "-h", "day_c.05.nc"});
   ASSERT_EQ(dump.exit_status, 0) << dump.err;
-  EXPECT_NE(dump.out.find("time = 288 ;"), std::string::npos) << dump.out;
-  EXPECT_NE(dump.out.find("time:units = \"minutes since 2023-08-23 00:00:00\" ;"),
-            std::string::npos);
+  EXPECT_NE(dump.out.find("time = UNLIMITED ; // (288 currently)"), std::string::npos)
+      << dump.out;
+  EXPECT_NE(dump.out.find("day = UNLIMITED ; // (1 currently)"), std::string::npos);
+  EXPECT_NE(dump.out.find("int64 time(time) ;"), std::string::npos);
+  for (const char* axis : {"time", "time_bnds", "day", "day_bnds"}) {
+    EXPECT_NE(dump.out.find(std::string(axis) +
+                            ":units = \"minutes since 1970-01-01 00:00:00\" ;"),
+              std::string::npos)
+        << axis;
+  }
   EXPECT_NE(dump.out.find("float drop_number_concentration(time, diameter_bin_center) ;"),
             std::string::npos);
+  EXPECT_NE(dump.out.find("int zr_intervals(day) ;"), std::string::npos);
+  // 2023-08-23 is day 19592 of the epoch: its first 5-minute interval
+  // starts at minute 28212480 and its last at 28213915.
   const ProcessResult values =
-      RunProgram(dir.path(), {ncdump, "-v", "zr_intervals", "day_c.05.nc"});
+      RunProgram(dir.path(), {ncdump, "-v", "zr_intervals,day,time", "day_c.05.nc"});
   EXPECT_NE(values.out.find("zr_intervals = 64 ;"), std::string::npos) << values.out;
+  EXPECT_NE(values.out.find("day = 28212480 ;"), std::string::npos);
+  EXPECT_NE(values.out.find("time = 28212480, 28212485,"), std::string::npos);
+  EXPECT_NE(values.out.find(" 28213915 ;"), std::string::npos);
+  // ncdump's own calendar reads the day from the epoch.
+  const ProcessResult dates = RunProgram(dir.path(), {ncdump, "-t", "-v", "day", "day_c.05.nc"});
+  EXPECT_NE(dates.out.find("day = \"2023-08-23\" ;"), std::string::npos) << dates.out;
 }
 
 // Guards against a file that does not say which options shaped it (a date
