@@ -643,6 +643,7 @@ void AppendVariableJson(std::string& out, const Schema& schema, const Variable& 
   flag("when_known", v.presence == Presence::kWhenKnown);
   text("role", RoleName(v.role));
   flag("auxiliary", IsAuxiliaryCoordinate(schema, v));
+  flag("named_by_each_variable", IsAuxiliaryCoordinate(schema, v) && NamedByEachVariable(v));
   flag("fill", v.fill);
   text("unknown", UnknownName(v.unknown));
   flag("status_flags", v.status_flags);
@@ -681,6 +682,11 @@ bool IsAuxiliaryCoordinate(const Schema& schema, const Variable& variable) {
   // What runs along a record dimension (the bounds of the time and day
   // axes) is combined with it.
   return std::ranges::none_of(variable.dimensions, IsRecordDimension);
+}
+
+bool NamedByEachVariable(const Variable& coordinate) {
+  return coordinate.quantity == Q::kLatitude || coordinate.quantity == Q::kLongitude ||
+         coordinate.quantity == Q::kAltitude;
 }
 
 bool DimensionsWithin(const Variable& coordinate, const Variable& variable) {

@@ -218,6 +218,15 @@ inline constexpr std::string_view kUnnamedStation = "unnamed";
 // as coordinates instead of repeating them along the time axis.
 bool IsAuxiliaryCoordinate(const Schema& schema, const Variable& variable);
 
+// Whether each variable names the auxiliary coordinate `coordinate` in its
+// own coordinates attribute: the station's position (lat, lon, alt), which
+// the CF rules for time series want there. Every other auxiliary coordinate
+// is named once, in the global coordinates attribute, which xarray reads as
+// well and CDO does not: CDO tries to place each name of a variable's
+// coordinates attribute on its grid and warns for each it cannot (the class
+// geometry, the sampling constants, the station's name, the band names).
+bool NamedByEachVariable(const Variable& coordinate);
+
 // Whether every dimension of `coordinate` is one of `variable`'s.
 bool DimensionsWithin(const Variable& coordinate, const Variable& variable);
 

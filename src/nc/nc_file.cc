@@ -594,16 +594,14 @@ void PassFile::DefineGlobalAttributes() {
   if (d.station.longitude) nc_.Float(NC_GLOBAL, "longitude", *d.station.longitude);
   if (d.station.altitude) nc_.Float(NC_GLOBAL, "altitude", *d.station.altitude);
   for (const auto& [name, value] : d.attributes) nc_.Text(NC_GLOBAL, name.c_str(), value);
-  // The auxiliary coordinates that no variable can name (those with a
-  // dimension no variable of the time axis has, as the diameter bounds): a
-  // client that combines days keeps them once, as coordinates.
+  // The auxiliary coordinates that the variables do not name themselves (the
+  // class geometry, the sampling constants, the station's name, the bands):
+  // a client that combines days keeps them once, as coordinates.
   std::string unnamed;
   for (const Variable* c : present_) {
-    if (!dayfile::IsAuxiliaryCoordinate(schema_, *c)) continue;
-    const bool named = std::ranges::any_of(present_, [&](const Variable* v) {
-      return v->role != dayfile::Role::kCoordinate && dayfile::DimensionsWithin(*c, *v);
-    });
-    if (named) continue;
+    if (!dayfile::IsAuxiliaryCoordinate(schema_, *c) || dayfile::NamedByEachVariable(*c)) {
+      continue;
+    }
     if (!unnamed.empty()) unnamed += ' ';
     unnamed += c->name;
   }
@@ -779,7 +777,8 @@ std::string PassFile::Coordinates(const Variable& v) const {
   std::string names;
   if (v.role == dayfile::Role::kCoordinate) return names;
   for (const Variable* c : present_) {
-    if (!dayfile::IsAuxiliaryCoordinate(schema_, *c) || !dayfile::DimensionsWithin(*c, v)) {
+    if (!dayfile::IsAuxiliaryCoordinate(schema_, *c) || !dayfile::NamedByEachVariable(*c) ||
+        !dayfile::DimensionsWithin(*c, v)) {
       continue;
     }
     if (!names.empty()) names += ' ';

@@ -657,9 +657,11 @@ class ClientTest(unittest.TestCase):
                 self.assertEqual(ds.lat.attrs["units"], "degrees_north")
                 self.assertEqual(ds.lon.attrs["units"], "degrees_east")
                 self.assertEqual(ds.alt.attrs["positive"], "up")
-                self.assertEqual(ds.R.encoding["coordinates"].split(),
-                                 ["sampling_area", "sampling_interval", "averaging_length",
-                                  "lat", "lon", "alt", "station_name"])
+                self.assertEqual(ds.R.encoding["coordinates"].split(), ["lat", "lon", "alt"])
+                # The rest are coordinates through the global attribute.
+                for name in ("sampling_area", "sampling_interval", "averaging_length",
+                             "station_name", "diameter_bin_lower", "radar_band"):
+                    self.assertIn(name, ds.coords, name)
                 self.assertEqual(ds.attrs["featureType"], "timeSeries")
                 self.assertEqual(ds.attrs["institution"], "Test site")
                 self.assertEqual(ds.attrs["comment"], "a=b")

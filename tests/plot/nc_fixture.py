@@ -315,15 +315,14 @@ def write_nc(day, path):
                 kept = [n for n in v["attributes"]["ancillary_variables"].split() if n in names]
                 var.ancillary_variables = " ".join(kept)
             if v["role"] != "coordinate":
-                coords = " ".join(c["name"] for c, _ in present if c["auxiliary"] and
-                                  set(c["dimensions"]) <= set(v["dimensions"]))
+                coords = " ".join(c["name"] for c, _ in present if c["named_by_each_variable"]
+                                  and set(c["dimensions"]) <= set(v["dimensions"]))
                 if coords:
                     var.coordinates = coords
 
-        # The auxiliary coordinates no variable can name, as dsdnc lists them.
-        unnamed = [c["name"] for c, _ in present if c["auxiliary"] and not any(
-            v["role"] != "coordinate" and set(c["dimensions"]) <= set(v["dimensions"])
-            for v, _ in present)]
+        # The other auxiliary coordinates, named once, as dsdnc lists them.
+        unnamed = [c["name"] for c, _ in present
+                   if c["auxiliary"] and not c["named_by_each_variable"]]
         if unnamed:
             ds.coordinates = " ".join(unnamed)
         ds.Conventions = SCHEMA["conventions"]
