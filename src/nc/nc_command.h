@@ -35,6 +35,7 @@ struct NcOptions {
   bool version = false;
   std::optional<std::string> output_dir;
   std::optional<CalendarDate> date;
+  bool date_from_name = false;  // each FILE's date from its name
   Station station;
   std::vector<std::pair<std::string, std::string>> attributes;
   float drop_temperature = 10.0f;  // degrees C, for the radar bands' scattering
