@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -206,8 +208,27 @@ std::string ExpectedTable(std::vector<DayFixture> days) {
   std::int32_t accepted = 0, missing = 0;
   double dm_all = 0.0;
   std::int32_t dm_count_all = 0;
+  // The days of the period without a file, by the standard library's own
+  // calendar: a row of NaN each, whose 1440 minutes are missing.
+  const auto day_of = [](const std::string& date) {
+    int y = 0;
+    unsigned m = 0;
+    unsigned d = 0;
+    std::sscanf(date.c_str(), "%d-%u-%u", &y, &m, &d);
+    return std::chrono::sys_days(std::chrono::year(y) / std::chrono::month(m) / d);
+  };
+  std::optional<std::chrono::sys_days> next;
   for (const DayFixture& day : days) {
-    const bool fit = day.zr_intervals > 0;
+    for (; next && *next < day_of(day.date); *next += std::chrono::days(1)) {
+      const std::chrono::year_month_day ymd(*next);
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                    static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+      table += std::string(date) + "\tNaN\tNaN\t0\t1440\t0\tNaN\tNaN\tNaN\n";
+      missing += 1440;
+    }
+    next = day_of(day.date) + std::chrono::days(1);
+    const bool fit = day.zr_intervals >= 2;
     double dm = 0.0;
     std::int32_t dm_count = 0;
     for (const FixtureInterval& iv : day.intervals) {
