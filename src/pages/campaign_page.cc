@@ -318,7 +318,7 @@ void DrawDensity(SvgDocument& doc, const ZrHistogram& h, const Scale& rate, cons
   }
 }
 
-void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
+void DrawZrPanel(SvgDocument& doc, const Campaign& campaign, std::int32_t min_fit_intervals) {
   const Frame& frame = kZrFrame;
   const ZrHistogram& h = campaign.histogram();
   const Relation reference{200.0, 1.6};
@@ -340,15 +340,16 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
   DrawnParts drawn;
   DrawDensity(doc, h, scales.rate, scales.dbz, colour, &drawn);
 
-  // Thin, the fits of the days with at least two fit intervals; the legend
-  // counts those of which some part lies in the panel.
+  // Thin, the fits of the days with at least `min_fit_intervals` fit
+  // intervals; the legend names that minimum and counts the lines of which
+  // some part lies in the panel.
   std::int32_t day_fits = 0;
   doc.BeginGroup(R"(id="zr-day-fits" stroke=")" + std::string(kDayFitColour) +
                  R"(" stroke-width="0.8" stroke-opacity="0.35")");
   for (const CampaignDay& day : campaign.days()) {
     const Relation fit{static_cast<double>(day.summary.zr_a),
                        static_cast<double>(day.summary.zr_b)};
-    if (day.summary.zr_intervals < 2 || !Drawable(fit)) continue;
+    if (day.summary.zr_intervals < min_fit_intervals || !Drawable(fit)) continue;
     if (DrawRelationLine(doc, frame, scales, fit, "")) ++day_fits;
   }
   doc.EndGroup();
@@ -377,7 +378,9 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
       {"pooled fit: " + RelationText(pooled) + (Drawable(pooled) ? "" : " (no fit)") + ", " + n +
            " intervals",
        kFitColour, Swatch::kLine},
-      {"fits of the days (" + std::to_string(day_fits) + ")", kDayFitColour, Swatch::kLine},
+      {"fits of the days of \u2265 " + std::to_string(min_fit_intervals) + " intervals (" +
+           std::to_string(day_fits) + ")",
+       kDayFitColour, Swatch::kLine},
       {"Z = 200 R^1.6 for comparison", kReferenceColour, Swatch::kDashed}};
   // Off the density and the pooled and reference lines where a corner is
   // free of them (the thin fits of the days may run anywhere).
@@ -709,7 +712,7 @@ void DrawTitle(SvgDocument& doc, const Campaign& campaign) {
 
 }  // namespace
 
-std::string DrawCampaignPage(const Campaign& campaign) {
+std::string DrawCampaignPage(const Campaign& campaign, std::int32_t min_fit_intervals) {
   SvgDocument doc(kPageWidth, kPageHeight);
   doc.Rect(0.0, 0.0, kPageWidth, kPageHeight, R"(fill="#ffffff")");
   if (campaign.days().empty()) return doc.Finish();
@@ -718,7 +721,7 @@ std::string DrawCampaignPage(const Campaign& campaign) {
   DrawTitle(doc, campaign);
   DrawRainPanel(doc, campaign, axis);
   DrawAvailabilityPanel(doc, campaign, axis);
-  DrawZrPanel(doc, campaign);
+  DrawZrPanel(doc, campaign, min_fit_intervals);
   DrawNdPanel(doc, campaign);
   DrawNwDmPanel(doc, campaign);
   DrawTextBlock(doc, campaign);

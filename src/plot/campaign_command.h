@@ -11,6 +11,7 @@
 #ifndef DSDEVAL_PLOT_CAMPAIGN_COMMAND_H_
 #define DSDEVAL_PLOT_CAMPAIGN_COMMAND_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ namespace dsdplot {
 std::string NcPageFileName(const std::string& nc_file);
 
 // Returns the exit status.
+// A day's own fit is drawn from `min_fit_intervals` intervals on.
 int RunCampaign(const std::string& page_file, const std::vector<std::string>& files,
-                const dsdeval::ProgramOutput& output);
+                std::int32_t min_fit_intervals, const dsdeval::ProgramOutput& output);
 
 dsdeval::Status DrawNcDayPage(const std::string& nc_file, const std::string& page_file);
 
