@@ -13,7 +13,8 @@ on, evaluated by dsdnc with the station options. Then:
   on a day with a fit;
 - cdo -s mergetime gives the minute values that xarray reads from the
   files, minute for minute, and says nothing on standard error but that it
-  skips the band names (text) and sees the day axis as levels that differ;
+  skips the band names (text) and the day's values (on a second time axis),
+  and sees the day axis as levels that differ;
 - the README's season recipe gives a complete time axis, NaN over the
   missing day, and a row per day of the period;
 - every file passes the CF rules test (cf_rules_test.py).
@@ -48,10 +49,12 @@ FIRST = datetime.date(2024, 6, 1)
 MISSING = datetime.date(2024, 6, 4)
 CUTS = {datetime.date(2024, 6, 2): lambda hour: 10 <= hour < 12,
         datetime.date(2024, 6, 7): lambda hour: hour >= 18}
-CDO_NOTES = {
-    "Warning (cdf_check_variables): Unsupported data type (char/string), skipped variable "
-    "radar_band!",
-    "cdo    mergetime (Warning): Input parameters have different levels!"}
+CDO_NOTES = re.compile(
+    r"Warning \(cdf_check_variables\): Unsupported data type \(char/string\), skipped "
+    r"variable radar_band!|"
+    r"Warning \(cdfVerifyVars\): Unsupported dimension >day<, skipped variable "
+    r"(zr_a|zr_b|zr_intervals|precipitation_intervals|precipitation_amount|max_rain_rate)!|"
+    r"cdo    mergetime \(Warning\): Input parameters have different levels!")
 # ncrcat of nine days may take this long; converting every value of each
 # day's own time unit took minutes.
 MOST_SECONDS = 60
@@ -141,7 +144,7 @@ class SeasonToolsTest(unittest.TestCase):
         # CDO reads no text variables and takes the day axis for levels that
         # differ from file to file; it says so, and nothing else.
         for line in run.stderr.splitlines():
-            self.assertIn(line, CDO_NOTES)
+            self.assertRegex(line, CDO_NOTES)
         with xr.open_dataset(merged) as season:
             times = np.concatenate([day.time.values for day in self.days])
             np.testing.assert_array_equal(season.time.values, times)
