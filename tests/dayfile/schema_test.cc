@@ -35,8 +35,10 @@ TEST(DayFileSchemaTest, EachKeyNamesTheVariableOfItsQuantity) {
     std::string_view units;  // "" for none (or dated units)
     std::string_view long_name_starts;
   } kCases[] = {
-      {"time", "", "start of the averaging interval"},
-      {"time_bounds", "", "start and end"},
+      {"time", "minutes since 1970-01-01 00:00:00", "start of the averaging interval"},
+      {"time_bounds", "minutes since 1970-01-01 00:00:00", "start and end"},
+      {"day", "minutes since 1970-01-01 00:00:00", "start of the day"},
+      {"day_bounds", "minutes since 1970-01-01 00:00:00", "start and end of the day"},
       {"averaging_length", "min", "length of the averaging"},
       {"diameter_center", "mm", "mean drop diameter"},
       {"diameter_lower", "mm", "lower boundary of the size class"},
@@ -106,7 +108,7 @@ TEST(DayFileSchemaTest, EachKeyNamesTheVariableOfItsQuantity) {
     }
     ASSERT_NE(found, nullptr);
     seen.insert(c.key);
-    EXPECT_EQ(found->dated_units ? "" : found->units.value_or(""), c.units);
+    EXPECT_EQ(found->units.value_or(""), c.units);
     EXPECT_TRUE(found->long_name.starts_with(c.long_name_starts)) << found->long_name;
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kQuantities)) << "a key without a case";
