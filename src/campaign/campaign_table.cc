@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "base/calendar.h"
-#include "dayfile/day_file_schema.h"
 #include "draw/formatters.h"
 
 namespace dsdplot {
@@ -43,7 +42,7 @@ std::string CampaignTable(const Campaign& campaign) {
     }
     next = number + 1;
     const NcPassSummary& s = day.summary;
-    const Relation fit = s.zr_intervals >= dsdeval::dayfile::kFitIntervals
+    const Relation fit = s.zr_intervals >= kNcFitIntervals
                              ? Relation{static_cast<double>(s.zr_a), static_cast<double>(s.zr_b)}
                              : Relation{kNaN, kNaN};
     text += Row(dsdeval::IsoDate(day.date), static_cast<double>(day.rain_drops),

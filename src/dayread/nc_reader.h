@@ -36,6 +36,8 @@ namespace dsdplot {
 using dsdeval::MinuteStatus;
 inline constexpr std::int32_t kStatusCount = dsdeval::kMinuteStatuses;
 inline constexpr std::int32_t kNcClassCount = dsdeval::dayfile::kDiameterClasses;
+// The fewest intervals of a day's own Z-R fit; with fewer its a and b are NaN.
+inline constexpr std::int32_t kNcFitIntervals = dsdeval::dayfile::kFitIntervals;
 
 // Minutes of each status, indexed by MinuteStatus.
 using StatusMinutes = std::array<std::int32_t, kStatusCount>;
