@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/calendar.h"
 #include "base/file_error.h"
 #include "base/printable.h"
 #include "base/version.h"
@@ -22,7 +23,6 @@
 #include "io/output_file_set.h"
 #include "naming/file_names.h"
 #include "nc/attribute_name.h"
-#include "nc/calendar_date.h"
 #include "nc/day_record.h"
 #include "nc/dsd_record.h"
 #include "nc/pass_record.h"
@@ -37,8 +37,8 @@ constexpr std::string_view kProgram = "dsdnc";
 
 // The help before and after the options.
 constexpr std::string_view kUsageStart =
-    "usage: dsdnc [--output-dir DIR] [--date YYYY-MM-DD] [--station NAME]\n"
-    "             [--latitude DEG] [--longitude DEG] [--altitude M]\n"
+    "usage: dsdnc [--output-dir DIR] [--date YYYY-MM-DD | --date-from-name]\n"
+    "             [--station NAME] [--latitude DEG] [--longitude DEG] [--altitude M]\n"
     "             [--attribute NAME=VALUE]... [--drop-temperature DEG_C]\n"
     "             [--] FILE...\n"
     "       dsdnc --help\n"
@@ -48,7 +48,8 @@ constexpr std::string_view kUsageStart =
     "1-minute and 5-minute intervals, as dsdeval does, and writes the two passes as\n"
     "CF netCDF-4 files X_c.01.nc and X_c.05.nc beside the input (X as in dsdeval's\n"
     "result names), or into DIR. With several files, the console lines of each\n"
-    "follow a line \"==> NAME <==\", NAME the file as opened.\n"
+    "follow a line \"==> NAME <==\", NAME the file as opened. A FILE whose name holds\n"
+    "a date other than its header's gets a warning naming both.\n"
     "\n";
 
 constexpr std::string_view kUsageEnd =
@@ -81,6 +82,11 @@ Status TakeOutputDir(std::string_view value, NcOptions& o) {
 Status TakeDate(std::string_view value, NcOptions& o) {
   o.date = ParseIsoDate(value);
   if (!o.date) return OptionError("--date", value, "is not a calendar date of the form YYYY-MM-DD");
+  return Status::Ok();
+}
+
+Status TakeDateFromName(std::string_view /*value*/, NcOptions& o) {
+  o.date_from_name = true;
   return Status::Ok();
 }
 
@@ -157,6 +163,11 @@ constexpr NcOption kNcOptions[] = {
       .missing = "a date must follow",
       .help = "the day of the time axis, in place of the header's date\n(for one FILE only)"},
      TakeDate,
+     true},
+    {{.name = "--date-from-name",
+      .help = "each FILE's day from the date YYYY-MM-DD or YYYYMMDD in\nits name, in place of the "
+              "header's date"},
+     TakeDateFromName,
      true},
     {{.name = "--station",
       .value = "NAME",
@@ -305,12 +316,25 @@ Status NcRun::Describe(const std::string& name, const DayRecord& record,
   description.station = options_.station;
   description.attributes = options_.attributes;
   description.drop_temperature = options_.drop_temperature;
-  description.date = options_.date ? *options_.date : record.date;
+  const CalendarDate header{record.date.jahr, record.date.monat, record.date.itag};
+  const std::optional<CalendarDate> named = DateInName(name);
+  if (options_.date_from_name && !named) {
+    return Status::Error("'" + Printable(name) +
+                         "': the name holds no date YYYY-MM-DD or YYYYMMDD of a day, which "
+                         "--date-from-name takes");
+  }
+  description.date = options_.date ? *options_.date : options_.date_from_name ? *named : header;
+  if (named && record.has_date && IsCalendarDate(header) && *named != header) {
+    std::fprintf(output_.err(),
+                 "%s: warning: the name's date %s differs from the header's date %s; the "
+                 "files are of %s\n",
+                 Printable(name).c_str(), IsoDate(*named).c_str(), IsoDate(header).c_str(),
+                 IsoDate(description.date).c_str());
+  }
   if (IsCalendarDate(description.date)) return Status::Ok();
   const std::string problem =
-      record.has_date
-          ? "the header's date (" + Quantities(description.date) + ") is not a calendar date"
-          : "the file has no date line";
+      record.has_date ? "the header's date (" + Quantities(record.date) + ") is not a calendar date"
+                      : "the file has no date line";
   return FileError("date", name, problem + "; give the day with --date YYYY-MM-DD");
 }
 
@@ -389,6 +413,9 @@ Result<NcOptions> ParseNcOptions(const std::vector<std::string_view>& args) {
   }
   options.files = arguments.value().files();
   if (options.files.empty()) return Status::Error("no raw minute file given");
+  if (options.date && options.date_from_name) {
+    return Status::Error("--date and --date-from-name both give the day's date: give one");
+  }
   if (options.date && options.files.size() > 1) {
     return Status::Error("--date gives one day its date, but " +
                          std::to_string(options.files.size()) +

@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/calendar.h"
 #include "base/result.h"
 #include "base/status.h"
-#include "input/day_date.h"
 #include "nc/nc_file.h"
 
 namespace dsdeval {
@@ -34,7 +34,8 @@ struct NcOptions {
   bool help = false;
   bool version = false;
   std::optional<std::string> output_dir;
-  std::optional<DayDate> date;  // a calendar date
+  std::optional<CalendarDate> date;
+  bool date_from_name = false;  // each FILE's date from its name
   Station station;
   std::vector<std::pair<std::string, std::string>> attributes;
   float drop_temperature = kDefaultDropTemperature;  // degrees C, for the scattering

@@ -33,7 +33,8 @@ std::string NcPageFileName(const std::string& nc_file) {
 }
 
 int RunCampaign(const std::string& page_file, const std::vector<std::string>& files,
-                std::chrono::milliseconds read_timeout, const dsdeval::ProgramOutput& output) {
+                std::chrono::milliseconds read_timeout, std::int32_t min_fit_intervals,
+                const dsdeval::ProgramOutput& output) {
   if (files.empty()) {
     return output.FailUsage(
         Status::Error("--campaign needs the page to write and at least one day file"));
@@ -55,7 +56,9 @@ int RunCampaign(const std::string& page_file, const std::vector<std::string>& fi
   }
   if (Status s = campaign.Finish(); !s.ok()) return output.Fail(s);
   const std::string table = CampaignTable(campaign);
-  if (Status s = dsdeval::WriteFileAtomically(page_file, DrawCampaignPage(campaign)); !s.ok()) {
+  if (Status s =
+          dsdeval::WriteFileAtomically(page_file, DrawCampaignPage(campaign, min_fit_intervals));
+      !s.ok()) {
     return output.Fail(s);
   }
   output.Say(table);

@@ -84,14 +84,24 @@ def field(value, first, last, decimals):
 
 
 def summary_lines(k, ds):
+    """The summary file's first lines from the day's values (one per day).
+    A day without a fit holds NaN for a and b; dsdeval shows a fit of no
+    interval as a = 1, b = 0.0, and a fit of one interval as its division by
+    zero makes it, which the file does not keep: that line is None."""
+    day = {name: ds[name].values.item() for name in
+           ("precipitation_intervals", "precipitation_amount", "max_rain_rate", "zr_a", "zr_b",
+            "zr_intervals")}
+    a, b, n = day["zr_a"], day["zr_b"], day["zr_intervals"]
+    if n < 2:
+        assert math.isnan(a) and math.isnan(b), (n, a, b)
+        a, b = (1.0, 0.0) if n == 0 else (None, None)
     return [
         " Number of precip. intervalls:%s (%s min. interv.)"
-        % (integer(ds.precipitation_intervals.values, 5), integer(k, 2)),
-        " Precipitation sum:%s mm" % fixed(ds.precipitation_amount.values, 7, 1),
-        " Maximum rain rate:%s mm/h" % fixed(ds.max_rain_rate.values, 7, 1),
-        " Z - R relation: Z =%s R^%s (%s interv.)"
-        % (coefficient(ds.zr_a.values), fixed(ds.zr_b.values, 4, 1),
-           integer(ds.zr_intervals.values, 5)),
+        % (integer(day["precipitation_intervals"], 5), integer(k, 2)),
+        " Precipitation sum:%s mm" % fixed(day["precipitation_amount"], 7, 1),
+        " Maximum rain rate:%s mm/h" % fixed(day["max_rain_rate"], 7, 1),
+        None if a is None else " Z - R relation: Z =%s R^%s (%s interv.)"
+        % (coefficient(a), fixed(b, 4, 1), integer(n, 5)),
     ]
 
 
@@ -609,7 +619,11 @@ class ClientTest(unittest.TestCase):
     def test_summary_formats_as_the_summary_file(self):
         def check(_name, day, k):
             with day.open(k) as ds:
-                self.assertEqual(summary_lines(k, ds), day.text(k, "s").splitlines()[:4])
+                lines = summary_lines(k, ds)
+                text = day.text(k, "s").splitlines()[:4]
+                if lines[3] is None:
+                    lines[3] = text[3]
+                self.assertEqual(lines, text)
 
         self.for_each_file(check)
 
@@ -690,9 +704,11 @@ class ClientTest(unittest.TestCase):
                 self.assertEqual(ds.lat.attrs["units"], "degrees_north")
                 self.assertEqual(ds.lon.attrs["units"], "degrees_east")
                 self.assertEqual(ds.alt.attrs["positive"], "up")
-                self.assertEqual(ds.R.encoding["coordinates"].split(),
-                                 ["sampling_area", "sampling_interval", "averaging_length",
-                                  "lat", "lon", "alt", "station_name"])
+                self.assertEqual(ds.R.encoding["coordinates"].split(), ["lat", "lon", "alt"])
+                # The rest are coordinates through the global attribute.
+                for name in ("sampling_area", "sampling_interval", "averaging_length",
+                             "station_name", "diameter_bin_lower", "radar_band"):
+                    self.assertIn(name, ds.coords, name)
                 self.assertEqual(ds.attrs["featureType"], "timeSeries")
                 self.assertEqual(ds.attrs["institution"], "Test site")
                 self.assertEqual(ds.attrs["comment"], "a=b")
