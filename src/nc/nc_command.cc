@@ -16,6 +16,7 @@
 #include "command/program_output.h"
 #include "command/raw_minute_file.h"
 #include "command/result_claims.h"
+#include "command/run_inputs.h"
 #include "evaluation/pass.h"
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
@@ -244,6 +245,38 @@ std::string Quantities(const DayDate& date) {
          std::to_string(date.jahr);
 }
 
+using DayFileNames = std::array<std::string, kPassLengths.size()>;
+
+// The names of the two day files of the raw minute file `indsn`.
+DayFileNames DayFileNamesOf(std::string_view indsn, const NcOptions& options) {
+  const std::string_view output_dir =
+      options.output_dir ? std::string_view(*options.output_dir) : std::string_view();
+  DayFileNames names;
+  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+    names[p] = NcResultName(indsn, kPassLengths[p], output_dir);
+  }
+  return names;
+}
+
+// Fails when a day file of one of the FILEs is one of their raw minute
+// files; names that cannot be completed fail on their own, in their turn.
+Status CheckNoInputWrittenOver(const NcOptions& options) {
+  std::vector<std::string> indsns;
+  RunInputs inputs;
+  for (const std::string& file : options.files) {
+    Result<std::string> indsn = CompleteArgument(file);
+    if (!indsn.ok()) continue;
+    inputs.Add(std::string(OpenName(indsn.value())));
+    indsns.push_back(std::move(indsn).value());
+  }
+  for (const std::string& indsn : indsns) {
+    if (Status status = inputs.CheckOutputs(DayFileNamesOf(indsn, options)); !status.ok()) {
+      return status;
+    }
+  }
+  return Status::Ok();
+}
+
 // Everything one day owns while it is evaluated.
 struct DayState {
   DayGrid grid;
@@ -270,8 +303,8 @@ class NcRun {
   Status Describe(const std::string& name, const DayRecord& record,
                   FileDescription& description) const;
   // Both passes, their console summaries and their files.
-  Status EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,
-                        const DayState& day, const FileDescription& description);
+  Status EvaluatePasses(const DayFileNames& names, const DayState& day,
+                        const FileDescription& description);
 
   const NcOptions& options_;
   const ProgramOutput& output_;
@@ -314,8 +347,8 @@ Status NcRun::Describe(const std::string& name, const DayRecord& record,
   return FileError("date", name, problem + "; give the day with --date YYYY-MM-DD");
 }
 
-Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,
-                             const DayState& day, const FileDescription& description) {
+Status NcRun::EvaluatePasses(const DayFileNames& names, const DayState& day,
+                             const FileDescription& description) {
   ConsoleSummary console(output_.out());
   std::vector<PassRecord> passes;
   std::vector<DsdRecord> dsds;
@@ -345,12 +378,7 @@ Status NcRun::Day(const std::string& argument, ResultClaims* claimed) {
   Result<std::string> indsn = CompleteArgument(argument);
   if (!indsn.ok()) return indsn.status();
   const std::string name(OpenName(indsn.value()));
-  const std::string_view output_dir =
-      options_.output_dir ? std::string_view(*options_.output_dir) : std::string_view();
-  std::array<std::string, kPassLengths.size()> names;
-  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
-    names[p] = NcResultName(indsn.value(), kPassLengths[p], output_dir);
-  }
+  const DayFileNames names = DayFileNamesOf(indsn.value(), options_);
   if (claimed != nullptr) {
     if (Status status = claimed->Check(name, names); !status.ok()) return status;
   }
@@ -411,6 +439,9 @@ int RunDsdnc(const std::vector<std::string_view>& args, std::FILE* out, std::FIL
     if (Status status = CheckOutputFolder(*options.output_dir); !status.ok()) {
       return output.Fail(status);
     }
+  }
+  if (Status status = CheckNoInputWrittenOver(options); !status.ok()) {
+    return output.FailUsage(status);
   }
   NcRun run(options, output);
   const bool several = options.files.size() > 1;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,11 +32,13 @@ struct Program {
   std::string path;  // empty: not built
   // A result file of the day "day" evaluated into `dir`.
   std::string first_result;
+  // A result file of the day's other pass.
+  std::string last_result;
 };
 
 std::vector<Program> RawFilePrograms() {
-  return {{"dsdeval", dsdtest::DsdevalPath(), "day_c.01t"},
-          {"dsdnc", dsdtest::DsdncPath(), "day_c.01.nc"}};
+  return {{"dsdeval", dsdtest::DsdevalPath(), "day_c.01t", "day_c.05s"},
+          {"dsdnc", dsdtest::DsdncPath(), "day_c.01.nc", "day_c.05.nc"}};
 }
 
 ProcessResult RunIn(const Program& program, const fs::path& dir, std::vector<std::string> args,
@@ -195,6 +198,53 @@ TEST_P(RawFileProgramTest, AFifoOrADeviceIsRefusedAndTheNextFileEvaluated) {
   EXPECT_FALSE(fs::exists(dir.path() / "fifo_c.01t"));
 }
 
+// Guards against a result file that is a raw minute file of the same command
+// under another name (a link, an output folder, "./") being written over:
+// the command is refused as a usage error before anything is read or
+// written.
+TEST_P(RawFileProgramTest, AResultThatIsARawFileOfTheCommandIsRefused) {
+  const std::string first = GetParam().first_result;
+  const std::string last = GetParam().last_result;
+  const std::string earlier_a = "a" + first.substr(3);  // "day_c.01t" -> "a_c.01t"
+  const struct {
+    std::string what;
+    std::vector<std::string> args;
+    std::function<void(const fs::path&)> arrange;
+    std::string message;
+  } cases[] = {
+      {"a symbolic link at a result name to the raw minute file",
+       {"day"},
+       [&](const fs::path& dir) { fs::create_symlink("day.dsd", dir / first); },
+       "'" + first + "' would write over 'day.dsd', which this run reads"},
+      {"a hard link in the output folder, the FILE spelled with ./",
+       {"--output-dir", "out", "./day"},
+       [&](const fs::path& dir) {
+         fs::create_directories(dir / "out");
+         fs::create_hard_link(dir / "day.dsd", dir / "out" / last);
+       },
+       "'out/" + last + "' would write over './day.dsd', which this run reads"},
+      {"another FILE's raw minute file, a link to an earlier result",
+       {"a", "b"},
+       [&](const fs::path& dir) {
+         WriteFile(dir / "a.dsd", dsdtest::WetDay());
+         WriteFile(dir / earlier_a, "an earlier result");
+         fs::create_symlink(earlier_a, dir / "b.dsd");
+       },
+       "'" + earlier_a + "' would write over 'b.dsd', which this run reads"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteFile(dir.path() / "day.dsd", dsdtest::WetDay());
+    c.arrange(dir.path());
+    const auto before = dsdtest::FolderSnapshot(dir.path());
+    const ProcessResult run = RunIn(GetParam(), dir.path(), c.args);
+    EXPECT_EQ(run.exit_status, 2) << c.what;
+    EXPECT_EQ(run.err, Prefix() + c.message + SeeHelp()) << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
+    EXPECT_EQ(dsdtest::FolderSnapshot(dir.path()), before) << c.what;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, RawFileProgramTest, ::testing::ValuesIn(RawFilePrograms()),
                          [](const ::testing::TestParamInfo<Program>& p) { return p.param.name; });
 
@@ -210,7 +260,7 @@ class DsdplotCommandTest : public ::testing::Test {
     }
   }
   ProcessResult Dsdplot(std::vector<std::string> args, Stream out = {}) const {
-    return RunIn({"dsdplot", dsdtest::DsdplotPath(), ""}, dir_.path(), std::move(args),
+    return RunIn({"dsdplot", dsdtest::DsdplotPath(), "", ""}, dir_.path(), std::move(args),
                  std::move(out));
   }
   TempDir dir_;
@@ -269,6 +319,46 @@ TEST_F(DsdplotCommandTest, HelpVersionOutputAndEndOfOptions) {
   EXPECT_EQ(odd.exit_status, 0) << odd.err;
   EXPECT_TRUE(fs::exists(dir_.path() / "page2.svg"));
   EXPECT_EQ(Dsdplot({"--", "-day_c.01t", "-o", "page3.svg"}).exit_status, 2);
+}
+
+// Guards against the page replacing a file it is drawn from, or a day file,
+// raw minute file or result named by a slip of the arguments: the page's
+// name must end in .svg and be none of its inputs, by any spelling or link.
+TEST_F(DsdplotCommandTest, APageOntoAnInputOrWithoutSvgIsRefused) {
+  const bool nc = !dsdtest::DsdncPath().empty();
+  const fs::path& dir = dir_.path();
+  if (nc) fs::create_hard_link(dir / "day_c.01.nc", dir / "day.svg");
+  fs::create_symlink("day_c.01s", dir / "s.svg");
+  fs::create_symlink("day_c.01t", dir / "day_c.01.svg");  // the default page's name
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+    bool needs_nc;
+  } cases[] = {
+      {{"day_c.01.nc", "-o", "day_c.01.nc"}, "day_c.01.nc: the page's name must end in .svg", true},
+      {{"-o", "day.dsd", "day_c.01t"}, "day.dsd: the page's name must end in .svg", false},
+      {{"-o", "day_c.05.nc", "day_c.01.nc"}, "day_c.05.nc: the page's name must end in .svg", true},
+      {{"-o./day_c.01d", "day_c.01t"}, "./day_c.01d: the page's name must end in .svg", false},
+      {{"-o", "day.svg", "./day_c.01.nc"},
+       "'day.svg' would write over './day_c.01.nc', which this run reads",
+       true},
+      {{"day_c.01t", "--output=s.svg"},
+       "'s.svg' would write over 'day_c.01s', which this run reads",
+       false},
+      {{"day_c.01t"}, "'day_c.01.svg' would write over 'day_c.01t', which this run reads", false},
+      {{"--campaign", "day.svg", "day_c.01.nc"},
+       "'day.svg' would write over 'day_c.01.nc', which this run reads",
+       true},
+  };
+  const auto before = dsdtest::FolderSnapshot(dir);
+  for (const auto& c : cases) {
+    if (c.needs_nc && !nc) continue;
+    const ProcessResult run = Dsdplot(c.args);
+    EXPECT_EQ(run.exit_status, 2) << c.message;
+    EXPECT_EQ(run.err, "dsdplot: error: " + c.message + "; see 'dsdplot --help'\n");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(dsdtest::FolderSnapshot(dir), before);
 }
 
 // Guards against a name escaped twice (no\x5cx01such showed as
@@ -364,5 +454,21 @@ TEST(AllProgramsTest, AMissingFileOrAFolderGivesOneShapeOfMessage) {
     EXPECT_EQ(run.out, "") << name;
   }
 }
+
+// Guards against the console dialogue writing a result over the raw minute
+// file typed, through a link at the result's name.
+TEST(ConsoleDialogueTest, AResultOntoTheRawFileIsRefused) {
+  TempDir dir;
+  WriteFile(dir.path() / "day.dsd", dsdtest::WetDay());
+  fs::create_symlink("day.dsd", dir.path() / "day_c.05t");
+  const auto before = dsdtest::FolderSnapshot(dir.path());
+  const ProcessResult run = dsdtest::RunDsdevalIn(dir.path(), "day\n");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.err,
+            "dsdeval: error: 'day_c.05t' would write over 'day.dsd', which this run reads; "
+            "see 'dsdeval --help'\n");
+  EXPECT_EQ(dsdtest::FolderSnapshot(dir.path()), before);
+}
+
 }  // namespace
 }  // namespace dsdeval
