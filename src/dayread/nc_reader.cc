@@ -28,7 +28,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // The longest text taken from a file: the station's name and the time axis'
 // units are a few dozen bytes; a declared length beyond this is refused
 // before anything is allocated for it.
-constexpr std::size_t kMostTextBytes = kMostStationBytes;
+constexpr std::size_t kMostTextBytes = dsdeval::dayfile::kMostTextBytes;
 
 // One open netCDF file; every failure names it. Each variable is checked
 // against the shape the schema declares (type, rank, the names and lengths

@@ -9,6 +9,7 @@
 
 #include "base/file_error.h"
 #include "base/printable.h"
+#include "base/utf8.h"
 #include "base/version.h"
 #include "command/exit_status.h"
 #include "command/options.h"
@@ -17,6 +18,7 @@
 #include "command/raw_minute_file.h"
 #include "command/result_claims.h"
 #include "command/run_inputs.h"
+#include "dayfile/day_file_schema.h"
 #include "evaluation/pass.h"
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
@@ -85,7 +87,36 @@ Status TakeDate(std::string_view value, NcOptions& o) {
   return Status::Ok();
 }
 
+// What a text option gives: the station's name, or an attribute's value.
+struct TextPart {
+  std::string_view noun;     // "a name"
+  std::string_view subject;  // what the problem is said of: "" (the argument itself)
+};
+
+// Fails when `value`, the `part` of the option's argument `shown`, is no
+// text a day file may hold: longer than its readers take, not valid UTF-8,
+// or with a control character.
+Status CheckFileText(std::string_view option, std::string_view shown, const TextPart& part,
+                     std::string_view value) {
+  if (value.size() > dayfile::kMostTextBytes) {
+    // Too long to show in a message line.
+    return Status::Error(std::string(option) + ": " + std::string(part.noun) + " of " +
+                         std::to_string(value.size()) + " bytes is longer than the " +
+                         std::to_string(dayfile::kMostTextBytes) + " bytes a day file may hold");
+  }
+  const std::optional<Utf8Problem> problem = FindUtf8Problem(value);
+  if (!problem) return Status::Ok();
+  const bool control = problem->kind == Utf8Problem::Kind::kControl;
+  return OptionError(option, shown,
+                     std::string(part.subject) +
+                         (control ? "holds a control character" : "is not valid UTF-8") +
+                         " at byte offset " + std::to_string(problem->offset));
+}
+
 Status TakeStation(std::string_view value, NcOptions& o) {
+  if (Status checked = CheckFileText("--station", value, {"a name", ""}, value); !checked.ok()) {
+    return checked;
+  }
   o.station.name = std::string(value);
   return Status::Ok();
 }
@@ -125,7 +156,17 @@ Status TakeAttribute(std::string_view value, NcOptions& o) {
   if (IsOwnGlobalAttribute(name)) {
     return OptionError(kOption, value, "sets an attribute that dsdnc writes itself");
   }
-  o.attributes.emplace_back(std::string(name), std::string(value.substr(equals + 1)));
+  // A file holds an attribute once; which of two values was meant is not
+  // for dsdnc to guess.
+  if (std::ranges::any_of(o.attributes, [name](const auto& a) { return a.first == name; })) {
+    return OptionError(kOption, value, "gives the attribute '" + std::string(name) + "' twice");
+  }
+  const std::string_view text = value.substr(equals + 1);
+  if (Status checked = CheckFileText(kOption, value, {"a value", "has a value that "}, text);
+      !checked.ok()) {
+    return checked;
+  }
+  o.attributes.emplace_back(std::string(name), std::string(text));
   return Status::Ok();
 }
 
@@ -331,7 +372,9 @@ Status NcRun::ReadRawFile(const std::string& name, DayState& day) {
 
 Status NcRun::Describe(const std::string& name, const DayRecord& record,
                        FileDescription& description) const {
-  description.input_file = std::string(OwnName(name));
+  // Text in a netCDF file is UTF-8; a name in another encoding is stored
+  // with its ill-formed bytes replaced.
+  description.input_file = ValidUtf8(OwnName(name));
   description.version = std::string(ProjectVersion());
   description.history =
       "dsdnc" + options_.shaping_options + ": evaluated " + description.input_file;
