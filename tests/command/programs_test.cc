@@ -16,6 +16,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/sample_days.h"
+#include "support/signal_injection.h"
 
 namespace dsdeval {
 namespace {
@@ -359,6 +360,39 @@ TEST_F(DsdplotCommandTest, APageOntoAnInputOrWithoutSvgIsRefused) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_EQ(dsdtest::FolderSnapshot(dir), before);
+}
+
+// Guards against a read error in a result file taken for the end of the
+// file (the summary's last read was) or for a record cut short ("record has
+// 51 characters, expected 88 (truncated)"): it is named as what it is.
+TEST(DsdplotReadErrorTest, AReadErrorInAResultFileIsNamed) {
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
+  TempDir dir;
+  // The example day's files are larger than one read of the reader, so a
+  // second read of its interval parameter file falls inside a record.
+  fs::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd", dir.path() / "day.dsd");
+  ASSERT_EQ(dsdtest::RunProgram(dir.path(), {dsdtest::DsdevalPath(), "day"}).exit_status, 0);
+  ASSERT_GT(fs::file_size(dir.path() / "day_c.01t"), 16384u);
+  const struct {
+    std::string file;
+    int nth_read;
+  } cases[] = {
+      {"day_c.01t", 2},  // within a record
+      {"day_c.01d", 3},
+      {"day_c.01s", 2},  // the read that would find the end
+  };
+  for (const auto& c : cases) {
+    Command command;
+    command.program = dsdtest::DsdplotPath();
+    command.args = {"day_c.01t"};
+    command.dir = dir.path();
+    command.timeout_seconds = 20;
+    const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCallOn(
+        command, dsdtest::kReadCalls, "EIO", c.nth_read, dir.File(c.file)));
+    EXPECT_EQ(run.exit_status, 1) << c.file;
+    EXPECT_EQ(run.err, "dsdplot: error: " + c.file + ": cannot read: Input/output error\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "day_c.01.svg")) << c.file;
+  }
 }
 
 // Guards against a name escaped twice (no\x5cx01such showed as
