@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,139 @@ TEST(DsdplotReadErrorTest, AReadErrorInAResultFileIsNamed) {
     EXPECT_EQ(run.exit_status, 1) << c.file;
     EXPECT_EQ(run.err, "dsdplot: error: " + c.file + ": cannot read: Input/output error\n");
     EXPECT_FALSE(fs::exists(dir.path() / "day_c.01.svg")) << c.file;
+  }
+}
+
+// The number (from 1) of the first openat() of `command` whose line in
+// strace's log holds `needle`, in the program's own process; 0 for none.
+int FirstOpenWith(Command command, const std::string& needle) {
+  TempDir log_dir;
+  const std::string log = log_dir.File("calls.log");
+  command.args.insert(command.args.begin(),
+                      {"-o", log, "-e", "trace=openat", "--", command.program});
+  command.program = dsdtest::kStrace;
+  if (dsdtest::RunProcess(command).exit_status != 0) return 0;
+  std::istringstream lines(dsdtest::ReadFile(log));
+  int n = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("openat(", 0) != 0) continue;
+    ++n;
+    if (line.find(needle) != std::string::npos) return n;
+  }
+  return 0;
+}
+
+// Guards against a failure reported with another reason than the system's:
+// a link loop or a folder that may not be searched was "No such file or
+// directory" in dsdplot, a full quota at the creation of a day file
+// "Permission denied" in dsdnc. Root may open anything, so a refused open
+// and a full quota are injected (strace) where the run meets them.
+TEST(TrueReasonsTest, EachFailureNamesTheSystemsReason) {
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
+  const bool nc = !dsdtest::DsdncPath().empty();
+  TempDir dir;
+  const fs::path& d = dir.path();
+  WriteFile(d / "day.dsd", dsdtest::DryDay());  // without warnings
+  ASSERT_EQ(dsdtest::RunProgram(d, {dsdtest::DsdevalPath(), "day"}).exit_status, 0);
+  if (nc) {
+    ASSERT_EQ(dsdtest::RunProgram(d, {dsdtest::DsdncPath(), "day"}).exit_status, 0);
+  }
+  for (const char* loop : {"loop.dsd", "loop_c.01t", "loop_c.01.nc", "loopdir"}) {
+    fs::create_symlink(loop, d / loop);
+  }
+  // The fault is injected at the first openat() whose line in strace's log
+  // holds the needle.
+  enum class Fault { kNone, kRefusedOpen, kFullQuotaAtCreate };
+  const struct {
+    std::string program;  // empty: not built
+    std::vector<std::string> args;
+    Fault fault;
+    std::string needle;  // text of the openat() that fails
+    std::string message;
+  } cases[] = {
+      {dsdtest::DsdevalPath(),
+       {"loop"},
+       Fault::kNone,
+       "",
+       "dsdeval: error: cannot open 'loop.dsd': Too many levels of symbolic links"},
+      {dsdtest::DsdncPath(),
+       {"loop"},
+       Fault::kNone,
+       "",
+       "dsdnc: error: cannot open 'loop.dsd': Too many levels of symbolic links"},
+      {dsdtest::DsdplotPath(),
+       {"loop_c.01t"},
+       Fault::kNone,
+       "",
+       "dsdplot: error: loop_c.01t: cannot open: Too many levels of symbolic links"},
+      {nc ? dsdtest::DsdplotPath() : "",
+       {"loop_c.01.nc"},
+       Fault::kNone,
+       "",
+       "dsdplot: error: cannot read 'loop_c.01.nc': Too many levels of symbolic links"},
+      {nc ? dsdtest::DsdplotPath() : "",
+       {"--campaign", "c.svg", "loop_c.01.nc"},
+       Fault::kNone,
+       "",
+       "dsdplot: error: cannot read 'loop_c.01.nc': Too many levels of symbolic links"},
+      {dsdtest::DsdevalPath(),
+       {"--output-dir", "loopdir", "day"},
+       Fault::kNone,
+       "",
+       "dsdeval: error: cannot put the result files into 'loopdir': Too many levels of symbolic "
+       "links"},
+      {dsdtest::DsdplotPath(),
+       {"day_c.01t", "-o", "loopdir/day.svg"},
+       Fault::kNone,
+       "",
+       "dsdplot: error: cannot create 'loopdir/day.svg': Too many levels of symbolic links"},
+      {dsdtest::DsdevalPath(),
+       {"day"},
+       Fault::kRefusedOpen,
+       "\"day.dsd\"",
+       "dsdeval: error: cannot open 'day.dsd': Permission denied"},
+      {dsdtest::DsdplotPath(),
+       {"day_c.01t"},
+       Fault::kRefusedOpen,
+       "\"day_c.01s\"",
+       "dsdplot: error: day_c.01s: cannot open: Permission denied"},
+      {dsdtest::DsdevalPath(),
+       {"day"},
+       Fault::kFullQuotaAtCreate,
+       "O_EXCL",
+       "dsdeval: error: cannot create 'day_c.01t': Disk quota exceeded"},
+      {dsdtest::DsdncPath(),
+       {"day"},
+       Fault::kFullQuotaAtCreate,
+       "O_EXCL",
+       "dsdnc: error: cannot create 'day_c.01.nc': Disk quota exceeded"},
+      {dsdtest::DsdncPath(),
+       {"day"},
+       Fault::kFullQuotaAtCreate,
+       "/proc/self/fd/3\", O_RDWR|O_CREAT",
+       "dsdnc: error: cannot build 'day_c.01.nc': create the file: Disk quota exceeded"},
+      {dsdtest::DsdplotPath(),
+       {"day_c.01t"},
+       Fault::kFullQuotaAtCreate,
+       "O_EXCL",
+       "dsdplot: error: cannot create 'day_c.01.svg': Disk quota exceeded"},
+  };
+  for (const auto& c : cases) {
+    if (c.program.empty()) continue;
+    Command command;
+    command.program = c.program;
+    command.args = c.args;
+    command.dir = d;
+    command.timeout_seconds = 30;
+    if (c.fault != Fault::kNone) {
+      const int nth = FirstOpenWith(command, c.needle);
+      ASSERT_GT(nth, 0) << c.message;
+      command = dsdtest::WithErrorAtCall(command, "openat",
+                                         c.fault == Fault::kRefusedOpen ? "EACCES" : "EDQUOT", nth);
+    }
+    const ProcessResult run = dsdtest::RunProcess(command);
+    EXPECT_EQ(run.exit_status, 1) << c.message;
+    EXPECT_EQ(run.err, c.message + "\n");
   }
 }
 
