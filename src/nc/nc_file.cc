@@ -247,7 +247,10 @@ class NcBuilder {
   // engine) would not decode a character attribute's other bytes.
   void Text(int var, const char* name, std::string_view text) {
     if (!status_.ok()) return;
-    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // A string attribute ends at a NUL byte, a character attribute keeps it.
+    const bool ascii =
+        std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || text.find('\0') != std::string_view::npos) {
       Check(nc_put_att_text(ncid_, var, name, text.size(), text.data()), name);
       return;
     }

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/files.h"
@@ -396,6 +400,141 @@ TEST(DsdplotReadErrorTest, AReadErrorInAResultFileIsNamed) {
   }
 }
 
+// A folder holding a dry day's results (and day files, where dsdnc is
+// built) and links that loop: "loop.dsd", "loop_c.01t", "loop_c.01.nc",
+// "loopdir", and "locked", a folder with a copy of the day and its results
+// that only its owner may search.
+class TrueReasonsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path& d = dir_.path();
+    WriteFile(d / "day.dsd", dsdtest::DryDay());  // without warnings
+    ASSERT_EQ(dsdtest::RunProgram(d, {dsdtest::DsdevalPath(), "day"}).exit_status, 0);
+    if (nc_) {
+      ASSERT_EQ(dsdtest::RunProgram(d, {dsdtest::DsdncPath(), "day"}).exit_status, 0);
+    }
+    fs::create_directories(d / "locked");
+    for (const auto& entry : fs::directory_iterator(d)) {
+      if (entry.is_regular_file()) {
+        fs::copy_file(entry.path(), d / "locked" / entry.path().filename());
+      }
+    }
+    fs::permissions(d / "locked", fs::perms::owner_all);
+    for (const char* loop : {"loop.dsd", "loop_c.01t", "loop_c.01.nc", "loopdir"}) {
+      fs::create_symlink(loop, d / loop);
+    }
+  }
+
+  Command In(const std::string& program, std::vector<std::string> args) const {
+    Command command;
+    command.program = program;
+    command.args = std::move(args);
+    command.dir = dir_.path();
+    command.timeout_seconds = 30;
+    return command;
+  }
+
+  const bool nc_ = !dsdtest::DsdncPath().empty();
+  TempDir dir_;
+};
+
+// Guards against a failure reported with another reason than the system's:
+// a link loop or a folder that may not be searched was "No such file or
+// directory" for a day file in dsdplot. Root may search any folder, so
+// there the programs run as the user nobody.
+TEST_F(TrueReasonsTest, LinkLoopsAndFoldersThatMayNotBeSearched) {
+  const bool root = ::geteuid() == 0;
+  constexpr char kSetpriv[] = "/usr/bin/setpriv";
+  if (root) DSDTEST_NEED_CLIENT(kSetpriv, "util-linux");
+  const std::string plot_nc = nc_ ? dsdtest::DsdplotPath() : "";
+  const std::string loops = ": Too many levels of symbolic links";
+  const std::string denied = ": Permission denied";
+  const struct {
+    std::string program;  // empty: not built
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {dsdtest::DsdevalPath(), {"loop"}, "dsdeval: error: cannot open 'loop.dsd'" + loops},
+      {dsdtest::DsdncPath(), {"loop"}, "dsdnc: error: cannot open 'loop.dsd'" + loops},
+      {dsdtest::DsdplotPath(), {"loop_c.01t"}, "dsdplot: error: loop_c.01t: cannot open" + loops},
+      {plot_nc, {"loop_c.01.nc"}, "dsdplot: error: cannot read 'loop_c.01.nc'" + loops},
+      {plot_nc,
+       {"--campaign", "c.svg", "day_c.01.nc", "loop_c.01.nc"},
+       "dsdplot: error: cannot read 'loop_c.01.nc'" + loops},
+      {dsdtest::DsdevalPath(),
+       {"--output-dir", "loopdir", "day"},
+       "dsdeval: error: cannot put the result files into 'loopdir'" + loops},
+      {dsdtest::DsdplotPath(),
+       {"day_c.01t", "-o", "loopdir/day.svg"},
+       "dsdplot: error: cannot create 'loopdir/day.svg'" + loops},
+      {dsdtest::DsdevalPath(),
+       {"locked/day"},
+       "dsdeval: error: cannot open 'locked/day.dsd'" + denied},
+      {dsdtest::DsdncPath(), {"locked/day"}, "dsdnc: error: cannot open 'locked/day.dsd'" + denied},
+      {dsdtest::DsdplotPath(),
+       {"locked/day_c.01t"},
+       "dsdplot: error: locked/day_c.01t: cannot open" + denied},
+      {plot_nc,
+       {"locked/day_c.01.nc"},
+       "dsdplot: error: cannot read 'locked/day_c.01.nc'" + denied},
+      {plot_nc,
+       {"--campaign", "c.svg", "locked/day_c.01.nc"},
+       "dsdplot: error: cannot read 'locked/day_c.01.nc'" + denied},
+      {dsdtest::DsdncPath(),
+       {"--output-dir", "locked", "day"},
+       "dsdnc: error: cannot put the result files into 'locked'" + denied},
+  };
+  for (const auto& c : cases) {
+    if (c.program.empty()) continue;
+    Command command = In(c.program, c.args);
+    if (root) {
+      command.args.insert(command.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                 "--", command.program});
+      command.program = kSetpriv;
+    }
+    const ProcessResult run = dsdtest::RunProcess(command);
+    EXPECT_EQ(run.exit_status, 1) << c.message;
+    EXPECT_EQ(run.err, c.message + "\n");
+  }
+}
+
+// Guards against a day file that another program holds open for writing
+// being said to be no netCDF file: HDF5 locks a file it writes, and a
+// reader that meets the lock is told so. The writer is netCDF4-python with
+// the file open to append.
+TEST_F(TrueReasonsTest, ADayFileHeldOpenForWritingIsSaidToBe) {
+  if (!nc_) GTEST_SKIP() << "built without netCDF";
+  const std::string python = "/usr/bin/python3";
+  DSDTEST_NEED_CLIENT(python, "python3");
+  if (dsdtest::RunProgram(dir_.path(), {python, "-c", "import netCDF4"}).exit_status != 0) {
+    if (dsdtest::ClientToolsRequired()) FAIL() << "netCDF4 (python3-netcdf4) is missing";
+    GTEST_SKIP() << "needs netCDF4 (python3-netcdf4)";
+  }
+  Command writer = In(python, {"-c",
+                               "import netCDF4, pathlib, time\n"
+                               "ds = netCDF4.Dataset('day_c.01.nc', 'a')\n"
+                               "pathlib.Path('writing').touch()\n"
+                               "time.sleep(60)\n"});
+  dsdtest::RunningProcess holder = dsdtest::StartProcess(writer);
+  for (int i = 0; i < 200 && !fs::exists(dir_.path() / "writing"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(fs::exists(dir_.path() / "writing")) << "the writer did not open the file";
+  const std::string message =
+      "dsdplot: error: cannot read 'day_c.01.nc': the file is held open for writing by another "
+      "program\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"day_c.01.nc"}, {"--campaign", "c.svg", "day_c.01.nc"}}) {
+    const ProcessResult run = dsdtest::RunProcess(In(dsdtest::DsdplotPath(), args));
+    EXPECT_EQ(run.exit_status, 1) << args.front();
+    EXPECT_EQ(run.err, message);
+  }
+  // Once the writer is gone, the day is read.
+  ::kill(holder.pid(), SIGTERM);
+  dsdtest::Wait(holder);
+  EXPECT_EQ(dsdtest::RunProcess(In(dsdtest::DsdplotPath(), {"day_c.01.nc"})).exit_status, 0);
+}
+
 // The number (from 1) of the first openat() of `command` whose line in
 // strace's log holds `needle`, in the program's own process; 0 for none.
 int FirstOpenWith(Command command, const std::string& needle) {
@@ -415,115 +554,42 @@ int FirstOpenWith(Command command, const std::string& needle) {
   return 0;
 }
 
-// Guards against a failure reported with another reason than the system's:
-// a link loop or a folder that may not be searched was "No such file or
-// directory" in dsdplot, a full quota at the creation of a day file
-// "Permission denied" in dsdnc. Root may open anything, so a refused open
-// and a full quota are injected (strace) where the run meets them.
-TEST(TrueReasonsTest, EachFailureNamesTheSystemsReason) {
+// Guards against a full quota at the creation of a file said as another
+// failure: netCDF-C reports any failure of HDF5 to create a day file as
+// "Permission denied". No quota is set here, so the failure is injected
+// (strace) at the open that creates the file.
+TEST_F(TrueReasonsTest, AFullQuotaAtTheCreationOfAFile) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
-  const bool nc = !dsdtest::DsdncPath().empty();
-  TempDir dir;
-  const fs::path& d = dir.path();
-  WriteFile(d / "day.dsd", dsdtest::DryDay());  // without warnings
-  ASSERT_EQ(dsdtest::RunProgram(d, {dsdtest::DsdevalPath(), "day"}).exit_status, 0);
-  if (nc) {
-    ASSERT_EQ(dsdtest::RunProgram(d, {dsdtest::DsdncPath(), "day"}).exit_status, 0);
-  }
-  for (const char* loop : {"loop.dsd", "loop_c.01t", "loop_c.01.nc", "loopdir"}) {
-    fs::create_symlink(loop, d / loop);
-  }
-  // The fault is injected at the first openat() whose line in strace's log
-  // holds the needle.
-  enum class Fault { kNone, kRefusedOpen, kFullQuotaAtCreate };
   const struct {
     std::string program;  // empty: not built
     std::vector<std::string> args;
-    Fault fault;
-    std::string needle;  // text of the openat() that fails
+    std::string creation;  // text of the openat() that fails, in strace's log
     std::string message;
   } cases[] = {
       {dsdtest::DsdevalPath(),
-       {"loop"},
-       Fault::kNone,
-       "",
-       "dsdeval: error: cannot open 'loop.dsd': Too many levels of symbolic links"},
-      {dsdtest::DsdncPath(),
-       {"loop"},
-       Fault::kNone,
-       "",
-       "dsdnc: error: cannot open 'loop.dsd': Too many levels of symbolic links"},
-      {dsdtest::DsdplotPath(),
-       {"loop_c.01t"},
-       Fault::kNone,
-       "",
-       "dsdplot: error: loop_c.01t: cannot open: Too many levels of symbolic links"},
-      {nc ? dsdtest::DsdplotPath() : "",
-       {"loop_c.01.nc"},
-       Fault::kNone,
-       "",
-       "dsdplot: error: cannot read 'loop_c.01.nc': Too many levels of symbolic links"},
-      {nc ? dsdtest::DsdplotPath() : "",
-       {"--campaign", "c.svg", "loop_c.01.nc"},
-       Fault::kNone,
-       "",
-       "dsdplot: error: cannot read 'loop_c.01.nc': Too many levels of symbolic links"},
-      {dsdtest::DsdevalPath(),
-       {"--output-dir", "loopdir", "day"},
-       Fault::kNone,
-       "",
-       "dsdeval: error: cannot put the result files into 'loopdir': Too many levels of symbolic "
-       "links"},
-      {dsdtest::DsdplotPath(),
-       {"day_c.01t", "-o", "loopdir/day.svg"},
-       Fault::kNone,
-       "",
-       "dsdplot: error: cannot create 'loopdir/day.svg': Too many levels of symbolic links"},
-      {dsdtest::DsdevalPath(),
        {"day"},
-       Fault::kRefusedOpen,
-       "\"day.dsd\"",
-       "dsdeval: error: cannot open 'day.dsd': Permission denied"},
-      {dsdtest::DsdplotPath(),
-       {"day_c.01t"},
-       Fault::kRefusedOpen,
-       "\"day_c.01s\"",
-       "dsdplot: error: day_c.01s: cannot open: Permission denied"},
-      {dsdtest::DsdevalPath(),
-       {"day"},
-       Fault::kFullQuotaAtCreate,
        "O_EXCL",
        "dsdeval: error: cannot create 'day_c.01t': Disk quota exceeded"},
       {dsdtest::DsdncPath(),
        {"day"},
-       Fault::kFullQuotaAtCreate,
        "O_EXCL",
        "dsdnc: error: cannot create 'day_c.01.nc': Disk quota exceeded"},
       {dsdtest::DsdncPath(),
        {"day"},
-       Fault::kFullQuotaAtCreate,
        "/proc/self/fd/3\", O_RDWR|O_CREAT",
        "dsdnc: error: cannot build 'day_c.01.nc': create the file: Disk quota exceeded"},
       {dsdtest::DsdplotPath(),
        {"day_c.01t"},
-       Fault::kFullQuotaAtCreate,
        "O_EXCL",
        "dsdplot: error: cannot create 'day_c.01.svg': Disk quota exceeded"},
   };
   for (const auto& c : cases) {
     if (c.program.empty()) continue;
-    Command command;
-    command.program = c.program;
-    command.args = c.args;
-    command.dir = d;
-    command.timeout_seconds = 30;
-    if (c.fault != Fault::kNone) {
-      const int nth = FirstOpenWith(command, c.needle);
-      ASSERT_GT(nth, 0) << c.message;
-      command = dsdtest::WithErrorAtCall(command, "openat",
-                                         c.fault == Fault::kRefusedOpen ? "EACCES" : "EDQUOT", nth);
-    }
-    const ProcessResult run = dsdtest::RunProcess(command);
+    const Command command = In(c.program, c.args);
+    const int nth = FirstOpenWith(command, c.creation);
+    ASSERT_GT(nth, 0) << c.message;
+    const ProcessResult run =
+        dsdtest::RunProcess(dsdtest::WithErrorAtCall(command, "openat", "EDQUOT", nth));
     EXPECT_EQ(run.exit_status, 1) << c.message;
     EXPECT_EQ(run.err, c.message + "\n");
   }
