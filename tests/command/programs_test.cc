@@ -576,7 +576,7 @@ TEST_F(TrueReasonsTest, AFullQuotaAtTheCreationOfAFile) {
        "dsdnc: error: cannot create 'day_c.01.nc': Disk quota exceeded"},
       {dsdtest::DsdncPath(),
        {"day"},
-       "/proc/self/fd/3\", O_RDWR|O_CREAT",
+       "O_RDWR|O_CREAT|O_TRUNC",  // HDF5 creating the file through the descriptor path
        "dsdnc: error: cannot build 'day_c.01.nc': create the file: Disk quota exceeded"},
       {dsdtest::DsdplotPath(),
        {"day_c.01t"},
