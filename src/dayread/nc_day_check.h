@@ -23,7 +23,8 @@ namespace dsdplot {
 // The longest station text a day may carry: the longest name a file may
 // hold and the three coordinates, each ", ", a variable name and a number
 // of at most 64 characters.
-inline constexpr std::size_t kMostStationBytes = dsdeval::dayfile::kMostTextBytes + 3 * 128;
+inline constexpr std::size_t kMostStationBytes =
+    dsdeval::dayfile::kMostTextBytes + std::size_t{3} * 128;
 
 // "cannot read 'FILE': reason", the one failure of reading a day file; FILE
 // with its bytes made printable.

@@ -93,21 +93,21 @@ struct TextPart {
   std::string_view subject;  // what the problem is said of: "" (the argument itself)
 };
 
-// Fails when `value`, the `part` of the option's argument `shown`, is no
+// Fails when `text`, the `part` of the option's argument `argument`, is no
 // text a day file may hold: longer than its readers take, not valid UTF-8,
 // or with a control character.
-Status CheckFileText(std::string_view option, std::string_view shown, const TextPart& part,
-                     std::string_view value) {
-  if (value.size() > dayfile::kMostTextBytes) {
+Status CheckFileText(std::string_view option, std::string_view argument, const TextPart& part,
+                     std::string_view text) {
+  if (text.size() > dayfile::kMostTextBytes) {
     // Too long to show in a message line.
     return Status::Error(std::string(option) + ": " + std::string(part.noun) + " of " +
-                         std::to_string(value.size()) + " bytes is longer than the " +
+                         std::to_string(text.size()) + " bytes is longer than the " +
                          std::to_string(dayfile::kMostTextBytes) + " bytes a day file may hold");
   }
-  const std::optional<Utf8Problem> problem = FindUtf8Problem(value);
+  const std::optional<Utf8Problem> problem = FindUtf8Problem(text);
   if (!problem) return Status::Ok();
   const bool control = problem->kind == Utf8Problem::Kind::kControl;
-  return OptionError(option, shown,
+  return OptionError(option, argument,
                      std::string(part.subject) +
                          (control ? "holds a control character" : "is not valid UTF-8") +
                          " at byte offset " + std::to_string(problem->offset));
