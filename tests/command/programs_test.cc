@@ -543,6 +543,7 @@ int FirstOpenWith(Command command, const std::string& needle) {
   command.args.insert(command.args.begin(),
                       {"-o", log, "-e", "trace=openat", "--", command.program});
   command.program = dsdtest::kStrace;
+  command.env.emplace_back(dsdtest::kNoLeakCheckUnderTrace);
   if (dsdtest::RunProcess(command).exit_status != 0) return 0;
   std::istringstream lines(dsdtest::ReadFile(log));
   int n = 0;
