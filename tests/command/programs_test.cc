@@ -395,7 +395,7 @@ TEST(DsdplotReadErrorTest, AReadErrorInAResultFileIsNamed) {
     const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCallOn(
         command, dsdtest::kReadCalls, "EIO", c.nth_read, dir.File(c.file)));
     EXPECT_EQ(run.exit_status, 1) << c.file;
-    EXPECT_EQ(run.err, "dsdplot: error: " + c.file + ": cannot read: Input/output error\n");
+    EXPECT_EQ(run.err, "dsdplot: error: cannot read '" + c.file + "': Input/output error\n");
     EXPECT_FALSE(fs::exists(dir.path() / "day_c.01.svg")) << c.file;
   }
 }
@@ -456,11 +456,11 @@ TEST_F(TrueReasonsTest, LinkLoopsAndFoldersThatMayNotBeSearched) {
   } cases[] = {
       {dsdtest::DsdevalPath(), {"loop"}, "dsdeval: error: cannot open 'loop.dsd'" + loops},
       {dsdtest::DsdncPath(), {"loop"}, "dsdnc: error: cannot open 'loop.dsd'" + loops},
-      {dsdtest::DsdplotPath(), {"loop_c.01t"}, "dsdplot: error: loop_c.01t: cannot open" + loops},
-      {plot_nc, {"loop_c.01.nc"}, "dsdplot: error: cannot read 'loop_c.01.nc'" + loops},
+      {dsdtest::DsdplotPath(), {"loop_c.01t"}, "dsdplot: error: cannot open 'loop_c.01t'" + loops},
+      {plot_nc, {"loop_c.01.nc"}, "dsdplot: error: cannot open 'loop_c.01.nc'" + loops},
       {plot_nc,
        {"--campaign", "c.svg", "day_c.01.nc", "loop_c.01.nc"},
-       "dsdplot: error: cannot read 'loop_c.01.nc'" + loops},
+       "dsdplot: error: cannot open 'loop_c.01.nc'" + loops},
       {dsdtest::DsdevalPath(),
        {"--output-dir", "loopdir", "day"},
        "dsdeval: error: cannot put the result files into 'loopdir'" + loops},
@@ -473,13 +473,13 @@ TEST_F(TrueReasonsTest, LinkLoopsAndFoldersThatMayNotBeSearched) {
       {dsdtest::DsdncPath(), {"locked/day"}, "dsdnc: error: cannot open 'locked/day.dsd'" + denied},
       {dsdtest::DsdplotPath(),
        {"locked/day_c.01t"},
-       "dsdplot: error: locked/day_c.01t: cannot open" + denied},
+       "dsdplot: error: cannot open 'locked/day_c.01t'" + denied},
       {plot_nc,
        {"locked/day_c.01.nc"},
-       "dsdplot: error: cannot read 'locked/day_c.01.nc'" + denied},
+       "dsdplot: error: cannot open 'locked/day_c.01.nc'" + denied},
       {plot_nc,
        {"--campaign", "c.svg", "locked/day_c.01.nc"},
-       "dsdplot: error: cannot read 'locked/day_c.01.nc'" + denied},
+       "dsdplot: error: cannot open 'locked/day_c.01.nc'" + denied},
       {dsdtest::DsdncPath(),
        {"--output-dir", "locked", "day"},
        "dsdnc: error: cannot put the result files into 'locked'" + denied},
