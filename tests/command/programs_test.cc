@@ -535,26 +535,6 @@ TEST_F(TrueReasonsTest, ADayFileHeldOpenForWritingIsSaidToBe) {
   EXPECT_EQ(dsdtest::RunProcess(In(dsdtest::DsdplotPath(), {"day_c.01.nc"})).exit_status, 0);
 }
 
-// The number (from 1) of the first openat() of `command` whose line in
-// strace's log holds `needle`, in the program's own process; 0 for none.
-int FirstOpenWith(Command command, const std::string& needle) {
-  TempDir log_dir;
-  const std::string log = log_dir.File("calls.log");
-  command.args.insert(command.args.begin(),
-                      {"-o", log, "-e", "trace=openat", "--", command.program});
-  command.program = dsdtest::kStrace;
-  command.env.emplace_back(dsdtest::kNoLeakCheckUnderTrace);
-  if (dsdtest::RunProcess(command).exit_status != 0) return 0;
-  std::istringstream lines(dsdtest::ReadFile(log));
-  int n = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("openat(", 0) != 0) continue;
-    ++n;
-    if (line.find(needle) != std::string::npos) return n;
-  }
-  return 0;
-}
-
 // Guards against a full quota at the creation of a file said as another
 // failure: netCDF-C reports any failure of HDF5 to create a day file as
 // "Permission denied". No quota is set here, so the failure is injected
@@ -578,7 +558,7 @@ TEST_F(TrueReasonsTest, AFullQuotaAtTheCreationOfAFile) {
       {dsdtest::DsdncPath(),
        {"day"},
        "O_RDWR|O_CREAT|O_TRUNC",  // HDF5 creating the file through the descriptor path
-       "dsdnc: error: cannot build 'day_c.01.nc': create the file: Disk quota exceeded"},
+       "dsdnc: error: cannot create 'day_c.01.nc': Disk quota exceeded"},
       {dsdtest::DsdplotPath(),
        {"day_c.01t"},
        "O_EXCL",
@@ -587,8 +567,9 @@ TEST_F(TrueReasonsTest, AFullQuotaAtTheCreationOfAFile) {
   for (const auto& c : cases) {
     if (c.program.empty()) continue;
     const Command command = In(c.program, c.args);
-    const int nth = FirstOpenWith(command, c.creation);
-    ASSERT_GT(nth, 0) << c.message;
+    const std::vector<int> creations = dsdtest::CallsHolding(command, "openat", {c.creation});
+    ASSERT_FALSE(creations.empty()) << c.message;
+    const int nth = creations.front();
     const ProcessResult run =
         dsdtest::RunProcess(dsdtest::WithErrorAtCall(command, "openat", "EDQUOT", nth));
     EXPECT_EQ(run.exit_status, 1) << c.message;

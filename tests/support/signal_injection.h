@@ -20,11 +20,6 @@ namespace dsdtest {
 // Where strace is; a test checks it with DSDTEST_NEED_CLIENT first.
 inline constexpr char kStrace[] = "/usr/bin/strace";
 
-// LeakSanitizer cannot run in a traced process and fails it at its end; a
-// program that is to end normally under strace runs without the leak check
-// (the sanitized build checks leaks in every other run).
-inline constexpr char kNoLeakCheckUnderTrace[] = "ASAN_OPTIONS=detect_leaks=0";
-
 // System calls as strace names them; "?" skips a name the system lacks.
 inline constexpr std::string_view kRenameCalls = "?rename,?renameat,?renameat2";
 inline constexpr std::string_view kReadCalls = "read";
