@@ -24,6 +24,7 @@
 #define DSDEVAL_DAYFILE_DAY_FILE_SCHEMA_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -222,6 +223,11 @@ const Schema& DayFileSchema();
 
 // The station name of a file made without one.
 inline constexpr std::string_view kUnnamedStation = "unnamed";
+
+// The longest text a day file's reader takes from it (an attribute, the
+// station's name): dsdplot refuses a file that holds a longer one, so dsdnc
+// refuses a longer value on its command line.
+inline constexpr std::size_t kMostTextBytes = 65536;
 
 // Whether `variable` is an auxiliary coordinate: a coordinate that is not
 // the variable of a dimension and does not run along a record axis (the

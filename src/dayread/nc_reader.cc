@@ -1,7 +1,11 @@
 #include "dayread/nc_reader.h"
 
+#include <fcntl.h>
 #include <netcdf.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -28,7 +32,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // The longest text taken from a file: the station's name and the time axis'
 // units are a few dozen bytes; a declared length beyond this is refused
 // before anything is allocated for it.
-constexpr std::size_t kMostTextBytes = kMostStationBytes;
+constexpr std::size_t kMostTextBytes = dsdeval::dayfile::kMostTextBytes;
 
 // One open netCDF file; every failure names it. Each variable is checked
 // against the shape the schema declares (type, rank, the names and lengths
@@ -47,12 +51,26 @@ class NcFile {
   // By the path of the descriptor that was checked, never by the name.
   Status Open() {
     const int rc = nc_open(file_.path().c_str(), NC_NOWRITE, &ncid_);
-    if (rc != NC_NOERR) return Fail(std::string("not a netCDF file: ") + nc_strerror(rc));
+    if (rc != NC_NOERR) {
+      if (HeldForWriting()) return Fail("the file is held open for writing by another program");
+      return Fail(std::string("not a netCDF file: ") + nc_strerror(rc));
+    }
     open_ = true;
     return Status::Ok();
   }
 
   Status Fail(const std::string& text) const { return NcReadError(file_.name(), text); }
+
+  // Whether another program holds the file open for writing through HDF5,
+  // which locks a file it writes (flock, exclusive) and refuses to open one
+  // locked so: a shared lock cannot be had then.
+  bool HeldForWriting() const {
+    const int fd = ::open(file_.path().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    static_cast<void>(::close(fd));  // and with it the lock, when one was had
+    return held;
+  }
 
   const Schema& schema() const { return schema_; }
   std::string NameOf(Quantity quantity) const { return std::string(schema_.Name(quantity)); }

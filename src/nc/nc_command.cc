@@ -10,6 +10,7 @@
 #include "base/calendar.h"
 #include "base/file_error.h"
 #include "base/printable.h"
+#include "base/utf8.h"
 #include "base/version.h"
 #include "command/exit_status.h"
 #include "command/options.h"
@@ -17,6 +18,8 @@
 #include "command/program_output.h"
 #include "command/raw_minute_file.h"
 #include "command/result_claims.h"
+#include "command/run_inputs.h"
+#include "dayfile/day_file_schema.h"
 #include "evaluation/pass.h"
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
@@ -90,7 +93,36 @@ Status TakeDateFromName(std::string_view /*value*/, NcOptions& o) {
   return Status::Ok();
 }
 
+// What a text option gives: the station's name, or an attribute's value.
+struct TextPart {
+  std::string_view noun;     // "a name"
+  std::string_view subject;  // what the problem is said of: "" (the argument itself)
+};
+
+// Fails when `text`, the `part` of the option's argument `argument`, is no
+// text a day file may hold: longer than its readers take, not valid UTF-8,
+// or with a control character.
+Status CheckFileText(std::string_view option, std::string_view argument, const TextPart& part,
+                     std::string_view text) {
+  if (text.size() > dayfile::kMostTextBytes) {
+    // Too long to show in a message line.
+    return Status::Error(std::string(option) + ": " + std::string(part.noun) + " of " +
+                         std::to_string(text.size()) + " bytes is longer than the " +
+                         std::to_string(dayfile::kMostTextBytes) + " bytes a day file may hold");
+  }
+  const std::optional<Utf8Problem> problem = FindUtf8Problem(text);
+  if (!problem) return Status::Ok();
+  const bool control = problem->kind == Utf8Problem::Kind::kControl;
+  return OptionError(option, argument,
+                     std::string(part.subject) +
+                         (control ? "holds a control character" : "is not valid UTF-8") +
+                         " at byte offset " + std::to_string(problem->offset));
+}
+
 Status TakeStation(std::string_view value, NcOptions& o) {
+  if (Status checked = CheckFileText("--station", value, {"a name", ""}, value); !checked.ok()) {
+    return checked;
+  }
   o.station.name = std::string(value);
   return Status::Ok();
 }
@@ -130,7 +162,17 @@ Status TakeAttribute(std::string_view value, NcOptions& o) {
   if (IsOwnGlobalAttribute(name)) {
     return OptionError(kOption, value, "sets an attribute that dsdnc writes itself");
   }
-  o.attributes.emplace_back(std::string(name), std::string(value.substr(equals + 1)));
+  // A file holds an attribute once; which of two values was meant is not
+  // for dsdnc to guess.
+  if (std::ranges::any_of(o.attributes, [name](const auto& a) { return a.first == name; })) {
+    return OptionError(kOption, value, "gives the attribute '" + std::string(name) + "' twice");
+  }
+  const std::string_view text = value.substr(equals + 1);
+  if (Status checked = CheckFileText(kOption, value, {"a value", "has a value that "}, text);
+      !checked.ok()) {
+    return checked;
+  }
+  o.attributes.emplace_back(std::string(name), std::string(text));
   return Status::Ok();
 }
 
@@ -255,6 +297,38 @@ std::string Quantities(const DayDate& date) {
          std::to_string(date.jahr);
 }
 
+using DayFileNames = std::array<std::string, kPassLengths.size()>;
+
+// The names of the two day files of the raw minute file `indsn`.
+DayFileNames DayFileNamesOf(std::string_view indsn, const NcOptions& options) {
+  const std::string_view output_dir =
+      options.output_dir ? std::string_view(*options.output_dir) : std::string_view();
+  DayFileNames names;
+  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+    names[p] = NcResultName(indsn, kPassLengths[p], output_dir);
+  }
+  return names;
+}
+
+// Fails when a day file of one of the FILEs is one of their raw minute
+// files; names that cannot be completed fail on their own, in their turn.
+Status CheckNoInputWrittenOver(const NcOptions& options) {
+  std::vector<std::string> indsns;
+  RunInputs inputs;
+  for (const std::string& file : options.files) {
+    Result<std::string> indsn = CompleteArgument(file);
+    if (!indsn.ok()) continue;
+    inputs.Add(std::string(OpenName(indsn.value())));
+    indsns.push_back(std::move(indsn).value());
+  }
+  for (const std::string& indsn : indsns) {
+    if (Status status = inputs.CheckOutputs(DayFileNamesOf(indsn, options)); !status.ok()) {
+      return status;
+    }
+  }
+  return Status::Ok();
+}
+
 // Everything one day owns while it is evaluated.
 struct DayState {
   DayGrid grid;
@@ -281,8 +355,8 @@ class NcRun {
   Status Describe(const std::string& name, const DayRecord& record,
                   FileDescription& description) const;
   // Both passes, their console summaries and their files.
-  Status EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,
-                        const DayState& day, const FileDescription& description);
+  Status EvaluatePasses(const DayFileNames& names, const DayState& day,
+                        const FileDescription& description);
 
   const NcOptions& options_;
   const ProgramOutput& output_;
@@ -309,7 +383,9 @@ Status NcRun::ReadRawFile(const std::string& name, DayState& day) {
 
 Status NcRun::Describe(const std::string& name, const DayRecord& record,
                        FileDescription& description) const {
-  description.input_file = std::string(OwnName(name));
+  // Text in a netCDF file is UTF-8; a name in another encoding is stored
+  // with its ill-formed bytes replaced.
+  description.input_file = ValidUtf8(OwnName(name));
   description.version = std::string(ProjectVersion());
   description.history =
       "dsdnc" + options_.shaping_options + ": evaluated " + description.input_file;
@@ -338,8 +414,8 @@ Status NcRun::Describe(const std::string& name, const DayRecord& record,
   return FileError("date", name, problem + "; give the day with --date YYYY-MM-DD");
 }
 
-Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,
-                             const DayState& day, const FileDescription& description) {
+Status NcRun::EvaluatePasses(const DayFileNames& names, const DayState& day,
+                             const FileDescription& description) {
   ConsoleSummary console(output_.out());
   std::vector<PassRecord> passes;
   std::vector<DsdRecord> dsds;
@@ -369,12 +445,7 @@ Status NcRun::Day(const std::string& argument, ResultClaims* claimed) {
   Result<std::string> indsn = CompleteArgument(argument);
   if (!indsn.ok()) return indsn.status();
   const std::string name(OpenName(indsn.value()));
-  const std::string_view output_dir =
-      options_.output_dir ? std::string_view(*options_.output_dir) : std::string_view();
-  std::array<std::string, kPassLengths.size()> names;
-  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
-    names[p] = NcResultName(indsn.value(), kPassLengths[p], output_dir);
-  }
+  const DayFileNames names = DayFileNamesOf(indsn.value(), options_);
   if (claimed != nullptr) {
     if (Status status = claimed->Check(name, names); !status.ok()) return status;
   }
@@ -438,6 +509,9 @@ int RunDsdnc(const std::vector<std::string_view>& args, std::FILE* out, std::FIL
     if (Status status = CheckOutputFolder(*options.output_dir); !status.ok()) {
       return output.Fail(status);
     }
+  }
+  if (Status status = CheckNoInputWrittenOver(options); !status.ok()) {
+    return output.FailUsage(status);
   }
   NcRun run(options, output);
   const bool several = options.files.size() > 1;

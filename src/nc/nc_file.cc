@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/utf8.h"
 #include "dayfile/day_file_schema.h"
 #include "dayfile/netcdf_type.h"
 #include "grid/day_grid.h"
@@ -297,8 +298,22 @@ class NcBuilder {
     if (status_.ok()) Check(nc_def_var_fill(ncid_, var, 0, &value), "_FillValue");
   }
 
+  // ASCII text is a character attribute, as CF prefers. Other text (UTF-8
+  // by then) is a string attribute: netCDF-C marks only those as UTF-8 for
+  // HDF5, and readers that go by that mark (h5py, so xarray's h5netcdf
+  // engine) would not decode a character attribute's other bytes.
   void Text(int var, const char* name, std::string_view text) {
-    if (status_.ok()) Check(nc_put_att_text(ncid_, var, name, text.size(), text.data()), name);
+    if (!status_.ok()) return;
+    // A string attribute ends at a NUL byte, a character attribute keeps it.
+    const bool ascii =
+        std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || text.find('\0') != std::string_view::npos) {
+      Check(nc_put_att_text(ncid_, var, name, text.size(), text.data()), name);
+      return;
+    }
+    const std::string value(text);
+    const char* values[] = {value.c_str()};
+    Check(nc_put_att_string(ncid_, var, name, 1, values), name);
   }
   void Int(int var, const char* name, std::int32_t value) {
     if (status_.ok()) Check(nc_put_att_int(ncid_, var, name, NC_INT, 1, &value), name);
@@ -580,6 +595,9 @@ void PassFile::DefineGlobalAttributes() {
     // The text as in the file, without the carriage return of its line end.
     std::string text = day_.header_lines[static_cast<std::size_t>(line)];
     std::erase(text, '\r');
+    // Text in a netCDF file is UTF-8; a header in another encoding (a
+    // logger's Latin-1) keeps its ASCII, its other bytes replaced.
+    text = ValidUtf8(text);
     const std::string name = "header_line_" + std::to_string(line);
     nc_.Text(NC_GLOBAL, name.c_str(), text);
   }

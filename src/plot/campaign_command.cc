@@ -12,6 +12,7 @@
 #include "pages/campaign_page.h"
 #include "pages/nc_day_page.h"
 #include "pages/svg_page.h"
+#include "plot/page_name.h"
 
 namespace dsdplot {
 
@@ -21,10 +22,6 @@ namespace {
 
 constexpr const char* kNotBuiltIn =
     "netCDF input is not built into this dsdplot (configured with DSDEVAL_NETCDF=OFF)";
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 }  // namespace
 
@@ -39,9 +36,8 @@ int RunCampaign(const std::string& page_file, const std::vector<std::string>& fi
     return output.FailUsage(
         Status::Error("--campaign needs the page to write and at least one day file"));
   }
-  if (!EndsWith(page_file, ".svg")) {
-    return output.FailUsage(Status::Error(dsdeval::Printable(page_file) +
-                                          ": the campaign page's name must end in .svg"));
+  if (Status s = CheckPageName(page_file, "campaign page", files); !s.ok()) {
+    return output.FailUsage(s);
   }
   if (!NcInputBuiltIn()) {
     return output.Fail(Status::Error(std::string("--campaign: ") + kNotBuiltIn));

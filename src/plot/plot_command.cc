@@ -19,6 +19,7 @@
 #include "pages/campaign_page.h"
 #include "pages/svg_page.h"
 #include "plot/campaign_command.h"
+#include "plot/page_name.h"
 #include "resultread/result_reader.h"
 
 namespace dsdplot {
@@ -124,11 +125,25 @@ Status DrawTextPass(const std::string& interval_file, const std::string& page_fi
   return dsdeval::WriteFileAtomically(page_file, DrawPassPage(pass.value()));
 }
 
+// The files the day page of `file` is drawn from: the day file, or the
+// three result files of the pass.
+std::vector<std::string> DayInputs(const std::string& file) {
+  std::vector<std::string> inputs = {file};
+  if (IsNcFile(file)) return inputs;
+  for (const auto& sibling : {SpectrumFileName(file), SummaryFileName(file)}) {
+    if (sibling.ok()) inputs.push_back(sibling.value());
+  }
+  return inputs;
+}
+
 // The day page of one FILE, written to `page_file`.
 int DrawDay(const std::string& file, const std::optional<std::string>& page_file,
             std::chrono::milliseconds read_timeout, const ProgramOutput& output) {
   const bool nc = IsNcFile(file);
   const std::string page = page_file ? *page_file : nc ? NcPageFileName(file) : PageFileName(file);
+  if (Status status = CheckPageName(page, "page", DayInputs(file)); !status.ok()) {
+    return output.FailUsage(status);
+  }
   if (Status status = nc ? DrawNcDayPage(file, page, read_timeout) : DrawTextPass(file, page);
       !status.ok()) {
     return output.Fail(status);

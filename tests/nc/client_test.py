@@ -22,6 +22,7 @@ or netCDF4 cannot be imported.
 
 import argparse
 import math
+import os
 import shutil
 import subprocess
 import sys
@@ -714,6 +715,39 @@ class ClientTest(unittest.TestCase):
                 self.assertEqual(ds.attrs["comment"], "a=b")
                 self.assertEqual(ds.attrs["station_name"], "Roof 01")
                 self.assertEqual(ds.attrs["latitude"], np.float32(47.25))
+
+    def test_texts_from_names_and_headers_decode_in_every_engine(self):
+        """Guards against text that netCDF's readers cannot decode (netCDF text
+        is UTF-8): a raw file named and headed in Latin-1 is stored with each
+        ill-formed part replaced, as Python's own "replace" decoding does, and
+        a station with a noncharacter (valid UTF-8) is kept as given."""
+        folder = self.work / "latin1"
+        folder.mkdir()
+        raw_name = b"M\xfcnchen \xe2\x82.dsd"  # Latin-1, then a cut sequence
+        header = b"Station M\xfcnchen\r\n"
+        source = Path(ARGS.source) / "tests" / "nc" / "days" / "gap.dsd"
+        body = source.read_bytes().split(b"\n", 1)[1]
+        os.chdir(folder)
+        try:
+            with open(raw_name, "wb") as raw:
+                raw.write(header + body)
+            run = subprocess.run([ARGS.dsdnc, "--station", "Z\u00fcrich \uffff",
+                                  "--attribute", "comment=\u00b0C \ufdd0", "--", raw_name],
+                                 capture_output=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            os.rename(raw_name[:-4] + b"_c.01.nc", b"day_c.01.nc")
+        finally:
+            os.chdir(self.work)
+        stored_name = raw_name.decode("utf-8", "replace")
+        for engine in ("netcdf4", "h5netcdf"):
+            with self.subTest(engine=engine), \
+                    xr.open_dataset(folder / "day_c.01.nc", engine=engine) as ds:
+                self.assertEqual(ds.attrs["input_file"], stored_name)
+                self.assertEqual(ds.attrs["header_line_1"], "Station M\ufffdnchen")
+                self.assertTrue(ds.attrs["history"].endswith(": evaluated " + stored_name))
+                self.assertEqual(str(ds.station_name.values), "Z\u00fcrich \uffff")
+                self.assertEqual(ds.attrs["station_name"], "Z\u00fcrich \uffff")
+                self.assertEqual(ds.attrs["comment"], "\u00b0C \ufdd0")
 
 
 def main():

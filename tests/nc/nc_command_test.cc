@@ -276,8 +276,79 @@ INSTANTIATE_TEST_SUITE_P(
                 "dsdnc: error: --attribute 'history=edited' sets an attribute that dsdnc writes "
                 "itself" +
                     kSeeHelp,
+                2},
+        // An attribute given twice: the file cannot hold both, and the
+        // history would record both.
+        Refusal{"attribute_given_twice",
+                {"--attribute", "x=1", "good", "--attribute", "x=2"},
+                "dsdnc: error: --attribute 'x=2' gives the attribute 'x' twice" + kSeeHelp,
+                2},
+        // Texts that no netCDF reader decodes, or that break its lines.
+        Refusal{
+            "station_in_latin_1",
+            {"--station", "M\xfcnchen", "good"},
+            "dsdnc: error: --station 'M\\xfcnchen' is not valid UTF-8 at byte offset 1" + kSeeHelp,
+            2},
+        Refusal{
+            "station_with_a_lone_continuation_byte",
+            {"--station", "Roof \x80", "good"},
+            "dsdnc: error: --station 'Roof \\x80' is not valid UTF-8 at byte offset 5" + kSeeHelp,
+            2},
+        Refusal{
+            "station_with_an_overlong_form",
+            {"--station",
+             "a\xc0\xaf"
+             "b",
+             "good"},
+            "dsdnc: error: --station 'a\\xc0\\xafb' is not valid UTF-8 at byte offset 1" + kSeeHelp,
+            2},
+        Refusal{"station_with_a_control_byte",
+                {"--station", "Roof\t01", "good"},
+                "dsdnc: error: --station 'Roof\\x0901' holds a control character at byte offset 4" +
+                    kSeeHelp,
+                2},
+        Refusal{"attribute_value_in_latin_1",
+                {"--attribute", "site=K\xf6ln", "good"},
+                "dsdnc: error: --attribute 'site=K\\xf6ln' has a value that is not valid UTF-8 at "
+                "byte offset 1" +
+                    kSeeHelp,
+                2},
+        Refusal{"attribute_value_with_a_line_feed",
+                {"--attribute", "note=a\nb", "good"},
+                "dsdnc: error: --attribute 'note=a\\x0ab' has a value that holds a control "
+                "character at byte offset 1" +
+                    kSeeHelp,
+                2},
+        // One byte more than dsdplot reads back from a day file.
+        Refusal{"station_longer_than_a_reader_takes",
+                {"--station", std::string(65537, 's'), "good"},
+                "dsdnc: error: --station: a name of 65537 bytes is longer than the 65536 bytes a "
+                "day file may hold" +
+                    kSeeHelp,
+                2},
+        Refusal{"attribute_value_longer_than_a_reader_takes",
+                {"--attribute", "note=" + std::string(65537, 'n'), "good"},
+                "dsdnc: error: --attribute: a value of 65537 bytes is longer than the 65536 "
+                "bytes a day file may hold" +
+                    kSeeHelp,
                 2}),
     [](const ::testing::TestParamInfo<Refusal>& p) { return std::string(p.param.what); });
+
+// Guards against dsdnc writing a station that dsdplot then refuses to read:
+// the longest name dsdnc takes, with all three coordinates, draws.
+TEST(DsdncStation, TheLongestNameIsReadBackByDsdplot) {
+  TempDir dir;
+  WriteFile(dir.path() / "good.dsd", RawDay("17  Jun  2024"));
+  // 65,536 bytes ending in U+FFFF, a noncharacter that UTF-8 allows.
+  const std::string name = std::string(65533, 's') + "\xEF\xBF\xBF";
+  const ProcessResult run =
+      Dsdnc(dir.path(), {"--station", name, "--latitude", "-89.99", "--longitude", "-179.99",
+                         "--altitude", "-999999", "good"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const ProcessResult plot = RunProgram(dir.path(), {dsdtest::DsdplotPath(), "good_c.01.nc"});
+  EXPECT_EQ(plot.exit_status, 0) << plot.err;
+  EXPECT_EQ(plot.out, "good_c.01.svg\n");
+}
 
 // Guards against a folder at a result name being removed or written into.
 TEST(DsdncRefuses, AResultNameHeldByADirectory) {
