@@ -530,7 +530,7 @@ bool IsEpochMinutes(std::string_view units) {
 }
 
 // The units of a time axis variable, which must be the epoch's.
-Status CheckEpochUnits(NcFile& nc, Quantity quantity) {
+Status CheckEpochUnits(const NcFile& nc, Quantity quantity) {
   const std::string name = nc.NameOf(quantity);
   int varid = 0;
   if (Status s = nc.VariableId(name.c_str(), &varid); !s.ok()) return s;

@@ -401,11 +401,12 @@ Status NcRun::Describe(const std::string& name, const DayRecord& record,
   }
   description.date = options_.date ? *options_.date : options_.date_from_name ? *named : header;
   if (named && record.has_date && IsCalendarDate(header) && *named != header) {
-    std::fprintf(output_.err(),
-                 "%s: warning: the name's date %s differs from the header's date %s; the "
-                 "files are of %s\n",
-                 Printable(name).c_str(), IsoDate(*named).c_str(), IsoDate(header).c_str(),
-                 IsoDate(description.date).c_str());
+    // A warning that cannot be written does not fail the day.
+    (void)std::fprintf(output_.err(),
+                       "%s: warning: the name's date %s differs from the header's date %s; the "
+                       "files are of %s\n",
+                       Printable(name).c_str(), IsoDate(*named).c_str(), IsoDate(header).c_str(),
+                       IsoDate(description.date).c_str());
   }
   if (IsCalendarDate(description.date)) return Status::Ok();
   const std::string problem =

@@ -225,7 +225,9 @@ class NcBuilder {
     unsigned release = 0;
     if (H5get_libversion(&major, &minor, &release) < 0) return false;
     std::string netcdf(nc_inq_libvers());
-    netcdf = netcdf.substr(0, netcdf.find(' '));
+    if (const std::size_t blank = netcdf.find(' '); blank != std::string::npos) {
+      netcdf.resize(blank);
+    }
     const std::string text = "version=2,netcdf=" + netcdf + ",hdf5=" + std::to_string(major) + "." +
                              std::to_string(minor) + "." + std::to_string(release);
     const hid_t type = H5Tcopy(H5T_C_S1);
@@ -335,12 +337,14 @@ class NcBuilder {
   // Each writes the whole extent `shape` from the origin: a variable along a
   // record dimension has no length before its values are written.
   void Put(int var, const std::vector<std::size_t>& shape, const float* values) {
-    if (status_.ok())
+    if (status_.ok()) {
       Check(nc_put_vara_float(ncid_, var, Origin(shape), shape.data(), values), "values");
+    }
   }
   void Put(int var, const std::vector<std::size_t>& shape, const std::int32_t* values) {
-    if (status_.ok())
+    if (status_.ok()) {
       Check(nc_put_vara_int(ncid_, var, Origin(shape), shape.data(), values), "values");
+    }
   }
   void Put(int var, const std::vector<std::size_t>& shape, const std::int64_t* values) {
     static_assert(sizeof(long long) == sizeof(std::int64_t));
@@ -351,8 +355,9 @@ class NcBuilder {
     }
   }
   void Put(int var, const std::vector<std::size_t>& shape, const signed char* values) {
-    if (status_.ok())
+    if (status_.ok()) {
       Check(nc_put_vara_schar(ncid_, var, Origin(shape), shape.data(), values), "values");
+    }
   }
   void Put(int var, const std::vector<std::size_t>& /*shape*/, const std::string& text) {
     const char* value = text.c_str();
