@@ -11,20 +11,36 @@ pd.set_option("display.width", 200, "display.max_columns", None)
 folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(".")
 files = sorted(folder.glob("*_c.01.nc"))
 
-# The scalars of each day: its own Z-R fit and totals.
-SUMMARY = ["zr_a", "zr_b", "zr_intervals", "precipitation_intervals",
-           "precipitation_amount", "max_rain_rate"]
+# The values of each day as a whole (its own Z-R fit and totals), on the
+# axis `day`; everything else runs along `time`.
+DAY_VALUES = ["zr_a", "zr_b", "zr_intervals", "precipitation_intervals",
+              "precipitation_amount", "max_rain_rate"]
 
-# All days as one data set: one time axis, the class geometry once, NaN in
-# every minute whose value is unknown. Only what runs along the time axis is
-# combined; the days' scalars are read below. Reading in the calling thread
-# keeps the HDF5 library's reports (of attributes looked up in vain, printed
-# in dask's worker threads) off standard error.
+# All days as one data set: the files joined along time, the class geometry
+# once, NaN in every minute whose value is unknown; then the time axis made
+# complete from the first day's midnight to the last day's end, so that the
+# minutes of a day without a file are NaN too (and minute_status becomes
+# float, NaN there). Reading in the calling thread keeps the HDF5 library's
+# reports (of attributes looked up in vain, printed in dask's worker
+# threads) off standard error.
 with dask.config.set(scheduler="synchronous"):
-    season = xr.open_mfdataset(files, data_vars="minimal", coords="minimal",
-                               compat="override", drop_variables=SUMMARY)
+    season = xr.open_mfdataset(files, combine="nested", concat_dim="time",
+                               data_vars="minimal", coords="minimal", compat="override",
+                               drop_variables=DAY_VALUES + ["day", "day_bnds"])
     season = season[["R", "Z", "ombrometer_rate", "minute_status"]].load()
-print(f"station: {season.station_name.item()}, {len(files)} days, "
+    # Each file reduced to its values of the day first, so that the days'
+    # own time axes are never aligned with one another.
+    days = xr.open_mfdataset(files, combine="nested", concat_dim="day",
+                             data_vars="minimal", coords="minimal", compat="override",
+                             preprocess=lambda day: day[DAY_VALUES])
+    days = days[DAY_VALUES].load()
+first = season.time.values[0].astype("datetime64[D]")
+last = season.time.values[-1].astype("datetime64[D]")
+period = pd.date_range(first, last, freq="D")
+season = season.reindex(time=pd.date_range(first, last + np.timedelta64(1, "D"), freq="min",
+                                           inclusive="left"))
+days = days.reindex(day=period)
+print(f"station: {season.station_name.item()}, {len(files)} of {len(period)} days, "
       f"{season.sizes['time']} minutes")
 
 # The minutes whose drops were observed (accepted, dry, too few drops).
@@ -51,14 +67,14 @@ amounts = pd.DataFrame(
     index=months.strftime("%Y-%m"))
 print(amounts.round({"drops_mm": 1, "ombrometer_mm": 1, "observed": 3}))
 
-# The scalars of each day as dsdnc stored them (its own fit, one day each).
-rows = {}
-for f in files:
-    with xr.open_dataset(f) as day:
-        rows[str(day.time.values[0])[:10]] = {v: day[v].item() for v in SUMMARY}
-print(pd.DataFrame.from_dict(rows, orient="index").round(2))
+# The values of each day of the period as dsdnc stored them (its own fit, NaN
+# where the day has none or no file).
+table = days.to_dataframe()[DAY_VALUES].astype(float)
+table.index = table.index.strftime("%Y-%m-%d")
+print(table.round(2))
 
 # Share of the minutes of each status over the days present.
-counts = pd.Series(season.minute_status.values).map(dict(zip(values, meanings)))
-shares = counts.value_counts().reindex(meanings, fill_value=0) / season.sizes["time"]
+present = season.minute_status.values[~np.isnan(season.minute_status.values)]
+counts = pd.Series(present.astype(int)).map(dict(zip(values, meanings)))
+shares = counts.value_counts().reindex(meanings, fill_value=0) / present.size
 print(shares.round(4).to_string())

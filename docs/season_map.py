@@ -72,8 +72,11 @@ def tables(parts):
     """The tables of campaign_recipe.py, as text, from the parts of the days
     in date order."""
     out = []
+    # Every day from the first to the last, those without a file too.
+    period = pd.date_range(parts[0]["date"], parts[-1]["date"], freq="D")
     minutes = sum(p["minutes"] for p in parts)
-    out.append(f"station: {parts[0]['station']}, {len(parts)} days, {minutes} minutes")
+    out.append(f"station: {parts[0]['station']}, {len(parts)} of {len(period)} days, "
+               f"{len(period) * 1440} minutes")
 
     # Pooled Z-R fit over the minutes with R >= 1 mm/h: log10 Z on log10 R.
     x = np.concatenate([p["log10_r"] for p in parts])
@@ -97,8 +100,13 @@ def tables(parts):
         index=pd.Index(list(by_month), name="time"))
     out.append(str(amounts.round({"drops_mm": 1, "ombrometer_mm": 1, "observed": 3})))
 
-    rows = {p["date"]: p["summary"] for p in parts}
-    out.append(str(pd.DataFrame.from_dict(rows, orient="index").round(2)))
+    # The values of each day of the period as dsdnc stored them (NaN where
+    # the day has no fit or no file).
+    rows = pd.DataFrame.from_dict({p["date"]: p["summary"] for p in parts}, orient="index",
+                                  dtype=float)
+    rows = rows.reindex(period.strftime("%Y-%m-%d"))
+    rows.index.name = "day"
+    out.append(str(rows.round(2)))
 
     # Share of the minutes of each status over the days present.
     meanings, values = parts[0]["meanings"], parts[0]["values"]

@@ -199,14 +199,15 @@ Status Campaign::Finish() {
   for (std::size_t i = 1; i < days_.size(); ++i) {
     if (days_[i].date == days_[i - 1].date) {
       return dsdeval::FileError("add", days_[i].file,
-                                "the day " + FormatDate(days_[i].date) +
+                                "the day " + dsdeval::IsoDate(days_[i].date) +
                                     " is given twice (also as " +
                                     dsdeval::Printable(days_[i - 1].file) + ")");
     }
   }
   std::array<std::array<double, kNcClassCount>, kRateClassCount> nd_sum{};
   if (!days_.empty()) {
-    period_days_ = DayNumber(days_.back().date) - DayNumber(days_.front().date) + 1;
+    period_days_ =
+        dsdeval::DaysFromCivil(days_.back().date) - dsdeval::DaysFromCivil(days_.front().date) + 1;
   }
   double dm_sum = 0.0;
   std::int64_t dm_intervals = 0;

@@ -38,8 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
 #include "base/status.h"
-#include "dayread/calendar.h"
 #include "dayread/nc_reader.h"
 #include "draw/zr_axes.h"
 #include "physics/size_class.h"
@@ -71,7 +71,7 @@ Relation FitRelation(const FitSums& sums);
 
 struct CampaignDay {
   std::string file;
-  CalendarDate date;
+  dsdeval::CalendarDate date;
   float rain_drops = 0.0f;       // precipitation_amount, mm
   float rain_ombrometer = 0.0f;  // final ombrometer_amount, mm
   StatusMinutes minutes{};       // minutes of the day in each status

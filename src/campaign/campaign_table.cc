@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/calendar.h"
 #include "draw/formatters.h"
 
 namespace dsdplot {
@@ -30,18 +31,29 @@ std::string CampaignTable(const Campaign& campaign) {
   std::string text =
       "date\train_drops_mm\train_ombrometer_mm\taccepted_minutes\tmissing_minutes\tintervals\ta\tb"
       "\tdm_mm\n";
+  std::int32_t next = 0;  // the day number the next row is of
   for (const CampaignDay& day : campaign.days()) {
+    const std::int32_t number = dsdeval::DaysFromCivil(day.date);
+    // A day of the period without a file: nothing known but that none of
+    // its minutes has a line.
+    for (; &day != &campaign.days().front() && next < number; ++next) {
+      text += Row(dsdeval::IsoDate(dsdeval::CivilFromDays(next)), kNaN, kNaN, 0,
+                  dsdeval::kMinutesOfDay, 0, Relation{kNaN, kNaN}, kNaN);
+    }
+    next = number + 1;
     const NcPassSummary& s = day.summary;
-    const Relation fit = s.zr_intervals > 0
+    const Relation fit = s.zr_intervals >= kNcFitIntervals
                              ? Relation{static_cast<double>(s.zr_a), static_cast<double>(s.zr_b)}
                              : Relation{kNaN, kNaN};
-    text += Row(FormatDate(day.date), static_cast<double>(day.rain_drops),
+    text += Row(dsdeval::IsoDate(day.date), static_cast<double>(day.rain_drops),
                 static_cast<double>(day.rain_ombrometer), day.minutes[kAccepted],
                 day.minutes[kNoLine], s.zr_intervals, fit, day.MeanDm());
   }
   const StatusMinutes& minutes = campaign.minutes_by_status();
+  const std::int64_t without_file =
+      std::int64_t{campaign.days_without_file()} * dsdeval::kMinutesOfDay;
   text += Row("pooled", campaign.rain_drops(), campaign.rain_ombrometer(), minutes[kAccepted],
-              minutes[kNoLine], campaign.pooled().n, FitRelation(campaign.pooled()),
+              minutes[kNoLine] + without_file, campaign.pooled().n, FitRelation(campaign.pooled()),
               campaign.mean_dm());
   return text;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "base/calendar.h"
 #include "dayfile/minute_status.h"
 
 namespace dsdeval::dayfile {
@@ -16,8 +17,12 @@ using Q = Quantity;
 
 constexpr std::string_view kFitComment =
     "Z = a R^b with Z in mm6 m-3 and R in mm h-1, fitted by least squares of log10 Z on "
-    "log10 R over the intervals with R >= 1 mm h-1, in single precision; a = 10^intercept, "
-    "b = slope";
+    "log10 R over the day's intervals with R >= 1 mm h-1 (zr_intervals), in single "
+    "precision; a = 10^intercept, b = slope. The fill value where the day has fewer than 2 "
+    "such intervals: no line is fitted through fewer points.";
+
+constexpr std::string_view kFitMethods =
+    "day: mean (comment: least-squares fit over the intervals of the day)";
 
 constexpr std::string_view kDropsComment =
     "The fill value where the drops were not observed: in a 1-minute interval whose minute "
@@ -71,9 +76,11 @@ Variable Series(Q quantity, std::string_view name, ValueType type, std::string_v
   return v;
 }
 
-Variable Scalar(Q quantity, std::string_view name, ValueType type, std::string_view long_name,
-                std::string_view units) {
-  Variable v = Make(quantity, name, type, {});
+// One value of the pass per day, along the day axis.
+Variable PerDay(Q quantity, std::string_view name, ValueType type, std::string_view long_name,
+                std::string_view units, std::string_view cell_methods) {
+  Variable v = Make(quantity, name, type, {kDay});
+  v.cell_methods = cell_methods;
   v.role = Role::kSummary;
   v.long_name = long_name;
   v.units = units;
@@ -161,7 +168,7 @@ void AddMinutes(std::vector<Variable>& vars) {
                            Unknown::kWithoutLine);
     v.units.reset();
     v.pass = Pass::kMinute;
-    v.scale_factor = 0.1f;
+    v.scale_factor = 0.1;
     v.comment =
         "Stored in tenths as the logger writes them; scale_factor gives the logger's own "
         "value. The logger does not state the unit.";
@@ -333,21 +340,28 @@ void AddPolarimetricVariables(std::vector<Variable>& vars) {
 
 Schema Build() {
   Schema schema;
-  schema.dimension_names = {"time", "nv", "diameter_bin_center", "frequency"};
+  schema.dimension_names = {"time", "nv", "diameter_bin_center", "frequency", "day"};
   std::vector<Variable>& vars = schema.variables;
 
-  Variable time =
-      Axis(Q::kTime, "time", ValueType::kInt, {kTime}, "start of the averaging interval", "");
+  Variable time = Axis(Q::kTime, "time", ValueType::kInt64, {kTime},
+                       "start of the averaging interval", kEpochMinutesUnits);
   time.standard_name = "time";
-  time.dated_units = true;
   time.bounds = Q::kTimeBounds;
   time.attributes = {{"calendar", "standard"}, {"axis", "T"}};
   vars.push_back(std::move(time));
-  Variable bounds = Axis(Q::kTimeBounds, "time_bnds", ValueType::kInt, {kTime, kBounds},
-                         "start and end of the averaging interval", "");
-  bounds.dated_units = true;
+  Variable bounds = Axis(Q::kTimeBounds, "time_bnds", ValueType::kInt64, {kTime, kBounds},
+                         "start and end of the averaging interval", kEpochMinutesUnits);
   bounds.attributes = {{"calendar", "standard"}};
   vars.push_back(std::move(bounds));
+  Variable day =
+      Axis(Q::kDay, "day", ValueType::kInt64, {kDay}, "start of the day", kEpochMinutesUnits);
+  day.bounds = Q::kDayBounds;
+  day.attributes = {{"calendar", "standard"}};
+  vars.push_back(std::move(day));
+  Variable day_bounds = Axis(Q::kDayBounds, "day_bnds", ValueType::kInt64, {kDay, kBounds},
+                             "start and end of the day", kEpochMinutesUnits);
+  day_bounds.attributes = {{"calendar", "standard"}};
+  vars.push_back(std::move(day_bounds));
 
   Variable center = ClassTable(Q::kDiameterCenter, "diameter_bin_center",
                                "mean drop diameter of the size class (16% below nominal)", "mm");
@@ -438,24 +452,29 @@ Schema Build() {
   AddDropSizeParameters(vars);
   AddPolarimetricVariables(vars);
 
-  Variable a =
-      Scalar(Q::kZrA, "zr_a", ValueType::kFloat, "coefficient a of the fitted Z-R relation", "1");
-  a.comment = kFitComment;
-  vars.push_back(std::move(a));
-  Variable b =
-      Scalar(Q::kZrB, "zr_b", ValueType::kFloat, "exponent b of the fitted Z-R relation", "1");
-  b.comment = kFitComment;
-  vars.push_back(std::move(b));
-  vars.push_back(Scalar(Q::kZrIntervals, "zr_intervals", ValueType::kInt,
-                        "number of intervals in the Z-R fit", "1"));
-  vars.push_back(Scalar(Q::kPrecipitationIntervals, "precipitation_intervals", ValueType::kInt,
-                        "number of intervals with drops", "1"));
-  Variable amount = Scalar(Q::kPrecipitationAmount, "precipitation_amount", ValueType::kFloat,
-                           "rain amount of the day from the drops", "mm");
+  for (const auto& [quantity, fit_name, long_name] : {
+           std::tuple{Q::kZrA, "zr_a", "coefficient a of the fitted Z-R relation"},
+           std::tuple{Q::kZrB, "zr_b", "exponent b of the fitted Z-R relation"},
+       }) {
+    Variable v = PerDay(quantity, fit_name, ValueType::kFloat, long_name, "1", kFitMethods);
+    v.comment = kFitComment;
+    v.fill = true;
+    v.unknown = Unknown::kWithoutFit;
+    v.ancillary_variables = {Q::kZrIntervals};
+    vars.push_back(std::move(v));
+  }
+  vars.push_back(PerDay(Q::kZrIntervals, "zr_intervals", ValueType::kInt,
+                        "number of intervals in the Z-R fit", "1",
+                        "day: sum (comment: of the intervals with R >= 1 mm h-1)"));
+  vars.push_back(PerDay(Q::kPrecipitationIntervals, "precipitation_intervals", ValueType::kInt,
+                        "number of intervals with drops", "1",
+                        "day: sum (comment: of the intervals with drops)"));
+  Variable amount = PerDay(Q::kPrecipitationAmount, "precipitation_amount", ValueType::kFloat,
+                           "rain amount of the day from the drops", "mm", "day: sum");
   amount.standard_name = "lwe_thickness_of_precipitation_amount";
   vars.push_back(std::move(amount));
-  vars.push_back(Scalar(Q::kMaxRainRate, "max_rain_rate", ValueType::kFloat,
-                        "largest rain rate of an interval", "mm h-1"));
+  vars.push_back(PerDay(Q::kMaxRainRate, "max_rain_rate", ValueType::kFloat,
+                        "largest rain rate of an interval", "mm h-1", "day: maximum"));
 
   AddMinutes(vars);
   AddStatusCounts(vars);
@@ -486,6 +505,8 @@ std::string_view TypeName(ValueType type) {
       return "byte";
     case ValueType::kInt:
       return "int";
+    case ValueType::kInt64:
+      return "int64";
     case ValueType::kFloat:
       return "float";
     case ValueType::kString:
@@ -516,6 +537,8 @@ std::string_view UnknownName(Unknown unknown) {
       return "without_drops";
     case Unknown::kWithoutCounts:
       return "without_counts";
+    case Unknown::kWithoutFit:
+      return "without_fit";
   }
   return "";
 }
@@ -545,6 +568,8 @@ std::string JsonFloat(float value) {
 constexpr std::array<std::string_view, kQuantities> kKeys = {
     "time",
     "time_bounds",
+    "day",
+    "day_bounds",
     "averaging_length",
     "diameter_center",
     "diameter_lower",
@@ -639,7 +664,7 @@ void AppendAttributesJson(std::string& out, const Schema& schema, const Variable
   JsonAttributes attributes(out);
   attributes.Add("standard_name", v.standard_name);
   attributes.Add("long_name", v.long_name);
-  if (v.units && !v.dated_units) attributes.Add("units", *v.units);
+  if (v.units) attributes.Add("units", *v.units);
   attributes.Add("comment", v.comment);
   attributes.Add("cell_methods", v.cell_methods);
   if (v.bounds) attributes.Add("bounds", schema.Name(*v.bounds));
@@ -682,16 +707,18 @@ void AppendVariableJson(std::string& out, const Schema& schema, const Variable& 
   flag("when_known", v.presence == Presence::kWhenKnown);
   text("role", RoleName(v.role));
   flag("auxiliary", IsAuxiliaryCoordinate(schema, v));
+  flag("named_by_each_variable", IsAuxiliaryCoordinate(schema, v) && NamedByEachVariable(v));
   flag("fill", v.fill);
   text("unknown", UnknownName(v.unknown));
   flag("status_flags", v.status_flags);
-  flag("dated_units", v.dated_units);
   flag("drop_temperature", v.drop_temperature);
   field("attributes");
   AppendAttributesJson(out, schema, v);
   if (v.scale_factor) {
     field("scale_factor");
-    out += JsonFloat(*v.scale_factor);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.17g", *v.scale_factor);
+    out += digits;
   }
   out += '}';
 }
@@ -717,9 +744,14 @@ bool IsAuxiliaryCoordinate(const Schema& schema, const Variable& variable) {
   for (const std::string_view dimension : schema.dimension_names) {
     if (variable.name == dimension) return false;
   }
-  // What runs along the time axis (its bounds) is combined with it.
-  return std::find(variable.dimensions.begin(), variable.dimensions.end(), Dimension::kTime) ==
-         variable.dimensions.end();
+  // What runs along a record dimension (the bounds of the time and day
+  // axes) is combined with it.
+  return std::ranges::none_of(variable.dimensions, IsRecordDimension);
+}
+
+bool NamedByEachVariable(const Variable& coordinate) {
+  return coordinate.quantity == Q::kLatitude || coordinate.quantity == Q::kLongitude ||
+         coordinate.quantity == Q::kAltitude;
 }
 
 bool DimensionsWithin(const Variable& coordinate, const Variable& variable) {
@@ -738,25 +770,27 @@ std::string Title(std::int32_t k) {
          "-minute intervals";
 }
 
-std::string TimeUnits(std::int32_t year, std::int32_t month, std::int32_t day) {
-  char text[64];
-  std::snprintf(text, sizeof text, "minutes since %04d-%02d-%02d 00:00:00", year, month, day);
-  return text;
-}
-
 std::string SchemaJson(const Schema& schema) {
   std::string out = "{\n  \"dimensions\": {";
   static constexpr std::array<std::string_view, kDimensions> kKeys = {"time", "bounds", "diameter",
-                                                                      "frequency"};
+                                                                      "frequency", "day"};
   for (std::size_t d = 0; d < kDimensions; ++d) {
     if (d > 0) out += ", ";
     AppendJsonString(out, kKeys[d]);
     out += ": ";
     AppendJsonString(out, schema.dimension_names[d]);
   }
-  out += "},\n  \"fill\": {\"byte\": " + std::to_string(kFillByte) +
-         ", \"int\": " + std::to_string(kFillInt) + ", \"float\": " + JsonFloat(kFillFloat) +
-         "},\n  \"status\": [";
+  out += "},\n  \"record_dimensions\": [";
+  bool first = true;
+  for (std::size_t d = 0; d < kDimensions; ++d) {
+    if (!IsRecordDimension(static_cast<Dimension>(d))) continue;
+    if (!first) out += ", ";
+    first = false;
+    AppendJsonString(out, schema.dimension_names[d]);
+  }
+  out += "],\n  \"fill\": {\"byte\": " + std::to_string(kFillByte) +
+         ", \"int\": " + std::to_string(kFillInt) + ", \"int64\": " + std::to_string(kFillInt64) +
+         ", \"float\": " + JsonFloat(kFillFloat) + "},\n  \"status\": [";
   for (std::size_t s = 0; s < kMinuteStatusNames.size(); ++s) {
     if (s > 0) out += ", ";
     AppendJsonString(out, kMinuteStatusNames[s]);

@@ -10,12 +10,21 @@
 // readers look variables up by Quantity, and the test fixtures read the same
 // table as JSON (SchemaJson()); nothing here depends on the netCDF library.
 //
+// Every file of every day has the same time axis: int64 minutes since
+// 1970-01-01 00:00:00 (kEpochMinutesUnits of base/calendar.h), the record
+// dimension, so that tools that join files along it (ncrcat, cdo
+// mergetime, xarray) need not convert a value. What describes a whole day
+// (the Z-R fit, the day's amount) lies on a second record dimension `day`
+// of length 1, with the day's start as its coordinate, so that the same
+// tools join it one value per day.
+//
 // Adding a variable is one entry in the table (day_file_schema.cc) and its
 // values in the writer.
 #ifndef DSDEVAL_DAYFILE_DAY_FILE_SCHEMA_H_
 #define DSDEVAL_DAYFILE_DAY_FILE_SCHEMA_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,16 +35,22 @@
 
 namespace dsdeval::dayfile {
 
-enum class ValueType : std::uint8_t { kByte, kInt, kFloat, kString };
+enum class ValueType : std::uint8_t { kByte, kInt, kInt64, kFloat, kString };
 
 // The fill value of each type: the netCDF defaults, which every client
 // decodes as missing.
 inline constexpr float kFillFloat = 9.9692099683868690e+36f;
 inline constexpr std::int32_t kFillInt = -2147483647;
 inline constexpr std::int8_t kFillByte = -127;
+inline constexpr std::int64_t kFillInt64 = -9223372036854775806;
 
-enum class Dimension : std::uint8_t { kTime, kBounds, kDiameter, kFrequency };
-inline constexpr int kDimensions = 4;
+// kTime and kDay are record (unlimited) dimensions; a day file holds
+// 1440 / k intervals along kTime and one day along kDay.
+enum class Dimension : std::uint8_t { kTime, kBounds, kDiameter, kFrequency, kDay };
+inline constexpr int kDimensions = 5;
+inline constexpr bool IsRecordDimension(Dimension d) {
+  return d == Dimension::kTime || d == Dimension::kDay;
+}
 
 // The number of drop size classes along kDiameter.
 inline constexpr int kDiameterClasses = kSizeClasses;
@@ -46,6 +61,8 @@ inline constexpr int kRadarBands = kRadarBandCount;
 enum class Quantity : std::uint8_t {
   kTime,
   kTimeBounds,
+  kDay,
+  kDayBounds,
   kAveragingLength,
   kDiameterCenter,
   kDiameterLower,
@@ -142,13 +159,18 @@ enum class Unknown : std::uint8_t {
   kWithoutLine,    // a minute without a line; an interval all of whose minutes have none
   kWithoutDrops,   // a minute whose drops were not observed; an interval with no such minute
   kWithoutCounts,  // a minute without a line or with only the ombrometer value
+  kWithoutFit,     // a day whose Z-R fit has fewer than kFitIntervals intervals
 };
+
+// The fewest intervals that give a Z-R fit: through one point no line is
+// determined (its slope is 0/0).
+inline constexpr std::int32_t kFitIntervals = 2;
 
 // What the variable is to a client.
 enum class Role : std::uint8_t {
   kCoordinate,  // an axis, the class geometry, the station
   kData,        // a quantity over the time axis
-  kSummary,     // a scalar of the pass
+  kSummary,     // one value of the pass per day, along kDay
 };
 
 struct Variable {
@@ -156,15 +178,16 @@ struct Variable {
   std::vector<Dimension> dimensions;
   std::string_view standard_name;
   std::string_view long_name;
-  // Absent for text and flag variables; the time axis gets the day's
-  // "minutes since" units (TimeUnits()).
+  // Absent for text and flag variables.
   std::optional<std::string_view> units;
   std::string_view comment;
   std::string_view cell_methods;
   std::vector<Quantity> ancillary_variables;
   // Further fixed text attributes (axis, calendar, positive, cf_role).
   std::vector<std::pair<std::string_view, std::string_view>> attributes;
-  std::optional<float> scale_factor;
+  // In double precision, so that a packed 15 decodes as 1.5 and not as
+  // the float nearest 0.1 times 15.
+  std::optional<double> scale_factor;
   std::optional<Quantity> bounds;
   Quantity quantity = Quantity::kTime;
   ValueType type = ValueType::kFloat;
@@ -172,7 +195,6 @@ struct Variable {
   Presence presence = Presence::kAlways;
   Role role = Role::kData;
   Unknown unknown = Unknown::kNever;
-  bool dated_units = false;
   bool fill = false;          // declares the type's fill value
   bool status_flags = false;  // flag_values and flag_meanings of MinuteStatus
   // The values depend on the drops' temperature that the scattering
@@ -202,13 +224,27 @@ const Schema& DayFileSchema();
 // The station name of a file made without one.
 inline constexpr std::string_view kUnnamedStation = "unnamed";
 
+// The longest text a day file's reader takes from it (an attribute, the
+// station's name): dsdplot refuses a file that holds a longer one, so dsdnc
+// refuses a longer value on its command line.
+inline constexpr std::size_t kMostTextBytes = 65536;
+
 // Whether `variable` is an auxiliary coordinate: a coordinate that is not
-// the variable of a dimension and does not run along the time axis (the
+// the variable of a dimension and does not run along a record axis (the
 // class geometry, its bounds, the sampling constants, the station). A data variable
 // names in its coordinates attribute every auxiliary coordinate present
 // whose dimensions are among its own, so that combining days keeps them
 // as coordinates instead of repeating them along the time axis.
 bool IsAuxiliaryCoordinate(const Schema& schema, const Variable& variable);
+
+// Whether each variable names the auxiliary coordinate `coordinate` in its
+// own coordinates attribute: the station's position (lat, lon, alt), which
+// the CF rules for time series want there. Every other auxiliary coordinate
+// is named once, in the global coordinates attribute, which xarray reads as
+// well and CDO does not: CDO tries to place each name of a variable's
+// coordinates attribute on its grid and warns for each it cannot (the class
+// geometry, the sampling constants, the station's name, the band names).
+bool NamedByEachVariable(const Variable& coordinate);
 
 // Whether every dimension of `coordinate` is one of `variable`'s.
 bool DimensionsWithin(const Variable& coordinate, const Variable& variable);
@@ -222,9 +258,6 @@ inline constexpr std::array<std::string_view, 15> kOwnGlobalAttributes = {
     "header_line_2", "header_line_4", "history",   "featureType", "averaging_minutes",
     "station_name",  "latitude",      "longitude", "altitude",    "coordinates"};
 std::string Title(std::int32_t k);
-
-// "minutes since YYYY-MM-DD 00:00:00".
-std::string TimeUnits(std::int32_t year, std::int32_t month, std::int32_t day);
 
 // The schema as one JSON object, for tools and test fixtures outside C++:
 // {"dimensions": {...}, "fill": {...}, "status": [...], "variables": [...]}.

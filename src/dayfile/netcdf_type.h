@@ -18,6 +18,8 @@ inline nc_type NetcdfType(ValueType type) {
       return NC_BYTE;
     case ValueType::kInt:
       return NC_INT;
+    case ValueType::kInt64:
+      return NC_INT64;
     case ValueType::kFloat:
       return NC_FLOAT;
     case ValueType::kString:

@@ -60,7 +60,7 @@ Status NcReadError(const std::string& file, const std::string& reason) {
 }
 
 Status CheckNcDay(const NcDay& day, NcContent content) {
-  if (!IsValidDate(day.date)) return NcReadError(day.file, "the day has no valid date");
+  if (!dsdeval::IsCalendarDate(day.date)) return NcReadError(day.file, "the day has no valid date");
   if (day.minutes != 1 && day.minutes != 5) {
     return NcReadError(day.file, "the averaging length is " + std::to_string(day.minutes) +
                                      " minutes, not 1 or 5");

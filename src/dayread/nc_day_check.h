@@ -15,12 +15,16 @@
 #include <string>
 
 #include "base/status.h"
+#include "dayfile/day_file_schema.h"
 #include "dayread/nc_reader.h"
 
 namespace dsdplot {
 
-// The longest station text a day may carry.
-inline constexpr std::size_t kMostStationBytes = 65536;
+// The longest station text a day may carry: the longest name a file may
+// hold and the three coordinates, each ", ", a variable name and a number
+// of at most 64 characters.
+inline constexpr std::size_t kMostStationBytes =
+    dsdeval::dayfile::kMostTextBytes + std::size_t{3} * 128;
 
 // "cannot read 'FILE': reason", the one failure of reading a day file; FILE
 // with its bytes made printable.

@@ -1,7 +1,11 @@
 #include "dayread/nc_reader.h"
 
+#include <fcntl.h>
 #include <netcdf.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -28,7 +32,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // The longest text taken from a file: the station's name and the time axis'
 // units are a few dozen bytes; a declared length beyond this is refused
 // before anything is allocated for it.
-constexpr std::size_t kMostTextBytes = kMostStationBytes;
+constexpr std::size_t kMostTextBytes = dsdeval::dayfile::kMostTextBytes;
 
 // One open netCDF file; every failure names it. Each variable is checked
 // against the shape the schema declares (type, rank, the names and lengths
@@ -47,12 +51,26 @@ class NcFile {
   // By the path of the descriptor that was checked, never by the name.
   Status Open() {
     const int rc = nc_open(file_.path().c_str(), NC_NOWRITE, &ncid_);
-    if (rc != NC_NOERR) return Fail(std::string("not a netCDF file: ") + nc_strerror(rc));
+    if (rc != NC_NOERR) {
+      if (HeldForWriting()) return Fail("the file is held open for writing by another program");
+      return Fail(std::string("not a netCDF file: ") + nc_strerror(rc));
+    }
     open_ = true;
     return Status::Ok();
   }
 
   Status Fail(const std::string& text) const { return NcReadError(file_.name(), text); }
+
+  // Whether another program holds the file open for writing through HDF5,
+  // which locks a file it writes (flock, exclusive) and refuses to open one
+  // locked so: a shared lock cannot be had then.
+  bool HeldForWriting() const {
+    const int fd = ::open(file_.path().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    static_cast<void>(::close(fd));  // and with it the lock, when one was had
+    return held;
+  }
 
   const Schema& schema() const { return schema_; }
   std::string NameOf(Quantity quantity) const { return std::string(schema_.Name(quantity)); }
@@ -112,6 +130,20 @@ class NcFile {
   Status Ints(Quantity quantity, std::vector<std::int32_t>* out) const {
     out->resize(Count(quantity));
     return Ints(quantity, out->data(), out->size());
+  }
+
+  // Minutes since the epoch, of the 64-bit type of the time axes.
+  Status Int64s(Quantity quantity, std::vector<std::int64_t>* out) const {
+    out->resize(Count(quantity));
+    int varid = 0;
+    std::size_t count = 0;
+    if (Status s = Variable(quantity, NC_INT64, &varid, &count); !s.ok()) return s;
+    if (count > out->size()) return TooLong(NameOf(quantity).c_str(), count, out->size());
+    static_assert(sizeof(long long) == sizeof(std::int64_t));
+    return Read(quantity, [&](const std::size_t* start, const std::size_t* extent) {
+      return nc_get_vara_longlong(ncid_, varid, start, extent,
+                                  reinterpret_cast<long long*>(out->data()));
+    });
   }
 
   // The last value of a series along the time axis.
@@ -232,6 +264,8 @@ class NcFile {
         return static_cast<std::size_t>(kNcClassCount);
       case Dimension::kFrequency:
         return static_cast<std::size_t>(dsdeval::dayfile::kRadarBands);
+      case Dimension::kDay:
+        return 1;
     }
     return 0;
   }
@@ -482,42 +516,63 @@ class NcFile {
   std::size_t intervals_ = 0;
 };
 
-bool TakeNumber(std::string_view* text, std::size_t digits, std::int32_t* value) {
-  if (text->size() < digits) return false;
-  std::int32_t v = 0;
-  for (std::size_t i = 0; i < digits; ++i) {
-    const char c = (*text)[i];
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  *value = v;
-  text->remove_prefix(digits);
-  return true;
-}
-
-bool TakeChar(std::string_view* text, char c) {
-  if (text->empty() || text->front() != c) return false;
-  text->remove_prefix(1);
-  return true;
-}
-
-// "minutes since YYYY-MM-DD", optionally followed by " 00:00:00" (or
-// "T00:00:00"): the day starts at its midnight.
-bool ParseTimeUnits(std::string_view units, CalendarDate* date) {
-  constexpr std::string_view kPrefix = "minutes since ";
+// The units of every time axis: minutes since the epoch's midnight, as
+// kEpochMinutesUnits or with the time of day left out or written
+// "T00:00:00" or "00:00".
+bool IsEpochMinutes(std::string_view units) {
+  constexpr std::string_view kPrefix = "minutes since 1970-01-01";
   if (units.substr(0, kPrefix.size()) != kPrefix) return false;
   units.remove_prefix(kPrefix.size());
-  if (!TakeNumber(&units, 4, &date->year) || !TakeChar(&units, '-') ||
-      !TakeNumber(&units, 2, &date->month) || !TakeChar(&units, '-') ||
-      !TakeNumber(&units, 2, &date->day)) {
-    return false;
+  if (units.empty()) return true;
+  if (units.front() != ' ' && units.front() != 'T') return false;
+  units.remove_prefix(1);
+  return units == "00:00:00" || units == "00:00";
+}
+
+// The units of a time axis variable, which must be the epoch's.
+Status CheckEpochUnits(const NcFile& nc, Quantity quantity) {
+  const std::string name = nc.NameOf(quantity);
+  int varid = 0;
+  if (Status s = nc.VariableId(name.c_str(), &varid); !s.ok()) return s;
+  std::string units;
+  bool found = false;
+  if (Status s = nc.TextAttribute(varid, "units", &units, &found); !s.ok()) return s;
+  if (!found || !IsEpochMinutes(units)) {
+    return nc.Fail(name + " units \"" + units + "\" are not \"" +
+                   std::string(dsdeval::kEpochMinutesUnits) + "\"");
   }
-  if (!units.empty()) {
-    if (units.front() != ' ' && units.front() != 'T') return false;
-    units.remove_prefix(1);
-    if (units != "00:00:00" && units != "00:00") return false;
+  return Status::Ok();
+}
+
+// The day's date from the first interval's start, which must be a midnight
+// of years 1 to 9999; every interval then starts k minutes after the one
+// before, and the day axis holds that midnight.
+Status ReadTimeValues(NcFile& nc, NcDay* day) {
+  std::vector<std::int64_t> time;
+  if (Status s = nc.Int64s(Quantity::kTime, &time); !s.ok()) return s;
+  const std::int64_t midnight = time.front();
+  const std::int64_t days = midnight / dsdeval::kMinutesOfDay;
+  if (midnight % dsdeval::kMinutesOfDay != 0 || !dsdeval::IsDayNumber(days)) {
+    return nc.Fail("time[0] is " + std::to_string(midnight) +
+                   ", not the midnight of a day of the years 1 to 9999");
   }
-  return IsValidDate(*date);
+  day->date = dsdeval::CivilFromDays(static_cast<std::int32_t>(days));
+  for (std::size_t i = 0; i < time.size(); ++i) {
+    const std::int64_t expected = midnight + static_cast<std::int64_t>(i) * day->minutes;
+    if (time[i] != expected) {
+      return nc.Fail("time[" + std::to_string(i) + "] is " + std::to_string(time[i]) +
+                     ", expected " + std::to_string(expected) + " (" + dsdeval::IsoDate(day->date) +
+                     ")");
+    }
+  }
+  std::vector<std::int64_t> start;
+  if (Status s = nc.Int64s(Quantity::kDay, &start); !s.ok()) return s;
+  if (start.front() != midnight) {
+    return nc.Fail(nc.NameOf(Quantity::kDay) + " is " + std::to_string(start.front()) +
+                   ", not the day's start " + std::to_string(midnight) + " (" +
+                   dsdeval::IsoDate(day->date) + ")");
+  }
+  return Status::Ok();
 }
 
 Status ReadTimeAxis(NcFile& nc, NcDay* day) {
@@ -533,26 +588,19 @@ Status ReadTimeAxis(NcFile& nc, NcDay* day) {
                    std::to_string(dsdeval::kMinutesPerDay / k) + " of " + std::to_string(k) +
                    " minutes");
   }
+  std::size_t days = 0;
+  if (Status s = nc.DimensionLength(Dimension::kDay, &days); !s.ok()) return s;
+  if (days != 1) {
+    return nc.Fail(std::string(nc.schema().DimensionName(Dimension::kDay)) + " has " +
+                   std::to_string(days) + " days, expected 1");
+  }
   day->minutes = k;
   day->intervals = dsdeval::kMinutesPerDay / k;
   nc.SetIntervals(length);
-  std::vector<std::int32_t> time;
-  if (Status s = nc.Ints(Quantity::kTime, &time); !s.ok()) return s;
-  int varid = 0;
-  if (Status s = nc.VariableId(nc.NameOf(Quantity::kTime).c_str(), &varid); !s.ok()) return s;
-  std::string units;
-  bool found = false;
-  if (Status s = nc.TextAttribute(varid, "units", &units, &found); !s.ok()) return s;
-  if (!found || !ParseTimeUnits(units, &day->date)) {
-    return nc.Fail("time units \"" + units + "\" are not \"minutes since YYYY-MM-DD 00:00:00\"");
+  for (const Quantity q : {Quantity::kTime, Quantity::kDay}) {
+    if (Status s = CheckEpochUnits(nc, q); !s.ok()) return s;
   }
-  for (std::size_t i = 0; i < time.size(); ++i) {
-    if (time[i] != static_cast<std::int32_t>(i) * k) {
-      return nc.Fail("time[" + std::to_string(i) + "] is " + std::to_string(time[i]) +
-                     ", expected " + std::to_string(static_cast<std::int32_t>(i) * k));
-    }
-  }
-  return Status::Ok();
+  return ReadTimeValues(nc, day);
 }
 
 Status ReadIntervals(const NcFile& nc, NcContent content, NcDay* day) {

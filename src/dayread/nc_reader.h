@@ -4,8 +4,9 @@
 // as a regular file by CheckedFile (dayread/checked_file.h) and handed to
 // the library by the path of that descriptor; it checks that it has
 // the layout of the day file's schema (the dimensions; each variable's type,
-// rank and dimensions before any of it is read; a time axis of 0, k, 2k, ...
-// minutes since the day's midnight) and takes everything dsdplot draws: the
+// rank and dimensions before any of it is read; a time axis in minutes
+// since 1970-01-01 that starts at a midnight and steps by k, and a day axis
+// of that midnight alone) and takes everything dsdplot draws: the
 // values of every interval, the pass summary, the minutes of each status per
 // interval and the station. Any deviation, and any failure of the library,
 // is a Status "cannot read 'FILE': reason". The whole day is a few hundred
@@ -26,10 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
 #include "base/status.h"
 #include "dayfile/day_file_schema.h"
 #include "dayfile/minute_status.h"
-#include "dayread/calendar.h"
 #include "dayread/checked_file.h"
 
 namespace dsdplot {
@@ -38,12 +39,14 @@ namespace dsdplot {
 using dsdeval::MinuteStatus;
 inline constexpr std::int32_t kStatusCount = dsdeval::kMinuteStatuses;
 inline constexpr std::int32_t kNcClassCount = dsdeval::dayfile::kDiameterClasses;
+// The fewest intervals of a day's own Z-R fit; with fewer its a and b are NaN.
+inline constexpr std::int32_t kNcFitIntervals = dsdeval::dayfile::kFitIntervals;
 
 // Minutes of each status, indexed by MinuteStatus.
 using StatusMinutes = std::array<std::int32_t, kStatusCount>;
 
 struct NcPassSummary {
-  float zr_a = 0.0f;  // a of Z = a R^b, the day's own fit
+  float zr_a = 0.0f;  // a of Z = a R^b, the day's own fit; NaN without one
   float zr_b = 0.0f;
   std::int32_t zr_intervals = 0;             // intervals in that fit
   std::int32_t precipitation_intervals = 0;  // intervals with drops
@@ -52,8 +55,8 @@ struct NcPassSummary {
 };
 
 struct NcDay {
-  std::string file;  // name as opened
-  CalendarDate date;
+  std::string file;            // name as opened
+  dsdeval::CalendarDate date;  // from the time axis
   std::int32_t minutes = 0;    // averaging length k, 1 or 5
   std::int32_t intervals = 0;  // 1440 / k
   // The station attributes and variables as one text ("" without any), for

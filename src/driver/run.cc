@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "base/printable.h"
@@ -11,6 +12,7 @@
 #include "command/program_output.h"
 #include "command/raw_minute_file.h"
 #include "command/result_claims.h"
+#include "command/run_inputs.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
 #include "evaluation/pass.h"
@@ -28,13 +30,39 @@ namespace {
 
 constexpr std::string_view kProgram = "dsdeval";
 
+using PassNames = std::array<ResultFiles::Names, 2>;
+
+// The six result names of the raw minute file `indsn`, by pass.
+PassNames ResultNamesOf(std::string_view indsn, std::string_view output_dir) {
+  PassNames names;
+  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+    for (std::size_t f = 0; f < kResultSuffixes.size(); ++f) {
+      names[p][f] = ResultName(indsn, kPassLengths[p], kResultSuffixes[f], output_dir);
+    }
+  }
+  return names;
+}
+
+// Fails when a result file of one of the days `indsns` is one of their raw
+// minute files.
+Status CheckNoInputWrittenOver(std::span<const std::string> indsns, std::string_view output_dir) {
+  RunInputs inputs;
+  for (const std::string& indsn : indsns) inputs.Add(std::string(OpenName(indsn)));
+  for (const std::string& indsn : indsns) {
+    for (const ResultFiles::Names& names : ResultNamesOf(indsn, output_dir)) {
+      if (Status status = inputs.CheckOutputs(names); !status.ok()) return status;
+    }
+  }
+  return Status::Ok();
+}
+
 // Everything a run owns, alive from its start to its end.
 struct RunState {
   ClassTables tables;
   DayGrid grid;
   DayDate date;
   std::string indsn;
-  std::array<ResultFiles::Names, 2> names;
+  PassNames names;
   std::array<ResultFiles, 2> passes;
   OutputFileSet results;  // the six files, taking their names together
 };
@@ -86,14 +114,7 @@ Status Run::AskForName(std::FILE* in) {
   return CheckName(state_->indsn);
 }
 
-void Run::NameResults() {
-  RunState& s = *state_;
-  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
-    for (std::size_t f = 0; f < kResultSuffixes.size(); ++f) {
-      s.names[p][f] = ResultName(s.indsn, kPassLengths[p], kResultSuffixes[f], output_dir_);
-    }
-  }
-}
+void Run::NameResults() { state_->names = ResultNamesOf(state_->indsn, output_dir_); }
 
 Status Run::ReadRawFile(const std::string& name) {
   RunState& s = *state_;
@@ -136,6 +157,10 @@ int Run::Dialogue(std::FILE* in) {
   state_->tables = BuildClassTables();
   if (Status status = AskForName(in); !status.ok()) return Fail(status);
   NameResults();
+  const std::string indsn[] = {state_->indsn};
+  if (Status status = CheckNoInputWrittenOver(indsn, output_dir_); !status.ok()) {
+    return output_.FailUsage(status);
+  }
   if (Status status = ReadRawFile(std::string(OpenName(state_->indsn))); !status.ok()) {
     return Fail(status);
   }
@@ -216,6 +241,16 @@ int RunDsdevalCommand(const std::vector<std::string_view>& args, std::FILE* in, 
     }
   }
   if (command.files.empty()) return Run(output, OutputDir(command)).Dialogue(in);
+  // Names that cannot be completed fail on their own, when their turn comes.
+  std::vector<std::string> indsns;
+  for (const std::string& file : command.files) {
+    if (Result<std::string> indsn = CompleteArgument(file); indsn.ok()) {
+      indsns.push_back(std::move(indsn).value());
+    }
+  }
+  if (Status status = CheckNoInputWrittenOver(indsns, OutputDir(command)); !status.ok()) {
+    return output.FailUsage(status);
+  }
   return EvaluateFiles(command, output);
 }
 

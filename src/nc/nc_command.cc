@@ -1,7 +1,5 @@
 #include "nc/nc_command.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -9,8 +7,10 @@
 #include <memory>
 #include <string_view>
 
+#include "base/calendar.h"
 #include "base/file_error.h"
 #include "base/printable.h"
+#include "base/utf8.h"
 #include "base/version.h"
 #include "command/exit_status.h"
 #include "command/options.h"
@@ -19,15 +19,16 @@
 #include "command/program_output.h"
 #include "command/raw_minute_file.h"
 #include "command/result_claims.h"
+#include "command/run_inputs.h"
 #include "command/run_manifest.h"
 #include "command/up_to_date.h"
+#include "dayfile/day_file_schema.h"
 #include "evaluation/pass.h"
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
 #include "io/output_file_set.h"
 #include "naming/file_names.h"
 #include "nc/attribute_name.h"
-#include "nc/calendar_date.h"
 #include "nc/day_record.h"
 #include "nc/dsd_record.h"
 #include "nc/pass_record.h"
@@ -43,7 +44,7 @@ constexpr std::string_view kProgram = "dsdnc";
 // The help before and after the options.
 constexpr std::string_view kUsageStart =
     "usage: dsdnc [--output-dir DIR] [--skip-existing] [--manifest FILE]\n"
-    "             [--date YYYY-MM-DD] [--station NAME]\n"
+    "             [--date YYYY-MM-DD | --date-from-name] [--station NAME]\n"
     "             [--latitude DEG] [--longitude DEG] [--altitude M]\n"
     "             [--attribute NAME=VALUE]... [--drop-temperature DEG_C]\n"
     "             [--] FILE...\n"
@@ -54,7 +55,8 @@ constexpr std::string_view kUsageStart =
     "1-minute and 5-minute intervals, as dsdeval does, and writes the two passes as\n"
     "CF netCDF-4 files X_c.01.nc and X_c.05.nc beside the input (X as in dsdeval's\n"
     "result names), or into DIR. With several files, the console lines of each\n"
-    "follow a line \"==> NAME <==\", NAME the file as opened.\n"
+    "follow a line \"==> NAME <==\", NAME the file as opened. A FILE whose name holds\n"
+    "a date other than its header's gets a warning naming both.\n"
     "\n";
 
 constexpr std::string_view kUsageEnd =
@@ -101,7 +103,41 @@ Status TakeDate(std::string_view value, NcOptions& o) {
   return Status::Ok();
 }
 
+Status TakeDateFromName(std::string_view /*value*/, NcOptions& o) {
+  o.date_from_name = true;
+  return Status::Ok();
+}
+
+// What a text option gives: the station's name, or an attribute's value.
+struct TextPart {
+  std::string_view noun;     // "a name"
+  std::string_view subject;  // what the problem is said of: "" (the argument itself)
+};
+
+// Fails when `text`, the `part` of the option's argument `argument`, is no
+// text a day file may hold: longer than its readers take, not valid UTF-8,
+// or with a control character.
+Status CheckFileText(std::string_view option, std::string_view argument, const TextPart& part,
+                     std::string_view text) {
+  if (text.size() > dayfile::kMostTextBytes) {
+    // Too long to show in a message line.
+    return Status::Error(std::string(option) + ": " + std::string(part.noun) + " of " +
+                         std::to_string(text.size()) + " bytes is longer than the " +
+                         std::to_string(dayfile::kMostTextBytes) + " bytes a day file may hold");
+  }
+  const std::optional<Utf8Problem> problem = FindUtf8Problem(text);
+  if (!problem) return Status::Ok();
+  const bool control = problem->kind == Utf8Problem::Kind::kControl;
+  return OptionError(option, argument,
+                     std::string(part.subject) +
+                         (control ? "holds a control character" : "is not valid UTF-8") +
+                         " at byte offset " + std::to_string(problem->offset));
+}
+
 Status TakeStation(std::string_view value, NcOptions& o) {
+  if (Status checked = CheckFileText("--station", value, {"a name", ""}, value); !checked.ok()) {
+    return checked;
+  }
   o.station.name = std::string(value);
   return Status::Ok();
 }
@@ -141,7 +177,17 @@ Status TakeAttribute(std::string_view value, NcOptions& o) {
   if (IsOwnGlobalAttribute(name)) {
     return OptionError(kOption, value, "sets an attribute that dsdnc writes itself");
   }
-  o.attributes.emplace_back(std::string(name), std::string(value.substr(equals + 1)));
+  // A file holds an attribute once; which of two values was meant is not
+  // for dsdnc to guess.
+  if (std::ranges::any_of(o.attributes, [name](const auto& a) { return a.first == name; })) {
+    return OptionError(kOption, value, "gives the attribute '" + std::string(name) + "' twice");
+  }
+  const std::string_view text = value.substr(equals + 1);
+  if (Status checked = CheckFileText(kOption, value, {"a value", "has a value that "}, text);
+      !checked.ok()) {
+    return checked;
+  }
+  o.attributes.emplace_back(std::string(name), std::string(text));
   return Status::Ok();
 }
 
@@ -186,6 +232,11 @@ constexpr NcOption kNcOptions[] = {
       .missing = "a date must follow",
       .help = "the day of the time axis, in place of the header's date\n(for one FILE only)"},
      TakeDate,
+     true},
+    {{.name = "--date-from-name",
+      .help = "each FILE's day from the date YYYY-MM-DD or YYYYMMDD in\nits name, in place of the "
+              "header's date"},
+     TakeDateFromName,
      true},
     {{.name = "--station",
       .value = "NAME",
@@ -273,12 +324,66 @@ std::string Quantities(const DayDate& date) {
          std::to_string(date.jahr);
 }
 
+using DayFileNames = std::array<std::string, kPassLengths.size()>;
+
+// The names of the two day files of the raw minute file `indsn` in `folder`
+// ("" for beside it).
+DayFileNames DayFileNamesOf(std::string_view indsn, std::string_view folder) {
+  DayFileNames names;
+  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+    names[p] = NcResultName(indsn, kPassLengths[p], folder);
+  }
+  return names;
+}
+
+// The raw minute files of the FILEs; names that cannot be completed fail
+// on their own, in their turn.
+RunInputs InputsOf(const NcOptions& options) {
+  RunInputs inputs;
+  for (const std::string& file : options.files) {
+    Result<std::string> indsn = CompleteArgument(file);
+    if (indsn.ok()) inputs.Add(std::string(OpenName(indsn.value())));
+  }
+  return inputs;
+}
+
+// Fails when the manifest or a day file of one of the FILEs is one of their
+// raw minute files. Day files whose folder takes the day's date are known
+// only once the day's header is, and are checked then.
+Status CheckNoInputWrittenOver(const NcOptions& options, const RunInputs& inputs,
+                               const std::optional<OutputLayout>& layout) {
+  if (options.manifest) {
+    if (Status status = inputs.CheckOutput(*options.manifest); !status.ok()) return status;
+  }
+  if (layout && layout->needs_date()) return Status::Ok();
+  const std::string folder = layout ? layout->Folder(0, 0) : std::string();
+  for (const std::string& file : options.files) {
+    Result<std::string> indsn = CompleteArgument(file);
+    if (!indsn.ok()) continue;
+    if (Status status = inputs.CheckOutputs(DayFileNamesOf(indsn.value(), folder)); !status.ok()) {
+      return status;
+    }
+  }
+  return Status::Ok();
+}
+
+// The header's date as a calendar's fields (month 0 when no month name
+// matched, which no calendar date has).
+CalendarDate HeaderDate(const DayDate& date) { return {date.jahr, date.monat, date.itag}; }
+
 // The failure of a day without a calendar date for its time axis.
 Status NoCalendarDate(const std::string& name, bool has_date, const DayDate& date) {
   const std::string problem =
       has_date ? "the header's date (" + Quantities(date) + ") is not a calendar date"
                : "the file has no date line";
   return FileError("date", name, problem + "; give the day with --date YYYY-MM-DD");
+}
+
+// The failure of --date-from-name on a name without a date.
+Status NoDateInName(const std::string& name) {
+  return Status::Error("'" + Printable(name) +
+                       "': the name holds no date YYYY-MM-DD or YYYYMMDD of a day, which "
+                       "--date-from-name takes");
 }
 
 // Takes the header's date and nothing else of the input phase.
@@ -294,12 +399,20 @@ class DateOnly : public InputReporter {
   void LineSkipped(std::int64_t /*line_number*/, SkipReason /*reason*/) override {}
 };
 
-// Whether `a` and `b` name the same existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa;
-  struct stat sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+// The date of the header of the raw minute file `name` alone, read before
+// the day is; fails without a calendar date.
+Result<CalendarDate> HeaderDateOf(const std::string& name) {
+  Result<OpenedFile> raw = OpenRawMinuteFile(name);
+  if (!raw.ok()) return raw.status();
+  LineReader reader(raw.value().get());
+  DateOnly reporter;
+  std::string_view line;
+  int read = 0;
+  while (read < 3 && reader.Next(line) == LineReader::Outcome::kLine) ++read;
+  const bool has_date = read == 3;
+  const DayDate date = has_date ? ReadDate(line, reporter) : DayDate{};
+  if (!has_date || !IsCalendarDate(HeaderDate(date))) return NoCalendarDate(name, has_date, date);
+  return HeaderDate(date);
 }
 
 // Everything one day owns while it is evaluated.
@@ -317,10 +430,11 @@ struct DayDone {
 
 class NcRun {
  public:
-  NcRun(const NcOptions& options, const ProgramOutput& output,
+  NcRun(const NcOptions& options, const ProgramOutput& output, const RunInputs& inputs,
         const std::optional<OutputLayout>& layout)
       : options_(options),
         output_(output),
+        inputs_(inputs),
         layout_(layout),
         tables_(BuildClassTables()),
         classes_(FileClasses(tables_)),
@@ -340,11 +454,12 @@ class NcRun {
   Status Describe(const std::string& name, const DayRecord& record,
                   FileDescription& description) const;
   // Both passes, their console summaries and their files.
-  Status EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,
-                        const DayState& day, const FileDescription& description);
+  Status EvaluatePasses(const DayFileNames& names, const DayState& day,
+                        const FileDescription& description);
 
   const NcOptions& options_;
   const ProgramOutput& output_;
+  const RunInputs& inputs_;
   const std::optional<OutputLayout>& layout_;
   ClassTables tables_;
   // The class geometry of the files and its scattering in every radar
@@ -356,24 +471,20 @@ class NcRun {
 Result<std::string> NcRun::ResultFolder(const std::string& name) const {
   if (!layout_) return std::string();
   if (!layout_->needs_date()) return layout_->Folder(0, 0);
-  DayDate date;
-  bool has_date = true;
+  CalendarDate date;
   if (options_.date) {
     date = *options_.date;
+  } else if (options_.date_from_name) {
+    const std::optional<CalendarDate> named = DateInName(name);
+    if (!named) return NoDateInName(name);
+    date = *named;
   } else {
     // The header alone: the folder is known before the day is read.
-    Result<OpenedFile> raw = OpenRawMinuteFile(name);
-    if (!raw.ok()) return raw.status();
-    LineReader reader(raw.value().get());
-    DateOnly reporter;
-    std::string_view line;
-    int read = 0;
-    while (read < 3 && reader.Next(line) == LineReader::Outcome::kLine) ++read;
-    has_date = read == 3;
-    if (has_date) date = ReadDate(line, reporter);
+    Result<CalendarDate> header = HeaderDateOf(name);
+    if (!header.ok()) return header.status();
+    date = header.value();
   }
-  if (!has_date || !IsCalendarDate(date)) return NoCalendarDate(name, has_date, date);
-  return layout_->Folder(date.jahr, date.monat);
+  return layout_->Folder(date.year, date.month);
 }
 
 Status NcRun::ReadRawFile(const std::string& name, DayState& day) {
@@ -392,20 +503,33 @@ Status NcRun::ReadRawFile(const std::string& name, DayState& day) {
 
 Status NcRun::Describe(const std::string& name, const DayRecord& record,
                        FileDescription& description) const {
-  description.input_file = std::string(OwnName(name));
+  // Text in a netCDF file is UTF-8; a name in another encoding is stored
+  // with its ill-formed bytes replaced.
+  description.input_file = ValidUtf8(OwnName(name));
   description.version = std::string(ProjectVersion());
   description.history =
       "dsdnc" + options_.shaping_options + ": evaluated " + description.input_file;
   description.station = options_.station;
   description.attributes = options_.attributes;
   description.drop_temperature = options_.drop_temperature;
-  description.date = options_.date ? *options_.date : record.date;
+  const CalendarDate header = HeaderDate(record.date);
+  const std::optional<CalendarDate> named = DateInName(name);
+  if (options_.date_from_name && !named) return NoDateInName(name);
+  description.date = options_.date ? *options_.date : options_.date_from_name ? *named : header;
+  if (named && record.has_date && IsCalendarDate(header) && *named != header) {
+    // A warning that cannot be written does not fail the day.
+    (void)std::fprintf(output_.err(),
+                       "%s: warning: the name's date %s differs from the header's date %s; the "
+                       "files are of %s\n",
+                       Printable(name).c_str(), IsoDate(*named).c_str(), IsoDate(header).c_str(),
+                       IsoDate(description.date).c_str());
+  }
   if (IsCalendarDate(description.date)) return Status::Ok();
-  return NoCalendarDate(name, record.has_date, description.date);
+  return NoCalendarDate(name, record.has_date, record.date);
 }
 
-Status NcRun::EvaluatePasses(const std::array<std::string, kPassLengths.size()>& names,
-                             const DayState& day, const FileDescription& description) {
+Status NcRun::EvaluatePasses(const DayFileNames& names, const DayState& day,
+                             const FileDescription& description) {
   ConsoleSummary console(output_.out());
   std::vector<PassRecord> passes;
   std::vector<DsdRecord> dsds;
@@ -440,11 +564,11 @@ Status NcRun::Day(const std::string& argument, ResultClaims& claimed, DayDone& d
   done.raw = name;
   Result<std::string> folder = ResultFolder(name);
   if (!folder.ok()) return folder.status();
-  std::array<std::string, kPassLengths.size()> names;
-  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
-    names[p] = NcResultName(indsn.value(), kPassLengths[p], folder.value());
-  }
+  const DayFileNames names = DayFileNamesOf(indsn.value(), folder.value());
   done.results.assign(names.begin(), names.end());
+  if (layout_ && layout_->needs_date()) {
+    if (Status status = inputs_.CheckOutputs(names); !status.ok()) return status;
+  }
   if (Status status = claimed.Check(name, names); !status.ok()) return status;
   if (options_.skip_existing && ResultsUpToDate(name, names)) {
     claimed.Claim(name, names);
@@ -475,24 +599,10 @@ Status FinishDay(const Status& day, const ProgramOutput& output) {
   return result;
 }
 
-// Refuses a manifest that is one of the FILEs: it would replace its input.
-Status CheckManifestIsNoInput(const NcOptions& options) {
-  for (const std::string& file : options.files) {
-    Result<std::string> indsn = CompleteArgument(file);
-    if (!indsn.ok()) continue;
-    if (SameFile(std::string(OpenName(indsn.value())), *options.manifest)) {
-      return Status::Error("cannot write '" + Printable(*options.manifest) + "': it is the FILE '" +
-                           Printable(file) + "'");
-    }
-  }
-  return Status::Ok();
-}
-
 // The manifest of the run, its name claimed so that no day's file replaces
 // it.
 Result<std::unique_ptr<RunManifest>> CreateManifest(const NcOptions& options,
                                                     ResultClaims& claimed) {
-  if (Status status = CheckManifestIsNoInput(options); !status.ok()) return status;
   Result<std::unique_ptr<RunManifest>> created = RunManifest::Create(*options.manifest);
   if (!created.ok()) return created.status();
   const std::string manifest_name[] = {*options.manifest};
@@ -554,6 +664,9 @@ Result<NcOptions> ParseNcOptions(const std::vector<std::string_view>& args) {
   }
   options.files = arguments.value().files();
   if (options.files.empty()) return Status::Error("no raw minute file given");
+  if (options.date && options.date_from_name) {
+    return Status::Error("--date and --date-from-name both give the day's date: give one");
+  }
   if (options.date && options.files.size() > 1) {
     return Status::Error("--date gives one day its date, but " +
                          std::to_string(options.files.size()) +
@@ -582,6 +695,10 @@ int RunDsdnc(const std::vector<std::string_view>& args, std::FILE* out, std::FIL
       return output.Fail(status);
     }
   }
+  const RunInputs inputs = InputsOf(options);
+  if (Status status = CheckNoInputWrittenOver(options, inputs, layout); !status.ok()) {
+    return output.FailUsage(status);
+  }
   ResultClaims claimed;
   std::unique_ptr<RunManifest> manifest;
   if (options.manifest) {
@@ -589,7 +706,7 @@ int RunDsdnc(const std::vector<std::string_view>& args, std::FILE* out, std::FIL
     if (!created.ok()) return output.Fail(created.status());
     manifest = std::move(created.value());
   }
-  NcRun run(options, output, layout);
+  NcRun run(options, output, inputs, layout);
   DayTally tally;
   for (const std::string& file : options.files) {
     if (options.files.size() > 1) output.Heading(ArgumentOpenName(file));

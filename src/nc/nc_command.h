@@ -12,9 +12,11 @@
 // removed first. With --skip-existing a FILE whose two files are newer than
 // it is skipped (a console line says so); with --manifest each FILE gets a
 // line in the manifest (command/run_manifest.h), and the console ends with
-// the count of days written, skipped and failed. With several FILEs each one's console lines follow
-// a heading
-// "==> NAME <==", and a FILE whose files an earlier one wrote is refused. A
+// the count of days written, skipped and failed. With several FILEs each
+// one's console lines follow a heading "==> NAME <==", and a FILE whose
+// files an earlier one wrote is refused. No day file and no manifest may be
+// one of the FILEs (a usage error; where the folder takes the day's date, a
+// failure of that day once its date is known). A
 // failure is one line "dsdnc: error: ..." on `err`; the other files are
 // still evaluated, and the exit status is 1. A usage error gives status 2
 // before anything is read. The files' history records the options that
@@ -29,9 +31,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/calendar.h"
 #include "base/result.h"
 #include "base/status.h"
-#include "input/day_date.h"
 #include "nc/nc_file.h"
 
 namespace dsdeval {
@@ -42,7 +44,8 @@ struct NcOptions {
   std::optional<std::string> output_dir;  // may hold {station}, {year}, {month}
   bool skip_existing = false;
   std::optional<std::string> manifest;
-  std::optional<DayDate> date;  // a calendar date
+  std::optional<CalendarDate> date;
+  bool date_from_name = false;  // each FILE's date from its name
   Station station;
   std::vector<std::pair<std::string, std::string>> attributes;
   float drop_temperature = kDefaultDropTemperature;  // degrees C, for the scattering

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/utf8.h"
 #include "dayfile/day_file_schema.h"
 #include "dayfile/netcdf_type.h"
 #include "grid/day_grid.h"
@@ -24,6 +25,7 @@ namespace dsdeval {
 static_assert(dayfile::kFillFloat == NC_FILL_FLOAT);
 static_assert(dayfile::kFillInt == NC_FILL_INT);
 static_assert(dayfile::kFillByte == NC_FILL_BYTE);
+static_assert(dayfile::kFillInt64 == NC_FILL_INT64);
 
 namespace {
 
@@ -156,7 +158,8 @@ class NcBuilder {
     if (status_.ok() && in_memory_) {
       Check(nc_create_mem(kInMemoryPath, kMode, kImageStep, &ncid_), kCreateStep);
     } else if (status_.ok()) {
-      Check(nc_create(path.c_str(), kMode | NC_CLOBBER, &ncid_), kCreateStep);
+      Check(CreateCompactFile(path), kCreateStep);
+      if (status_.ok()) Check(nc_open(path.c_str(), NC_WRITE | kMode, &ncid_), kCreateStep);
     }
     open_ = status_.ok();
     if (open_) {
@@ -178,17 +181,66 @@ class NcBuilder {
     }
     return -1;
   }
-  // netCDF-C creates a file by a path in HDF5's newer object header format
-  // (it needs it for the root group, which tracks the creation order of its
-  // links, and without which netCDF-C refuses to open the file for writing
-  // later). In that format a variable with more than eight attributes keeps
-  // them in a heap and two indexes of their own (about 2.3 KB a variable and
-  // a sixth of the instructions); the lowest format bound lets every object
-  // but the root group keep the older headers, which hold all attributes.
-  // A failure here only costs bytes.
+  // netCDF-C opens a file with HDF5's newer object header format allowed.
+  // In that format a variable with more than eight attributes keeps them in
+  // a heap and two indexes of their own (about 2.3 KB a variable and a sixth
+  // of the instructions); the lowest format bound lets every object it
+  // creates keep the older headers, which hold all attributes (see
+  // CreateCompactFile()). A failure here only costs bytes.
   static void KeepCompactHeaders(hid_t file) {
     if (file < 0) return;
     static_cast<void>(H5Fset_libver_bounds(file, H5F_LIBVER_EARLIEST, H5F_LIBVER_V18));
+  }
+  // Creates the empty HDF5 file that netCDF-C then fills. Every variable
+  // along a record dimension is chunked, and each chunked variable has an
+  // index of its chunks: in the older format a B-tree node of 2K entries,
+  // 2 KB at HDF5's default K of 32, where one entry holds the day's only
+  // chunk. K = 1 makes the node 112 bytes. The root group tracks the
+  // creation order of its links, without which netCDF-C refuses to write
+  // the file; every other object keeps the older header format, which
+  // holds all of a variable's attributes in its header (the newer one moves
+  // those of a variable with more than eight into a heap and two indexes,
+  // about 2.3 KB a variable and a sixth of the instructions). The file's
+  // provenance (_NCProperties), which netCDF-C writes only into the files
+  // it creates itself, is written here in its form.
+  static int CreateCompactFile(const std::string& path) {
+    const hid_t fcpl = H5Pcreate(H5P_FILE_CREATE);
+    const hid_t fapl = H5Pcreate(H5P_FILE_ACCESS);
+    bool ok =
+        fcpl >= 0 && fapl >= 0 && H5Pset_istore_k(fcpl, 1) >= 0 &&
+        H5Pset_link_creation_order(fcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED) >= 0 &&
+        H5Pset_libver_bounds(fapl, H5F_LIBVER_EARLIEST, H5F_LIBVER_V18) >= 0;
+    const hid_t file = ok ? H5Fcreate(path.c_str(), H5F_ACC_TRUNC, fcpl, fapl) : -1;
+    ok = file >= 0 && WriteProperties(file);
+    if (file >= 0 && H5Fclose(file) < 0) ok = false;
+    if (fapl >= 0) H5Pclose(fapl);
+    if (fcpl >= 0) H5Pclose(fcpl);
+    return ok ? NC_NOERR : NC_EHDFERR;
+  }
+
+  // "_NCProperties" of the root group: the versions of netCDF-C and HDF5.
+  static bool WriteProperties(hid_t file) {
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned release = 0;
+    if (H5get_libversion(&major, &minor, &release) < 0) return false;
+    std::string netcdf(nc_inq_libvers());
+    if (const std::size_t blank = netcdf.find(' '); blank != std::string::npos) {
+      netcdf.resize(blank);
+    }
+    const std::string text = "version=2,netcdf=" + netcdf + ",hdf5=" + std::to_string(major) + "." +
+                             std::to_string(minor) + "." + std::to_string(release);
+    const hid_t type = H5Tcopy(H5T_C_S1);
+    const hid_t space = H5Screate(H5S_SCALAR);
+    bool ok = type >= 0 && space >= 0 && H5Tset_size(type, text.size()) >= 0 &&
+              H5Tset_strpad(type, H5T_STR_NULLTERM) >= 0;
+    const hid_t attribute =
+        ok ? H5Acreate2(file, "_NCProperties", type, space, H5P_DEFAULT, H5P_DEFAULT) : -1;
+    ok = attribute >= 0 && H5Awrite(attribute, type, text.data()) >= 0;
+    if (attribute >= 0 && H5Aclose(attribute) < 0) ok = false;
+    if (space >= 0) H5Sclose(space);
+    if (type >= 0) H5Tclose(type);
+    return ok;
   }
 
   // A file left unfinished without a failure of the libraries (an exception
@@ -199,6 +251,7 @@ class NcBuilder {
   NcBuilder(const NcBuilder&) = delete;
   NcBuilder& operator=(const NcBuilder&) = delete;
 
+  // A length of NC_UNLIMITED makes a record dimension.
   int Dimension(const char* name, std::size_t length) {
     int id = -1;
     if (status_.ok()) Check(nc_def_dim(ncid_, name, length, &id), name);
@@ -220,14 +273,18 @@ class NcBuilder {
   }
 
   // Stores `var` (of the lengths `shape`, values of `size` bytes) in one
-  // chunk, shuffled and deflated, when it is large enough for that to pay:
-  // the chunk's index takes about 2 KB of the file.
-  void Compress(int var, const std::vector<std::size_t>& shape, std::size_t size) {
+  // chunk, the whole day, where it has a record dimension (which needs
+  // chunks) or is large enough for deflate to pay; shuffled and deflated
+  // only in the latter case: the chunk's index takes about 2 KB of the file.
+  void Store(int var, const std::vector<std::size_t>& shape, std::size_t size, bool record) {
     std::size_t bytes = size;
     for (const std::size_t length : shape) bytes *= length;
-    if (!status_.ok() || bytes < kCompressFrom) return;
+    const bool deflate = bytes >= kCompressFrom;
+    if (!status_.ok() || !(record || deflate)) return;
     Check(nc_def_var_chunking(ncid_, var, NC_CHUNKED, shape.data()), "chunking");
-    if (status_.ok()) Check(nc_def_var_deflate(ncid_, var, 1, 1, kDeflateLevel), "deflate");
+    if (status_.ok() && deflate) {
+      Check(nc_def_var_deflate(ncid_, var, 1, 1, kDeflateLevel), "deflate");
+    }
   }
 
   void FillValue(int var, float value) {
@@ -239,15 +296,35 @@ class NcBuilder {
   void FillValue(int var, std::int32_t value) {
     if (status_.ok()) Check(nc_def_var_fill(ncid_, var, 0, &value), "_FillValue");
   }
+  void FillValue(int var, long long value) {
+    if (status_.ok()) Check(nc_def_var_fill(ncid_, var, 0, &value), "_FillValue");
+  }
 
+  // ASCII text is a character attribute, as CF prefers. Other text (UTF-8
+  // by then) is a string attribute: netCDF-C marks only those as UTF-8 for
+  // HDF5, and readers that go by that mark (h5py, so xarray's h5netcdf
+  // engine) would not decode a character attribute's other bytes.
   void Text(int var, const char* name, std::string_view text) {
-    if (status_.ok()) Check(nc_put_att_text(ncid_, var, name, text.size(), text.data()), name);
+    if (!status_.ok()) return;
+    // A string attribute ends at a NUL byte, a character attribute keeps it.
+    const bool ascii =
+        std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || text.find('\0') != std::string_view::npos) {
+      Check(nc_put_att_text(ncid_, var, name, text.size(), text.data()), name);
+      return;
+    }
+    const std::string value(text);
+    const char* values[] = {value.c_str()};
+    Check(nc_put_att_string(ncid_, var, name, 1, values), name);
   }
   void Int(int var, const char* name, std::int32_t value) {
     if (status_.ok()) Check(nc_put_att_int(ncid_, var, name, NC_INT, 1, &value), name);
   }
   void Float(int var, const char* name, float value) {
     if (status_.ok()) Check(nc_put_att_float(ncid_, var, name, NC_FLOAT, 1, &value), name);
+  }
+  void Double(int var, const char* name, double value) {
+    if (status_.ok()) Check(nc_put_att_double(ncid_, var, name, NC_DOUBLE, 1, &value), name);
   }
   void Bytes(int var, const char* name, const signed char* values, std::size_t count) {
     if (status_.ok()) Check(nc_put_att_schar(ncid_, var, name, NC_BYTE, count, values), name);
@@ -257,20 +334,37 @@ class NcBuilder {
     if (status_.ok()) Check(nc_enddef(ncid_), "end of the definitions");
   }
 
-  void Put(int var, const float* values) {
-    if (status_.ok()) Check(nc_put_var_float(ncid_, var, values), "values");
+  // Each writes the whole extent `shape` from the origin: a variable along a
+  // record dimension has no length before its values are written.
+  void Put(int var, const std::vector<std::size_t>& shape, const float* values) {
+    if (status_.ok()) {
+      Check(nc_put_vara_float(ncid_, var, Origin(shape), shape.data(), values), "values");
+    }
   }
-  void Put(int var, const std::int32_t* values) {
-    if (status_.ok()) Check(nc_put_var_int(ncid_, var, values), "values");
+  void Put(int var, const std::vector<std::size_t>& shape, const std::int32_t* values) {
+    if (status_.ok()) {
+      Check(nc_put_vara_int(ncid_, var, Origin(shape), shape.data(), values), "values");
+    }
   }
-  void Put(int var, const signed char* values) {
-    if (status_.ok()) Check(nc_put_var_schar(ncid_, var, values), "values");
+  void Put(int var, const std::vector<std::size_t>& shape, const std::int64_t* values) {
+    static_assert(sizeof(long long) == sizeof(std::int64_t));
+    if (status_.ok()) {
+      Check(nc_put_vara_longlong(ncid_, var, Origin(shape), shape.data(),
+                                 reinterpret_cast<const long long*>(values)),
+            "values");
+    }
   }
-  void Put(int var, const std::string& text) {
+  void Put(int var, const std::vector<std::size_t>& shape, const signed char* values) {
+    if (status_.ok()) {
+      Check(nc_put_vara_schar(ncid_, var, Origin(shape), shape.data(), values), "values");
+    }
+  }
+  void Put(int var, const std::vector<std::size_t>& /*shape*/, const std::string& text) {
     const char* value = text.c_str();
     if (status_.ok()) Check(nc_put_var_string(ncid_, var, &value), "values");
   }
-  void Put(int var, const std::vector<std::string>& texts) {
+  void Put(int var, const std::vector<std::size_t>& /*shape*/,
+           const std::vector<std::string>& texts) {
     std::vector<const char*> values;
     values.reserve(texts.size());
     for (const std::string& text : texts) values.push_back(text.c_str());
@@ -330,6 +424,13 @@ class NcBuilder {
 
   static constexpr std::string_view kCreateStep = "create the file";
 
+  // The start of a write of every value of a variable: a zero for each of
+  // its dimensions (the day file's variables have at most two).
+  static const std::size_t* Origin(const std::vector<std::size_t>& /*shape*/) {
+    static constexpr std::size_t kZeros[dayfile::kDimensions] = {};
+    return kZeros;
+  }
+
   std::string name_;
   bool in_memory_;
   int ncid_ = -1;
@@ -346,8 +447,24 @@ using dayfile::ValueType;
 using dayfile::Variable;
 
 // The values of one variable, of the type its schema entry gives.
-using Column = std::variant<std::vector<signed char>, std::vector<std::int32_t>, std::vector<float>,
-                            std::string, std::vector<std::string>>;
+using Column =
+    std::variant<std::vector<signed char>, std::vector<std::int32_t>, std::vector<std::int64_t>,
+                 std::vector<float>, std::string, std::vector<std::string>>;
+
+// The bytes of one value of a type stored as numbers.
+std::size_t ValueBytes(ValueType type) {
+  switch (type) {
+    case ValueType::kByte:
+      return 1;
+    case ValueType::kInt64:
+      return 8;
+    case ValueType::kInt:
+    case ValueType::kFloat:
+    case ValueType::kString:
+      return 4;
+  }
+  return 4;
+}
 
 bool Holds(const Column& column, ValueType type) {
   switch (type) {
@@ -355,6 +472,8 @@ bool Holds(const Column& column, ValueType type) {
       return std::holds_alternative<std::vector<signed char>>(column);
     case ValueType::kInt:
       return std::holds_alternative<std::vector<std::int32_t>>(column);
+    case ValueType::kInt64:
+      return std::holds_alternative<std::vector<std::int64_t>>(column);
     case ValueType::kFloat:
       return std::holds_alternative<std::vector<float>>(column);
     case ValueType::kString:
@@ -409,6 +528,8 @@ class PassFile {
         return kClasses;
       case Dimension::kFrequency:
         return physics::kRadarBands.size();
+      case Dimension::kDay:
+        return 1;
     }
     return 0;
   }
@@ -479,6 +600,9 @@ void PassFile::DefineGlobalAttributes() {
     // The text as in the file, without the carriage return of its line end.
     std::string text = day_.header_lines[static_cast<std::size_t>(line)];
     std::erase(text, '\r');
+    // Text in a netCDF file is UTF-8; a header in another encoding (a
+    // logger's Latin-1) keeps its ASCII, its other bytes replaced.
+    text = ValidUtf8(text);
     const std::string name = "header_line_" + std::to_string(line);
     nc_.Text(NC_GLOBAL, name.c_str(), text);
   }
@@ -493,16 +617,14 @@ void PassFile::DefineGlobalAttributes() {
   if (d.station.longitude) nc_.Float(NC_GLOBAL, "longitude", *d.station.longitude);
   if (d.station.altitude) nc_.Float(NC_GLOBAL, "altitude", *d.station.altitude);
   for (const auto& [name, value] : d.attributes) nc_.Text(NC_GLOBAL, name.c_str(), value);
-  // The auxiliary coordinates that no variable can name (those with a
-  // dimension no variable of the time axis has, as the diameter bounds): a
-  // client that combines days keeps them once, as coordinates.
+  // The auxiliary coordinates that the variables do not name themselves (the
+  // class geometry, the sampling constants, the station's name, the bands):
+  // a client that combines days keeps them once, as coordinates.
   std::string unnamed;
   for (const Variable* c : present_) {
-    if (!dayfile::IsAuxiliaryCoordinate(schema_, *c)) continue;
-    const bool named = std::ranges::any_of(present_, [&](const Variable* v) {
-      return v->role != dayfile::Role::kCoordinate && dayfile::DimensionsWithin(*c, *v);
-    });
-    if (named) continue;
+    if (!dayfile::IsAuxiliaryCoordinate(schema_, *c) || dayfile::NamedByEachVariable(*c)) {
+      continue;
+    }
     if (!unnamed.empty()) unnamed += ' ';
     unnamed += c->name;
   }
@@ -513,7 +635,8 @@ void PassFile::DefineDimensions() {
   for (int d = 0; d < dayfile::kDimensions; ++d) {
     const auto dim = static_cast<Dimension>(d);
     const std::string name(schema_.DimensionName(dim));
-    dims_[static_cast<std::size_t>(d)] = nc_.Dimension(name.c_str(), Length(dim));
+    dims_[static_cast<std::size_t>(d)] =
+        nc_.Dimension(name.c_str(), dayfile::IsRecordDimension(dim) ? NC_UNLIMITED : Length(dim));
   }
 }
 
@@ -521,23 +644,25 @@ void PassFile::Define(const Variable& v, Column values) {
   const std::string name(v.name);
   std::vector<int> dims;
   std::vector<std::size_t> shape;
+  bool record = false;
   for (const Dimension d : v.dimensions) {
     dims.push_back(dims_[static_cast<std::size_t>(d)]);
     shape.push_back(Length(d));
+    record = record || dayfile::IsRecordDimension(d);
   }
   const int var = nc_.Variable(name.c_str(), NetcdfType(v.type), dims);
-  if (!shape.empty()) nc_.Compress(var, shape, v.type == ValueType::kByte ? 1 : 4);
+  if (!shape.empty()) nc_.Store(var, shape, ValueBytes(v.type), record);
   if (v.fill) DefineFill(var, v.type);
   DefineAttributes(var, v);
-  puts_.emplace_back([this, var, values = std::move(values)] {
+  puts_.emplace_back([this, var, shape = std::move(shape), values = std::move(values)] {
     std::visit(
-        [this, var](const auto& data) {
+        [&](const auto& data) {
           using T = std::decay_t<decltype(data)>;
           if constexpr (std::is_same_v<T, std::string> ||
                         std::is_same_v<T, std::vector<std::string>>) {
-            nc_.Put(var, data);
+            nc_.Put(var, shape, data);
           } else {
-            nc_.Put(var, data.data());
+            nc_.Put(var, shape, data.data());
           }
         },
         values);
@@ -552,6 +677,9 @@ void PassFile::DefineFill(int var, ValueType type) {
     case ValueType::kInt:
       nc_.FillValue(var, dayfile::kFillInt);
       break;
+    case ValueType::kInt64:
+      nc_.FillValue(var, static_cast<long long>(dayfile::kFillInt64));
+      break;
     case ValueType::kFloat:
       nc_.FillValue(var, dayfile::kFillFloat);
       break;
@@ -563,13 +691,8 @@ void PassFile::DefineFill(int var, ValueType type) {
 void PassFile::DefineAttributes(int var, const Variable& v) {
   if (!v.standard_name.empty()) nc_.Text(var, "standard_name", v.standard_name);
   if (!v.long_name.empty()) nc_.Text(var, "long_name", v.long_name);
-  if (v.dated_units) {
-    const DayDate& date = description_.date;
-    nc_.Text(var, "units", dayfile::TimeUnits(date.jahr, date.monat, date.itag));
-  } else if (v.units) {
-    nc_.Text(var, "units", *v.units);
-  }
-  if (v.scale_factor) nc_.Float(var, "scale_factor", *v.scale_factor);
+  if (v.units) nc_.Text(var, "units", *v.units);
+  if (v.scale_factor) nc_.Double(var, "scale_factor", *v.scale_factor);
   for (const auto& [key, text] : v.attributes) nc_.Text(var, std::string(key).c_str(), text);
   if (v.bounds) nc_.Text(var, "bounds", schema_.Name(*v.bounds));
   if (v.status_flags) DefineStatusFlags(var);
@@ -617,14 +740,24 @@ bool PassFile::UnknownInterval(dayfile::Unknown rule, std::size_t interval) cons
       case dayfile::Unknown::kWithoutCounts:
         if (Logged(status) && status != MinuteStatus::kOmbrometerOnly) return false;
         break;
+      case dayfile::Unknown::kWithoutFit:
+        return false;
     }
   }
   return true;
 }
 
 // Puts the fill value into every row of the time axis that the variable's
-// rule makes unknown.
+// rule makes unknown, and into a value of the day's fit that has too few
+// intervals.
 void PassFile::MarkUnknown(const Variable& v, Column& values) const {
+  if (v.unknown == dayfile::Unknown::kWithoutFit) {
+    if (pass_.totals.nreg >= dayfile::kFitIntervals) return;
+    if (auto* fit = std::get_if<std::vector<float>>(&values)) {
+      std::ranges::fill(*fit, dayfile::kFillFloat);
+    }
+    return;
+  }
   if (v.unknown == dayfile::Unknown::kNever || v.dimensions.empty() ||
       v.dimensions[0] != Dimension::kTime) {
     return;
@@ -642,6 +775,8 @@ void PassFile::MarkUnknown(const Variable& v, Column& values) const {
             fill = dayfile::kFillFloat;
           } else if constexpr (std::is_same_v<Value, std::int32_t>) {
             fill = dayfile::kFillInt;
+          } else if constexpr (std::is_same_v<Value, std::int64_t>) {
+            fill = dayfile::kFillInt64;
           } else {
             fill = static_cast<signed char>(dayfile::kFillByte);
           }
@@ -663,7 +798,8 @@ std::string PassFile::Coordinates(const Variable& v) const {
   std::string names;
   if (v.role == dayfile::Role::kCoordinate) return names;
   for (const Variable* c : present_) {
-    if (!dayfile::IsAuxiliaryCoordinate(schema_, *c) || !dayfile::DimensionsWithin(*c, v)) {
+    if (!dayfile::IsAuxiliaryCoordinate(schema_, *c) || !dayfile::NamedByEachVariable(*c) ||
+        !dayfile::DimensionsWithin(*c, v)) {
       continue;
     }
     if (!names.empty()) names += ' ';
@@ -702,14 +838,21 @@ Column PassFile::ValuesOf(Quantity q) const {
     case Quantity::kTime:
     case Quantity::kTimeBounds: {
       const bool bounds = q == Quantity::kTimeBounds;
-      std::vector<std::int32_t> out;
+      const std::int64_t midnight = MinutesSinceEpoch(description_.date);
+      std::vector<std::int64_t> out;
       out.reserve(bounds ? 2 * Intervals() : Intervals());
       for (std::size_t i = 0; i < Intervals(); ++i) {
-        const std::int32_t start = static_cast<std::int32_t>(i) * p.k;
+        const std::int64_t start = midnight + static_cast<std::int64_t>(i) * p.k;
         out.push_back(start);
         if (bounds) out.push_back(start + p.k);
       }
       return out;
+    }
+    case Quantity::kDay:
+      return std::vector<std::int64_t>{MinutesSinceEpoch(description_.date)};
+    case Quantity::kDayBounds: {
+      const std::int64_t midnight = MinutesSinceEpoch(description_.date);
+      return std::vector<std::int64_t>{midnight, midnight + kMinutesOfDay};
     }
     case Quantity::kAveragingLength:
       return std::vector<std::int32_t>{p.k};

@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/calendar.h"
 #include "base/result.h"
 #include "base/status.h"
 #include "dayfile/day_file_schema.h"
-#include "input/day_date.h"
 #include "io/output_file_set.h"
 #include "nc/day_record.h"
 #include "nc/dsd_record.h"
@@ -48,7 +48,7 @@ struct FileDescription {
   std::string input_file;  // the raw file's own name, without its folder
   std::string version;     // of dsdnc
   std::string history;     // the global attribute: the call that made the file
-  DayDate date;            // a calendar date: the day of the time axis
+  CalendarDate date;       // the day of the time axis
   Station station;
   // The temperature of the drops that the scattering assumes, degrees C.
   float drop_temperature = kDefaultDropTemperature;

@@ -94,19 +94,19 @@ std::vector<DateTick> DateTicks(const DateAxis& axis) {
       if (span / s <= 12) break;
     }
     for (std::int32_t d = axis.first; d < axis.end; d += step) {
-      ticks.push_back({d, FormatDate(DateOfDayNumber(d)).substr(5)});
+      ticks.push_back({d, dsdeval::IsoDate(dsdeval::CivilFromDays(d)).substr(5)});
     }
     return ticks;
   }
-  const CalendarDate first = DateOfDayNumber(axis.first);
+  const dsdeval::CalendarDate first = dsdeval::CivilFromDays(axis.first);
   const double months = static_cast<double>(span) / 30.44;
   std::int32_t step = 1;
   for (const std::int32_t s : {1, 2, 3, 6, 12, 24, 60, 120, 600}) {
     step = s;
     if (months / s <= 12.0) break;
   }
-  CalendarDate tick{first.year, first.month, 1};
-  if (DayNumber(tick) < axis.first) tick.month += 1;
+  dsdeval::CalendarDate tick{first.year, first.month, 1};
+  if (dsdeval::DaysFromCivil(tick) < axis.first) tick.month += 1;
   for (;;) {
     while (tick.month > 12) {
       tick.month -= 12;
@@ -114,10 +114,10 @@ std::vector<DateTick> DateTicks(const DateAxis& axis) {
     }
     // Months on multiples of the step within the year (years on January).
     const std::int32_t index = tick.year * 12 + (tick.month - 1);
-    const std::int32_t day = DayNumber(tick);
+    const std::int32_t day = dsdeval::DaysFromCivil(tick);
     if (day >= axis.end) break;
     if (index % step == 0) {
-      const std::string text = FormatDate(tick);
+      const std::string text = dsdeval::IsoDate(tick);
       ticks.push_back({day, step >= 12 ? text.substr(0, 4) : text.substr(0, 7)});
     }
     tick.month += 1;
@@ -180,7 +180,8 @@ void DrawRainPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& a
     for (const CampaignDay& day : campaign.days()) {
       const auto value = static_cast<double>(day.*s.value);
       if (!std::isfinite(value) || !(value > 0.0)) continue;
-      const double left = x.Map(static_cast<double>(DayNumber(day.date))) + s.offset * slot;
+      const double left =
+          x.Map(static_cast<double>(dsdeval::DaysFromCivil(day.date))) + s.offset * slot;
       const double top = amount.Map(std::min(value, amount.data().hi));
       doc.Rect(left, top, 0.4 * slot, frame.bottom() - top, "");
     }
@@ -201,8 +202,8 @@ std::vector<DayRun> DaysWithoutFile(const Campaign& campaign) {
   std::vector<DayRun> runs;
   const std::vector<CampaignDay>& days = campaign.days();
   for (std::size_t i = 1; i < days.size(); ++i) {
-    const std::int32_t after = DayNumber(days[i - 1].date) + 1;
-    const std::int32_t next = DayNumber(days[i].date);
+    const std::int32_t after = dsdeval::DaysFromCivil(days[i - 1].date) + 1;
+    const std::int32_t next = dsdeval::DaysFromCivil(days[i].date);
     if (next > after) runs.push_back({after, next});
   }
   return runs;
@@ -265,7 +266,8 @@ void DrawAvailabilityPanel(SvgDocument& doc, const Campaign& campaign, const Dat
       const double percent = 100.0 * static_cast<double>(count) / static_cast<double>(total);
       const double bottom = share.Map(base[i]);
       const double top = share.Map(base[i] + percent);
-      doc.Rect(x.Map(static_cast<double>(DayNumber(day.date))), top, slot, bottom - top, "");
+      doc.Rect(x.Map(static_cast<double>(dsdeval::DaysFromCivil(day.date))), top, slot,
+               bottom - top, "");
       base[i] += percent;
     }
     doc.EndGroup();
@@ -316,7 +318,7 @@ void DrawDensity(SvgDocument& doc, const ZrHistogram& h, const Scale& rate, cons
   }
 }
 
-void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
+void DrawZrPanel(SvgDocument& doc, const Campaign& campaign, std::int32_t min_fit_intervals) {
   const Frame& frame = kZrFrame;
   const ZrHistogram& h = campaign.histogram();
   const Relation reference{200.0, 1.6};
@@ -338,15 +340,16 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
   DrawnParts drawn;
   DrawDensity(doc, h, scales.rate, scales.dbz, colour, &drawn);
 
-  // Thin, the fits of the days with at least two fit intervals; the legend
-  // counts those of which some part lies in the panel.
+  // Thin, the fits of the days with at least `min_fit_intervals` fit
+  // intervals; the legend names that minimum and counts the lines of which
+  // some part lies in the panel.
   std::int32_t day_fits = 0;
   doc.BeginGroup(R"(id="zr-day-fits" stroke=")" + std::string(kDayFitColour) +
                  R"(" stroke-width="0.8" stroke-opacity="0.35")");
   for (const CampaignDay& day : campaign.days()) {
     const Relation fit{static_cast<double>(day.summary.zr_a),
                        static_cast<double>(day.summary.zr_b)};
-    if (day.summary.zr_intervals < 2 || !Drawable(fit)) continue;
+    if (day.summary.zr_intervals < min_fit_intervals || !Drawable(fit)) continue;
     if (DrawRelationLine(doc, frame, scales, fit, "")) ++day_fits;
   }
   doc.EndGroup();
@@ -375,7 +378,9 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign) {
       {"pooled fit: " + RelationText(pooled) + (Drawable(pooled) ? "" : " (no fit)") + ", " + n +
            " intervals",
        kFitColour, Swatch::kLine},
-      {"fits of the days (" + std::to_string(day_fits) + ")", kDayFitColour, Swatch::kLine},
+      {"fits of the days of \u2265 " + std::to_string(min_fit_intervals) + " intervals (" +
+           std::to_string(day_fits) + ")",
+       kDayFitColour, Swatch::kLine},
       {"Z = 200 R^1.6 for comparison", kReferenceColour, Swatch::kDashed}};
   // Off the density and the pooled and reference lines where a corner is
   // free of them (the thin fits of the days may run anywhere).
@@ -656,7 +661,7 @@ void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
   const Relation pooled = FitRelation(campaign.pooled());
   std::vector<std::string> lines{
       "Days: " + std::to_string(days.size()) + " of the " + std::to_string(span) + " from " +
-          FormatDate(days.front().date) + " to " + FormatDate(days.back().date),
+          dsdeval::IsoDate(days.front().date) + " to " + dsdeval::IsoDate(days.back().date),
       "Averaging length: " + std::to_string(campaign.minutes()) + " min",
       "Intervals pooled (R \u2265 1 mm/h, every minute observed): " +
           std::to_string(campaign.pooled().n)};
@@ -699,24 +704,24 @@ void DrawTitle(SvgDocument& doc, const Campaign& campaign) {
   const std::vector<CampaignDay>& days = campaign.days();
   DrawPageTitle(
       doc, kRainFrame.x,
-      "Disdrometer campaign " + FormatDate(days.front().date) + " to " +
-          FormatDate(days.back().date) + " \u00b7 " + std::to_string(days.size()) +
+      "Disdrometer campaign " + dsdeval::IsoDate(days.front().date) + " to " +
+          dsdeval::IsoDate(days.back().date) + " \u00b7 " + std::to_string(days.size()) +
           " days \u00b7 " + std::to_string(campaign.minutes()) + "-minute intervals",
       campaign.station().empty() ? "station not given" : "Station: " + campaign.station());
 }
 
 }  // namespace
 
-std::string DrawCampaignPage(const Campaign& campaign) {
+std::string DrawCampaignPage(const Campaign& campaign, std::int32_t min_fit_intervals) {
   SvgDocument doc(kPageWidth, kPageHeight);
   doc.Rect(0.0, 0.0, kPageWidth, kPageHeight, R"(fill="#ffffff")");
   if (campaign.days().empty()) return doc.Finish();
-  const DateAxis axis{DayNumber(campaign.days().front().date),
-                      DayNumber(campaign.days().back().date) + 1};
+  const DateAxis axis{dsdeval::DaysFromCivil(campaign.days().front().date),
+                      dsdeval::DaysFromCivil(campaign.days().back().date) + 1};
   DrawTitle(doc, campaign);
   DrawRainPanel(doc, campaign, axis);
   DrawAvailabilityPanel(doc, campaign, axis);
-  DrawZrPanel(doc, campaign);
+  DrawZrPanel(doc, campaign, min_fit_intervals);
   DrawNdPanel(doc, campaign);
   DrawNwDmPanel(doc, campaign);
   DrawTextBlock(doc, campaign);

@@ -29,7 +29,13 @@
 namespace dsdplot {
 
 // After Campaign::Finish(), with at least one day.
-std::string DrawCampaignPage(const Campaign& campaign);
+// The fewest fit intervals from which a day's own Z-R fit is drawn.
+inline constexpr std::int32_t kDefaultMinFitIntervals = 10;
+
+// A day's own fit is drawn only from `min_fit_intervals` intervals, a
+// number the legend gives; the pooled fit takes every interval.
+std::string DrawCampaignPage(const Campaign& campaign,
+                             std::int32_t min_fit_intervals = kDefaultMinFitIntervals);
 
 }  // namespace dsdplot
 

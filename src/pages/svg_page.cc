@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dayread/calendar.h"
+#include "base/calendar.h"
 #include "draw/colour_map.h"
 #include "draw/formatters.h"
 #include "draw/legend.h"
@@ -344,45 +344,11 @@ void DrawZrPanel(SvgDocument& doc, const PassResults& pass) {
   DrawZrLegend(doc, pass, static_cast<std::int32_t>(rates.size()));
 }
 
-// A date YYYY-MM-DD or YYYYMMDD in the file's name, for a pass without
-// records: the result files hold the date only in their records.
-std::optional<CalendarDate> DateInName(const std::string& file) {
-  const std::string name = std::filesystem::path(file).filename().string();
-  auto digits = [&](std::size_t at, std::size_t count, std::int32_t* value) {
-    if (at + count > name.size()) return false;
-    std::int32_t v = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-      if (name[i] < '0' || name[i] > '9') return false;
-      v = v * 10 + (name[i] - '0');
-    }
-    *value = v;
-    return true;
-  };
-  for (std::size_t at = 0; at < name.size(); ++at) {
-    // Not inside a longer run of digits.
-    if (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') continue;
-    CalendarDate date;
-    std::size_t end = 0;
-    if (digits(at, 4, &date.year) && at + 4 < name.size() && name[at + 4] == '-' &&
-        digits(at + 5, 2, &date.month) && at + 7 < name.size() && name[at + 7] == '-' &&
-        digits(at + 8, 2, &date.day)) {
-      end = at + 10;
-    } else if (digits(at, 4, &date.year) && digits(at + 4, 2, &date.month) &&
-               digits(at + 6, 2, &date.day)) {
-      end = at + 8;
-    } else {
-      continue;
-    }
-    const bool digit_follows = end < name.size() && name[end] >= '0' && name[end] <= '9';
-    if (!digit_follows && IsValidDate(date)) return date;
-  }
-  return std::nullopt;
-}
-
 std::string DateText(const PassResults& pass) {
   if (!pass.date) {
-    const std::optional<CalendarDate> named = DateInName(pass.interval_file);
-    if (named) return FormatDate(*named) + " (no records; the date from the file name)";
+    // The result files hold the date only in their records.
+    const std::optional<dsdeval::CalendarDate> named = dsdeval::DateInName(pass.interval_file);
+    if (named) return dsdeval::IsoDate(*named) + " (no records; the date from the file name)";
     return "of unknown date (no records)";
   }
   auto part = [](const std::optional<std::int32_t>& value, int digits) {

@@ -12,6 +12,7 @@
 #include "pages/campaign_page.h"
 #include "pages/nc_day_page.h"
 #include "pages/svg_page.h"
+#include "plot/page_name.h"
 
 namespace dsdplot {
 
@@ -22,10 +23,6 @@ namespace {
 constexpr const char* kNotBuiltIn =
     "netCDF input is not built into this dsdplot (configured with DSDEVAL_NETCDF=OFF)";
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 std::string NcPageFileName(const std::string& nc_file) {
@@ -33,14 +30,14 @@ std::string NcPageFileName(const std::string& nc_file) {
 }
 
 int RunCampaign(const std::string& page_file, const std::vector<std::string>& files,
-                std::chrono::milliseconds read_timeout, const dsdeval::ProgramOutput& output) {
+                std::chrono::milliseconds read_timeout, std::int32_t min_fit_intervals,
+                const dsdeval::ProgramOutput& output) {
   if (files.empty()) {
     return output.FailUsage(
         Status::Error("--campaign needs the page to write and at least one day file"));
   }
-  if (!EndsWith(page_file, ".svg")) {
-    return output.FailUsage(Status::Error(dsdeval::Printable(page_file) +
-                                          ": the campaign page's name must end in .svg"));
+  if (Status s = CheckPageName(page_file, "campaign page", files); !s.ok()) {
+    return output.FailUsage(s);
   }
   if (!NcInputBuiltIn()) {
     return output.Fail(Status::Error(std::string("--campaign: ") + kNotBuiltIn));
@@ -55,7 +52,9 @@ int RunCampaign(const std::string& page_file, const std::vector<std::string>& fi
   }
   if (Status s = campaign.Finish(); !s.ok()) return output.Fail(s);
   const std::string table = CampaignTable(campaign);
-  if (Status s = dsdeval::WriteFileAtomically(page_file, DrawCampaignPage(campaign)); !s.ok()) {
+  if (Status s =
+          dsdeval::WriteFileAtomically(page_file, DrawCampaignPage(campaign, min_fit_intervals));
+      !s.ok()) {
     return output.Fail(s);
   }
   output.Say(table);

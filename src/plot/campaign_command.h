@@ -12,6 +12,7 @@
 #define DSDEVAL_PLOT_CAMPAIGN_COMMAND_H_
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ namespace dsdplot {
 std::string NcPageFileName(const std::string& nc_file);
 
 // Returns the exit status.
+// A day's own fit is drawn from `min_fit_intervals` intervals on.
 int RunCampaign(const std::string& page_file, const std::vector<std::string>& files,
-                std::chrono::milliseconds read_timeout, const dsdeval::ProgramOutput& output);
+                std::chrono::milliseconds read_timeout, std::int32_t min_fit_intervals,
+                const dsdeval::ProgramOutput& output);
 
 dsdeval::Status DrawNcDayPage(const std::string& nc_file, const std::string& page_file,
                               std::chrono::milliseconds read_timeout);

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "base/printable.h"
@@ -14,8 +16,10 @@
 #include "command/program_output.h"
 #include "dayread/reading_process.h"
 #include "io/whole_file.h"
+#include "pages/campaign_page.h"
 #include "pages/svg_page.h"
 #include "plot/campaign_command.h"
+#include "plot/page_name.h"
 #include "resultread/result_reader.h"
 
 namespace dsdplot {
@@ -30,6 +34,7 @@ constexpr std::string_view kProgram = "dsdplot";
 constexpr std::string_view kOutput = "--output";
 constexpr std::string_view kCampaign = "--campaign";
 constexpr std::string_view kReadTimeout = "--read-timeout";
+constexpr std::string_view kMinFitIntervals = "--min-fit-intervals";
 
 constexpr Option kOptions[] = {
     {.name = kOutput,
@@ -45,6 +50,11 @@ constexpr Option kOptions[] = {
      .value = "SECONDS",
      .missing = "a number of seconds must follow",
      .help = "give up a netCDF day file not read within SECONDS (default 30)"},
+    {.name = kMinFitIntervals,
+     .value = "N",
+     .missing = "a number of intervals must follow",
+     .help = "draw a day's own Z-R fit on the campaign page only\nfrom N intervals, 2 to 1440 "
+             "(default 10)"},
     {.name = "--help", .short_name = 'h', .help = "show this help and exit"},
     {.name = "--version", .help = "show the name and version and exit"},
 };
@@ -53,7 +63,7 @@ constexpr Option kOptions[] = {
 constexpr std::string_view kUsageStart =
     "usage: dsdplot [--output FILE] NAME_c.01t        (or NAME_c.05t)\n"
     "       dsdplot [--output FILE] NAME_c.01.nc      (or NAME_c.05.nc)\n"
-    "       dsdplot --campaign OUT.svg DAY_c.01.nc ...\n"
+    "       dsdplot --campaign OUT.svg [--min-fit-intervals N] DAY_c.01.nc ...\n"
     "       dsdplot --help\n"
     "       dsdplot --version\n"
     "\n"
@@ -66,7 +76,8 @@ constexpr std::string_view kUsageStart =
     "shades the minutes without a line; writes NAME_c.01.svg beside it.\n"
     "\n"
     "--campaign draws many days of one station (all 1-minute or all 5-minute\n"
-    "files) as one page OUT.svg and prints a tab-separated table of the days.\n"
+    "files) as one page OUT.svg and prints a tab-separated table of the days of\n"
+    "the period, a day without a file as NaN.\n"
     "\n";
 
 constexpr std::string_view kUsageEnd =
@@ -92,6 +103,17 @@ dsdeval::Result<std::chrono::milliseconds> ReadTimeout(const std::optional<std::
   return std::chrono::milliseconds(static_cast<std::int64_t>(ms));
 }
 
+// A fit needs two intervals; a day has at most 1440.
+std::optional<std::int32_t> MinFitIntervals(std::string_view text) {
+  std::int32_t n = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, n);
+  if (text.empty() || error != std::errc() || ptr != end || n < 2 || n > 1440) {
+    return std::nullopt;
+  }
+  return n;
+}
+
 bool IsNcFile(const std::string& file) {
   return file.size() > 3 && file.compare(file.size() - 3, 3, ".nc") == 0;
 }
@@ -103,11 +125,25 @@ Status DrawTextPass(const std::string& interval_file, const std::string& page_fi
   return dsdeval::WriteFileAtomically(page_file, DrawPassPage(pass.value()));
 }
 
+// The files the day page of `file` is drawn from: the day file, or the
+// three result files of the pass.
+std::vector<std::string> DayInputs(const std::string& file) {
+  std::vector<std::string> inputs = {file};
+  if (IsNcFile(file)) return inputs;
+  for (const auto& sibling : {SpectrumFileName(file), SummaryFileName(file)}) {
+    if (sibling.ok()) inputs.push_back(sibling.value());
+  }
+  return inputs;
+}
+
 // The day page of one FILE, written to `page_file`.
 int DrawDay(const std::string& file, const std::optional<std::string>& page_file,
             std::chrono::milliseconds read_timeout, const ProgramOutput& output) {
   const bool nc = IsNcFile(file);
   const std::string page = page_file ? *page_file : nc ? NcPageFileName(file) : PageFileName(file);
+  if (Status status = CheckPageName(page, "page", DayInputs(file)); !status.ok()) {
+    return output.FailUsage(status);
+  }
   if (Status status = nc ? DrawNcDayPage(file, page, read_timeout) : DrawTextPass(file, page);
       !status.ok()) {
     return output.Fail(status);
@@ -145,7 +181,21 @@ int RunDsdplot(const std::vector<std::string_view>& args, std::FILE* out, std::F
           Status::Error("--output names the page of one day; --campaign "
                         "names its page itself"));
     }
-    return RunCampaign(*campaign, files, read_timeout.value(), output);
+    std::int32_t min_fit_intervals = kDefaultMinFitIntervals;
+    if (const std::optional<std::string> text = a.Value(kMinFitIntervals)) {
+      const std::optional<std::int32_t> n = MinFitIntervals(*text);
+      if (!n) {
+        return output.FailUsage(Status::Error("--min-fit-intervals '" + dsdeval::Printable(*text) +
+                                              "' is not a number of intervals from 2 to 1440"));
+      }
+      min_fit_intervals = *n;
+    }
+    return RunCampaign(*campaign, files, read_timeout.value(), min_fit_intervals, output);
+  }
+  if (a.Has(kMinFitIntervals)) {
+    return output.FailUsage(
+        Status::Error("--min-fit-intervals is for the fits of a campaign's "
+                      "days: give it with --campaign"));
   }
   if (files.empty()) return output.FailUsage(Status::Error("no FILE given"));
   if (files.size() > 1) {

@@ -82,7 +82,8 @@ class LineReader {
     return Status::Ok();
   }
 
-  // False at the end of the file or after a read error (status() tells).
+  // False at the end of the file or after a read error (status() tells);
+  // the part of a line read before the error is no line.
   bool Next(std::string* line, std::size_t* length) {
     line->clear();
     *length = 0;
@@ -99,7 +100,7 @@ class LineReader {
       line->push_back(static_cast<char>(c));
       ++*length;
     }
-    if (!any) return false;
+    if (!any || !status_.ok()) return false;
     if (!line->empty() && line->back() == '\r' && *length <= kLineLimit) {
       line->pop_back();
       --*length;
@@ -538,7 +539,8 @@ Status ReadSummaryFile(PassResults* pass) {
   if (status.ok() && reader.Next(&line, &length)) {
     return Fail({reader.file(), reader.line_number()}, "unexpected line after the diameter note");
   }
-  return status;
+  // The read that finds the end can fail too.
+  return status.ok() ? reader.status() : status;
 }
 
 // The records must fit the averaging length that the summary names.

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -206,8 +208,27 @@ std::string ExpectedTable(std::vector<DayFixture> days) {
   std::int32_t accepted = 0, missing = 0;
   double dm_all = 0.0;
   std::int32_t dm_count_all = 0;
+  // The days of the period without a file, by the standard library's own
+  // calendar: a row of NaN each, whose 1440 minutes are missing.
+  const auto day_of = [](const std::string& date) {
+    int y = 0;
+    unsigned m = 0;
+    unsigned d = 0;
+    std::sscanf(date.c_str(), "%d-%u-%u", &y, &m, &d);
+    return std::chrono::sys_days(std::chrono::year(y) / std::chrono::month(m) / d);
+  };
+  std::optional<std::chrono::sys_days> next;
   for (const DayFixture& day : days) {
-    const bool fit = day.zr_intervals > 0;
+    for (; next && *next < day_of(day.date); *next += std::chrono::days(1)) {
+      const std::chrono::year_month_day ymd(*next);
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                    static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+      table += std::string(date) + "\tNaN\tNaN\t0\t1440\t0\tNaN\tNaN\tNaN\n";
+      missing += 1440;
+    }
+    next = day_of(day.date) + std::chrono::days(1);
+    const bool fit = day.zr_intervals >= 2;
     double dm = 0.0;
     std::int32_t dm_count = 0;
     for (const FixtureInterval& iv : day.intervals) {
@@ -254,9 +275,15 @@ using dsdplot_test::Outcome;
 
 Outcome Dsdplot(const std::vector<std::string>& args) { return dsdplot_test::RunDsdplot(args); }
 
-std::vector<std::string> CampaignArgs(const std::string& page,
-                                      const std::vector<DayFixture>& days) {
+// The days' fits of these fixtures have 2 to 4 intervals: drawn from 2 on,
+// unless `min_fit_intervals` says otherwise ("" for the default).
+std::vector<std::string> CampaignArgs(const std::string& page, const std::vector<DayFixture>& days,
+                                      const std::string& min_fit_intervals = "2") {
   std::vector<std::string> args{"--campaign", page};
+  if (!min_fit_intervals.empty()) {
+    args.push_back("--min-fit-intervals");
+    args.push_back(min_fit_intervals);
+  }
   for (const DayFixture& day : days) args.push_back(day.path);
   return args;
 }
@@ -657,6 +684,47 @@ TEST_F(CampaignTest, NotesStandOnlyOnEmptyPanels) {
              std::fabs(l.y - (frame.y + frame.height / 2.0)) < kTolerance;
     })) << frame_id;
   }
+}
+
+// Guards against a day's fit line drawn from fewer intervals than the
+// campaign's minimum (10 by default, named on the page), and against the
+// minimum changing the pooled fit. The three days have fits of 3, 4 and 0
+// intervals.
+TEST(CampaignZrTest, DayFitsAreDrawnFromTheMinimumOfIntervalsOn) {
+  TempDir dir;
+  const std::vector<DayFixture> days = ThreeDays(dir.path());
+  dsdtest::MakeDays(dir.path(), days);
+  const struct {
+    std::string minimum;
+    std::size_t lines;
+    const char* legend;
+  } cases[] = {{"", 0, "fits of the days of \u2265 10 intervals (0)"},
+               {"4", 1, "fits of the days of \u2265 4 intervals (1)"},
+               {"3", 2, "fits of the days of \u2265 3 intervals (2)"},
+               {"2", 2, "fits of the days of \u2265 2 intervals (2)"}};
+  std::string pooled;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("--min-fit-intervals " + c.minimum);
+    const std::string page = (dir.path() / "campaign.svg").string();
+    const Outcome run = Dsdplot(CampaignArgs(page, days, c.minimum));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = dsdtest::ReadFile(page);
+    EXPECT_EQ(dsdplot_test::Lines(dsdplot_test::Group(svg, "zr-day-fits")).size(), c.lines);
+    EXPECT_NE(dsdplot_test::Group(svg, "zr-legend").find(c.legend), std::string::npos);
+    const std::string fit = dsdplot_test::Group(svg, "zr-pooled-fit");
+    if (pooled.empty()) pooled = fit;
+    EXPECT_EQ(fit, pooled);
+    EXPECT_EQ(run.out.substr(run.out.rfind("pooled")),
+              ExpectedTable(days).substr(ExpectedTable(days).rfind("pooled")));
+  }
+  for (const char* refused : {"1", "1441", "ten", ""}) {
+    EXPECT_EQ(Dsdplot({"--campaign", (dir.path() / "c.svg").string(), "--min-fit-intervals",
+                       refused, days[0].path})
+                  .status,
+              2)
+        << refused;
+  }
+  EXPECT_EQ(Dsdplot({"--min-fit-intervals", "5", days[0].path}).status, 2);
 }
 
 // Guards against fit lines that leave the Z-R panel over its axes: a day

@@ -6,15 +6,22 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/files.h"
 #include "support/process.h"
 #include "support/sample_days.h"
+#include "support/signal_injection.h"
 
 namespace dsdeval {
 namespace {
@@ -31,11 +38,13 @@ struct Program {
   std::string path;  // empty: not built
   // A result file of the day "day" evaluated into `dir`.
   std::string first_result;
+  // A result file of the day's other pass.
+  std::string last_result;
 };
 
 std::vector<Program> RawFilePrograms() {
-  return {{"dsdeval", dsdtest::DsdevalPath(), "day_c.01t"},
-          {"dsdnc", dsdtest::DsdncPath(), "day_c.01.nc"}};
+  return {{"dsdeval", dsdtest::DsdevalPath(), "day_c.01t", "day_c.05s"},
+          {"dsdnc", dsdtest::DsdncPath(), "day_c.01.nc", "day_c.05.nc"}};
 }
 
 ProcessResult RunIn(const Program& program, const fs::path& dir, std::vector<std::string> args,
@@ -195,6 +204,53 @@ TEST_P(RawFileProgramTest, AFifoOrADeviceIsRefusedAndTheNextFileEvaluated) {
   EXPECT_FALSE(fs::exists(dir.path() / "fifo_c.01t"));
 }
 
+// Guards against a result file that is a raw minute file of the same command
+// under another name (a link, an output folder, "./") being written over:
+// the command is refused as a usage error before anything is read or
+// written.
+TEST_P(RawFileProgramTest, AResultThatIsARawFileOfTheCommandIsRefused) {
+  const std::string first = GetParam().first_result;
+  const std::string last = GetParam().last_result;
+  const std::string earlier_a = "a" + first.substr(3);  // "day_c.01t" -> "a_c.01t"
+  const struct {
+    std::string what;
+    std::vector<std::string> args;
+    std::function<void(const fs::path&)> arrange;
+    std::string message;
+  } cases[] = {
+      {"a symbolic link at a result name to the raw minute file",
+       {"day"},
+       [&](const fs::path& dir) { fs::create_symlink("day.dsd", dir / first); },
+       "'" + first + "' would write over 'day.dsd', which this run reads"},
+      {"a hard link in the output folder, the FILE spelled with ./",
+       {"--output-dir", "out", "./day"},
+       [&](const fs::path& dir) {
+         fs::create_directories(dir / "out");
+         fs::create_hard_link(dir / "day.dsd", dir / "out" / last);
+       },
+       "'out/" + last + "' would write over './day.dsd', which this run reads"},
+      {"another FILE's raw minute file, a link to an earlier result",
+       {"a", "b"},
+       [&](const fs::path& dir) {
+         WriteFile(dir / "a.dsd", dsdtest::WetDay());
+         WriteFile(dir / earlier_a, "an earlier result");
+         fs::create_symlink(earlier_a, dir / "b.dsd");
+       },
+       "'" + earlier_a + "' would write over 'b.dsd', which this run reads"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteFile(dir.path() / "day.dsd", dsdtest::WetDay());
+    c.arrange(dir.path());
+    const auto before = dsdtest::FolderSnapshot(dir.path());
+    const ProcessResult run = RunIn(GetParam(), dir.path(), c.args);
+    EXPECT_EQ(run.exit_status, 2) << c.what;
+    EXPECT_EQ(run.err, Prefix() + c.message + SeeHelp()) << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
+    EXPECT_EQ(dsdtest::FolderSnapshot(dir.path()), before) << c.what;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, RawFileProgramTest, ::testing::ValuesIn(RawFilePrograms()),
                          [](const ::testing::TestParamInfo<Program>& p) { return p.param.name; });
 
@@ -210,7 +266,7 @@ class DsdplotCommandTest : public ::testing::Test {
     }
   }
   ProcessResult Dsdplot(std::vector<std::string> args, Stream out = {}) const {
-    return RunIn({"dsdplot", dsdtest::DsdplotPath(), ""}, dir_.path(), std::move(args),
+    return RunIn({"dsdplot", dsdtest::DsdplotPath(), "", ""}, dir_.path(), std::move(args),
                  std::move(out));
   }
   TempDir dir_;
@@ -269,6 +325,256 @@ TEST_F(DsdplotCommandTest, HelpVersionOutputAndEndOfOptions) {
   EXPECT_EQ(odd.exit_status, 0) << odd.err;
   EXPECT_TRUE(fs::exists(dir_.path() / "page2.svg"));
   EXPECT_EQ(Dsdplot({"--", "-day_c.01t", "-o", "page3.svg"}).exit_status, 2);
+}
+
+// Guards against the page replacing a file it is drawn from, or a day file,
+// raw minute file or result named by a slip of the arguments: the page's
+// name must end in .svg and be none of its inputs, by any spelling or link.
+TEST_F(DsdplotCommandTest, APageOntoAnInputOrWithoutSvgIsRefused) {
+  const bool nc = !dsdtest::DsdncPath().empty();
+  const fs::path& dir = dir_.path();
+  if (nc) fs::create_hard_link(dir / "day_c.01.nc", dir / "day.svg");
+  fs::create_symlink("day_c.01s", dir / "s.svg");
+  fs::create_symlink("day_c.01t", dir / "day_c.01.svg");  // the default page's name
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+    bool needs_nc;
+  } cases[] = {
+      {{"day_c.01.nc", "-o", "day_c.01.nc"}, "day_c.01.nc: the page's name must end in .svg", true},
+      {{"-o", "day.dsd", "day_c.01t"}, "day.dsd: the page's name must end in .svg", false},
+      {{"-o", "day_c.05.nc", "day_c.01.nc"}, "day_c.05.nc: the page's name must end in .svg", true},
+      {{"-o./day_c.01d", "day_c.01t"}, "./day_c.01d: the page's name must end in .svg", false},
+      {{"-o", "day.svg", "./day_c.01.nc"},
+       "'day.svg' would write over './day_c.01.nc', which this run reads",
+       true},
+      {{"day_c.01t", "--output=s.svg"},
+       "'s.svg' would write over 'day_c.01s', which this run reads",
+       false},
+      {{"day_c.01t"}, "'day_c.01.svg' would write over 'day_c.01t', which this run reads", false},
+      {{"--campaign", "day.svg", "day_c.01.nc"},
+       "'day.svg' would write over 'day_c.01.nc', which this run reads",
+       true},
+  };
+  const auto before = dsdtest::FolderSnapshot(dir);
+  for (const auto& c : cases) {
+    if (c.needs_nc && !nc) continue;
+    const ProcessResult run = Dsdplot(c.args);
+    EXPECT_EQ(run.exit_status, 2) << c.message;
+    EXPECT_EQ(run.err, "dsdplot: error: " + c.message + "; see 'dsdplot --help'\n");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(dsdtest::FolderSnapshot(dir), before);
+}
+
+// Guards against a read error in a result file taken for the end of the
+// file (the summary's last read was) or for a record cut short ("record has
+// 51 characters, expected 88 (truncated)"): it is named as what it is.
+TEST(DsdplotReadErrorTest, AReadErrorInAResultFileIsNamed) {
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
+  TempDir dir;
+  // The example day's files are larger than one read of the reader, so a
+  // second read of its interval parameter file falls inside a record.
+  fs::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd", dir.path() / "day.dsd");
+  ASSERT_EQ(dsdtest::RunProgram(dir.path(), {dsdtest::DsdevalPath(), "day"}).exit_status, 0);
+  ASSERT_GT(fs::file_size(dir.path() / "day_c.01t"), 16384u);
+  const struct {
+    std::string file;
+    int nth_read;
+  } cases[] = {
+      {"day_c.01t", 2},  // within a record
+      {"day_c.01d", 3},
+      {"day_c.01s", 2},  // the read that would find the end
+  };
+  for (const auto& c : cases) {
+    Command command;
+    command.program = dsdtest::DsdplotPath();
+    command.args = {"day_c.01t"};
+    command.dir = dir.path();
+    command.timeout_seconds = 20;
+    const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCallOn(
+        command, dsdtest::kReadCalls, "EIO", c.nth_read, dir.File(c.file)));
+    EXPECT_EQ(run.exit_status, 1) << c.file;
+    EXPECT_EQ(run.err, "dsdplot: error: cannot read '" + c.file + "': Input/output error\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "day_c.01.svg")) << c.file;
+  }
+}
+
+// A folder holding a dry day's results (and day files, where dsdnc is
+// built) and links that loop: "loop.dsd", "loop_c.01t", "loop_c.01.nc",
+// "loopdir", and "locked", a folder with a copy of the day and its results
+// that only its owner may search.
+class TrueReasonsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path& d = dir_.path();
+    WriteFile(d / "day.dsd", dsdtest::DryDay());  // without warnings
+    ASSERT_EQ(dsdtest::RunProgram(d, {dsdtest::DsdevalPath(), "day"}).exit_status, 0);
+    if (nc_) {
+      ASSERT_EQ(dsdtest::RunProgram(d, {dsdtest::DsdncPath(), "day"}).exit_status, 0);
+    }
+    fs::create_directories(d / "locked");
+    for (const auto& entry : fs::directory_iterator(d)) {
+      if (entry.is_regular_file()) {
+        fs::copy_file(entry.path(), d / "locked" / entry.path().filename());
+      }
+    }
+    fs::permissions(d / "locked", fs::perms::owner_all);
+    for (const char* loop : {"loop.dsd", "loop_c.01t", "loop_c.01.nc", "loopdir"}) {
+      fs::create_symlink(loop, d / loop);
+    }
+  }
+
+  Command In(const std::string& program, std::vector<std::string> args) const {
+    Command command;
+    command.program = program;
+    command.args = std::move(args);
+    command.dir = dir_.path();
+    command.timeout_seconds = 30;
+    return command;
+  }
+
+  const bool nc_ = !dsdtest::DsdncPath().empty();
+  TempDir dir_;
+};
+
+// Guards against a failure reported with another reason than the system's:
+// a link loop or a folder that may not be searched was "No such file or
+// directory" for a day file in dsdplot. Root may search any folder, so
+// there the programs run as the user nobody.
+TEST_F(TrueReasonsTest, LinkLoopsAndFoldersThatMayNotBeSearched) {
+  const bool root = ::geteuid() == 0;
+  constexpr char kSetpriv[] = "/usr/bin/setpriv";
+  if (root) DSDTEST_NEED_CLIENT(kSetpriv, "util-linux");
+  const std::string plot_nc = nc_ ? dsdtest::DsdplotPath() : "";
+  const std::string loops = ": Too many levels of symbolic links";
+  const std::string denied = ": Permission denied";
+  const struct {
+    std::string program;  // empty: not built
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {dsdtest::DsdevalPath(), {"loop"}, "dsdeval: error: cannot open 'loop.dsd'" + loops},
+      {dsdtest::DsdncPath(), {"loop"}, "dsdnc: error: cannot open 'loop.dsd'" + loops},
+      {dsdtest::DsdplotPath(), {"loop_c.01t"}, "dsdplot: error: cannot open 'loop_c.01t'" + loops},
+      {plot_nc, {"loop_c.01.nc"}, "dsdplot: error: cannot open 'loop_c.01.nc'" + loops},
+      {plot_nc,
+       {"--campaign", "c.svg", "day_c.01.nc", "loop_c.01.nc"},
+       "dsdplot: error: cannot open 'loop_c.01.nc'" + loops},
+      {dsdtest::DsdevalPath(),
+       {"--output-dir", "loopdir", "day"},
+       "dsdeval: error: cannot put the result files into 'loopdir'" + loops},
+      {dsdtest::DsdplotPath(),
+       {"day_c.01t", "-o", "loopdir/day.svg"},
+       "dsdplot: error: cannot create 'loopdir/day.svg'" + loops},
+      {dsdtest::DsdevalPath(),
+       {"locked/day"},
+       "dsdeval: error: cannot open 'locked/day.dsd'" + denied},
+      {dsdtest::DsdncPath(), {"locked/day"}, "dsdnc: error: cannot open 'locked/day.dsd'" + denied},
+      {dsdtest::DsdplotPath(),
+       {"locked/day_c.01t"},
+       "dsdplot: error: cannot open 'locked/day_c.01t'" + denied},
+      {plot_nc,
+       {"locked/day_c.01.nc"},
+       "dsdplot: error: cannot open 'locked/day_c.01.nc'" + denied},
+      {plot_nc,
+       {"--campaign", "c.svg", "locked/day_c.01.nc"},
+       "dsdplot: error: cannot open 'locked/day_c.01.nc'" + denied},
+      {dsdtest::DsdncPath(),
+       {"--output-dir", "locked", "day"},
+       "dsdnc: error: cannot put the result files into 'locked'" + denied},
+  };
+  for (const auto& c : cases) {
+    if (c.program.empty()) continue;
+    Command command = In(c.program, c.args);
+    if (root) {
+      command.args.insert(command.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                 "--", command.program});
+      command.program = kSetpriv;
+    }
+    const ProcessResult run = dsdtest::RunProcess(command);
+    EXPECT_EQ(run.exit_status, 1) << c.message;
+    EXPECT_EQ(run.err, c.message + "\n");
+  }
+}
+
+// Guards against a day file that another program holds open for writing
+// being said to be no netCDF file: HDF5 locks a file it writes, and a
+// reader that meets the lock is told so. The writer is netCDF4-python with
+// the file open to append.
+TEST_F(TrueReasonsTest, ADayFileHeldOpenForWritingIsSaidToBe) {
+  if (!nc_) GTEST_SKIP() << "built without netCDF";
+  const std::string python = "/usr/bin/python3";
+  DSDTEST_NEED_CLIENT(python, "python3");
+  if (dsdtest::RunProgram(dir_.path(), {python, "-c", "import netCDF4"}).exit_status != 0) {
+    if (dsdtest::ClientToolsRequired()) FAIL() << "netCDF4 (python3-netcdf4) is missing";
+    GTEST_SKIP() << "needs netCDF4 (python3-netcdf4)";
+  }
+  Command writer = In(python, {"-c",
+                               "import netCDF4, pathlib, time\n"
+                               "ds = netCDF4.Dataset('day_c.01.nc', 'a')\n"
+                               "pathlib.Path('writing').touch()\n"
+                               "time.sleep(60)\n"});
+  dsdtest::RunningProcess holder = dsdtest::StartProcess(writer);
+  for (int i = 0; i < 200 && !fs::exists(dir_.path() / "writing"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(fs::exists(dir_.path() / "writing")) << "the writer did not open the file";
+  const std::string message =
+      "dsdplot: error: cannot read 'day_c.01.nc': the file is held open for writing by another "
+      "program\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"day_c.01.nc"}, {"--campaign", "c.svg", "day_c.01.nc"}}) {
+    const ProcessResult run = dsdtest::RunProcess(In(dsdtest::DsdplotPath(), args));
+    EXPECT_EQ(run.exit_status, 1) << args.front();
+    EXPECT_EQ(run.err, message);
+  }
+  // Once the writer is gone, the day is read.
+  ::kill(holder.pid(), SIGTERM);
+  dsdtest::Wait(holder);
+  EXPECT_EQ(dsdtest::RunProcess(In(dsdtest::DsdplotPath(), {"day_c.01.nc"})).exit_status, 0);
+}
+
+// Guards against a full quota at the creation of a file said as another
+// failure: netCDF-C reports any failure of HDF5 to create a day file as
+// "Permission denied". No quota is set here, so the failure is injected
+// (strace) at the open that creates the file.
+TEST_F(TrueReasonsTest, AFullQuotaAtTheCreationOfAFile) {
+  DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
+  const struct {
+    std::string program;  // empty: not built
+    std::vector<std::string> args;
+    std::string creation;  // text of the openat() that fails, in strace's log
+    std::string message;
+  } cases[] = {
+      {dsdtest::DsdevalPath(),
+       {"day"},
+       "O_EXCL",
+       "dsdeval: error: cannot create 'day_c.01t': Disk quota exceeded"},
+      {dsdtest::DsdncPath(),
+       {"day"},
+       "O_EXCL",
+       "dsdnc: error: cannot create 'day_c.01.nc': Disk quota exceeded"},
+      {dsdtest::DsdncPath(),
+       {"day"},
+       "O_RDWR|O_CREAT|O_TRUNC",  // HDF5 creating the file through the descriptor path
+       "dsdnc: error: cannot create 'day_c.01.nc': Disk quota exceeded"},
+      {dsdtest::DsdplotPath(),
+       {"day_c.01t"},
+       "O_EXCL",
+       "dsdplot: error: cannot create 'day_c.01.svg': Disk quota exceeded"},
+  };
+  for (const auto& c : cases) {
+    if (c.program.empty()) continue;
+    const Command command = In(c.program, c.args);
+    const std::vector<int> creations = dsdtest::CallsHolding(command, "openat", {c.creation});
+    ASSERT_FALSE(creations.empty()) << c.message;
+    const int nth = creations.front();
+    const ProcessResult run =
+        dsdtest::RunProcess(dsdtest::WithErrorAtCall(command, "openat", "EDQUOT", nth));
+    EXPECT_EQ(run.exit_status, 1) << c.message;
+    EXPECT_EQ(run.err, c.message + "\n");
+  }
 }
 
 // Guards against a name escaped twice (no\x5cx01such showed as
@@ -364,5 +670,21 @@ TEST(AllProgramsTest, AMissingFileOrAFolderGivesOneShapeOfMessage) {
     EXPECT_EQ(run.out, "") << name;
   }
 }
+
+// Guards against the console dialogue writing a result over the raw minute
+// file typed, through a link at the result's name.
+TEST(ConsoleDialogueTest, AResultOntoTheRawFileIsRefused) {
+  TempDir dir;
+  WriteFile(dir.path() / "day.dsd", dsdtest::WetDay());
+  fs::create_symlink("day.dsd", dir.path() / "day_c.05t");
+  const auto before = dsdtest::FolderSnapshot(dir.path());
+  const ProcessResult run = dsdtest::RunDsdevalIn(dir.path(), "day\n");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.err,
+            "dsdeval: error: 'day_c.05t' would write over 'day.dsd', which this run reads; "
+            "see 'dsdeval --help'\n");
+  EXPECT_EQ(dsdtest::FolderSnapshot(dir.path()), before);
+}
+
 }  // namespace
 }  // namespace dsdeval

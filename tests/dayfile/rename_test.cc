@@ -32,7 +32,7 @@ struct SmallDay {
     pass.drops[360] = 120;
     description.input_file = "small.dsd";
     description.version = "test";
-    description.date = DayDate{.itag = 1, .monat = 6, .jahr = 2024};
+    description.date = CalendarDate{.year = 2024, .month = 6, .day = 1};
   }
   std::string Write(const dsdtest::TempDir& dir, const Schema& schema) const {
     const std::vector<physics::SizeClass> classes = FileClasses(tables);

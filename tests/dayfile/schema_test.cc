@@ -35,8 +35,10 @@ TEST(DayFileSchemaTest, EachKeyNamesTheVariableOfItsQuantity) {
     std::string_view units;  // "" for none (or dated units)
     std::string_view long_name_starts;
   } kCases[] = {
-      {"time", "", "start of the averaging interval"},
-      {"time_bounds", "", "start and end"},
+      {"time", "minutes since 1970-01-01 00:00:00", "start of the averaging interval"},
+      {"time_bounds", "minutes since 1970-01-01 00:00:00", "start and end"},
+      {"day", "minutes since 1970-01-01 00:00:00", "start of the day"},
+      {"day_bounds", "minutes since 1970-01-01 00:00:00", "start and end of the day"},
       {"averaging_length", "min", "length of the averaging"},
       {"diameter_center", "mm", "mean drop diameter"},
       {"diameter_lower", "mm", "lower boundary of the size class"},
@@ -114,7 +116,7 @@ TEST(DayFileSchemaTest, EachKeyNamesTheVariableOfItsQuantity) {
     }
     ASSERT_NE(found, nullptr);
     seen.insert(c.key);
-    EXPECT_EQ(found->dated_units ? "" : found->units.value_or(""), c.units);
+    EXPECT_EQ(found->units.value_or(""), c.units);
     EXPECT_TRUE(found->long_name.starts_with(c.long_name_starts)) << found->long_name;
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kQuantities)) << "a key without a case";
@@ -170,7 +172,10 @@ TEST(DayFileSchemaTest, UnknownValuesHaveADeclaredFill) {
     if (v.unknown != Unknown::kNever) {
       EXPECT_TRUE(v.fill) << v.name;
       ASSERT_FALSE(v.dimensions.empty()) << v.name;
-      EXPECT_EQ(v.dimensions[0], Dimension::kTime) << v.name;
+      // A day's fit is unknown for the day, everything else per interval.
+      EXPECT_EQ(v.dimensions[0],
+                v.unknown == Unknown::kWithoutFit ? Dimension::kDay : Dimension::kTime)
+          << v.name;
     }
     if (v.fill) {
       EXPECT_NE(v.type, ValueType::kString) << v.name;
@@ -183,12 +188,6 @@ TEST(DayFileSchemaTest, FillValuesAreTheNetcdfDefaults) {
   EXPECT_EQ(kFillFloat, 9.9692099683868690e+36f);
   EXPECT_EQ(kFillInt, -2147483647);
   EXPECT_EQ(kFillByte, -127);
-}
-
-// Guards against time units without the zero-padded date of the day's midnight.
-TEST(DayFileSchemaTest, TimeUnitsNameTheDaysMidnight) {
-  EXPECT_EQ(TimeUnits(2024, 2, 9), "minutes since 2024-02-09 00:00:00");
-  EXPECT_EQ(TimeUnits(812, 12, 31), "minutes since 0812-12-31 00:00:00");
 }
 
 // Guards against JSON that a client cannot parse: texts with quotes and

@@ -110,6 +110,9 @@ void CopyThroughTheLibrary(const std::string& from, const std::string& to) {
   Nc(nc_open(from.c_str(), NC_NOWRITE, &in), "open");
   Nc(nc_create(to.c_str(), NC_NETCDF4 | NC_CLOBBER, &out), "create");
   Nc(nc_inq(in, &dims, &vars, &atts, nullptr), "inq");
+  int records = 0;
+  int record_ids[NC_MAX_DIMS] = {};
+  Nc(nc_inq_unlimdims(in, &records, record_ids), "unlimited dimensions");
   for (int i = 0; i < atts; ++i) {
     char name[NC_MAX_NAME + 1] = {};
     Nc(nc_inq_attname(in, NC_GLOBAL, i, name), "attribute");
@@ -120,7 +123,8 @@ void CopyThroughTheLibrary(const std::string& from, const std::string& to) {
     std::size_t length = 0;
     int id = 0;
     Nc(nc_inq_dim(in, i, name, &length), "dimension");
-    Nc(nc_def_dim(out, name, length, &id), name);
+    const bool record = std::find(record_ids, record_ids + records, i) != record_ids + records;
+    Nc(nc_def_dim(out, name, record ? NC_UNLIMITED : length, &id), name);
   }
   for (int i = 0; i < vars; ++i) {
     nc_type type = NC_NAT;
@@ -152,6 +156,28 @@ int NewDim(int ncid, const char* name, std::size_t length) {
 void PutFloats(int ncid, const char* name, std::size_t count, float value) {
   const std::vector<float> values(count, value);
   Nc(nc_put_var_float(ncid, VarId(ncid, name), values.data()), name);
+}
+
+// Writes `values` over a variable of minutes since the epoch.
+void PutMinutes(int ncid, const char* name, const std::vector<long long>& values) {
+  Nc(nc_put_var_longlong(ncid, VarId(ncid, name), values.data()), name);
+}
+
+// The time and day axes of a 1-minute day file for the day `day` days after
+// 1970-01-01, each minute's start shifted by shift(minute).
+void Redate(int ncid, long long day, const std::function<long long(long long)>& shift = {}) {
+  const long long midnight = day * 1440;
+  std::vector<long long> time(1440);
+  std::vector<long long> bounds(2 * 1440);
+  for (long long m = 0; m < 1440; ++m) {
+    time[m] = midnight + m + (shift ? shift(m) : 0);
+    bounds[2 * m] = time[m];
+    bounds[2 * m + 1] = time[m] + 1;
+  }
+  PutMinutes(ncid, "time", time);
+  PutMinutes(ncid, "time_bnds", bounds);
+  PutMinutes(ncid, "day", {midnight});
+  PutMinutes(ncid, "day_bnds", {midnight, midnight + 1440});
 }
 
 // The objects of the file's global heap (the dimension lists of the
@@ -370,14 +396,12 @@ class Days {
     day_ = (dir_.path() / "day_c.01.nc").string();
     writable_ = (dir_.path() / "rewritten_c.01.nc").string();
     CopyThroughTheLibrary(day_, writable_);
+    // 2024-06-01 and 2024-07-01 are days 19875 and 19905 of the epoch.
     for (std::int32_t i = 0; i < kMany; ++i) {
       const std::string copy = CopyOf(writable_, dir_.path(), Name(i));
-      char units[64];
-      std::snprintf(units, sizeof units, "minutes since 2024-%02d-%02d 00:00:00", 6 + i / 28,
-                    1 + i % 28);
-      Modify(copy, [&units](int nc) {
-        Nc(nc_put_att_text(nc, VarId(nc, "time"), "units", std::strlen(units), units), "units");
-      });
+      const long long day = (i < 28 ? 19875 : 19905) + i % 28;
+      Modify(
+          copy, [](int) {}, [day](int nc) { Redate(nc, day); });
     }
   }
 
@@ -485,6 +509,69 @@ TEST(MalformedDayBaseTest, UnspoiledDaysAreDrawn) {
   const dsdtest::ProcessResult campaign = Dsdplot(args, dir.path());
   EXPECT_EQ(campaign.exit_status, 0) << campaign.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "season.svg"));
+}
+
+// Guards against a time axis taken for a day it does not hold: with each
+// check of the reader a file that only that check refuses (the example day
+// is day 19592 of the epoch, 2023-08-23).
+TEST(MalformedTimeAxisTest, DayPageRefusesATimeAxisOfNoSingleDay) {
+  const auto units = [](const char* text) {
+    return [text](int nc) {
+      Nc(nc_put_att_text(nc, VarId(nc, "time"), "units", std::strlen(text), text), "units");
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(int)> define;
+    std::function<void(int)> write;
+    const char* reason;
+  } cases[] = {
+      {"units of the day itself",
+       units("minutes since 2023-08-23 00:00:00"),
+       {},
+       "time units \"minutes since 2023-08-23 00:00:00\" are not"},
+      {"units of another epoch time", units("minutes since 1970-01-01 06:00:00"), {}, "time units"},
+      {"hours since the epoch", units("hours since 1970-01-01 00:00:00"), {}, "time units"},
+      {"a start after midnight", [](int) {},
+       [](int nc) { Redate(nc, 19592, [](long long) { return 7; }); },
+       "time[0] is 28212487, not the midnight"},
+      {"a day before the year 1", [](int) {}, [](int nc) { Redate(nc, -719163); },
+       "not the midnight of a day of the years 1 to 9999"},
+      {"a day after the year 9999", [](int) {}, [](int nc) { Redate(nc, 2932897); },
+       "not the midnight of a day of the years 1 to 9999"},
+      {"a minute beyond the day", [](int) {},
+       [](int nc) { Redate(nc, 19592, [](long long m) { return m == 1439 ? 1 : 0; }); },
+       "time[1439] is 28213920, expected 28213919 (2023-08-23)"},
+      {"minutes out of order", [](int) {},
+       [](int nc) { Redate(nc, 19592, [](long long m) { return m == 3   ? 1
+                                                               : m == 4 ? -1
+                                                                        : 0; }); },
+       "time[3] is 28212484, expected 28212483"},
+      {"a day axis of the next day", [](int) {},
+       [](int nc) {
+         Redate(nc, 19592);
+         PutMinutes(nc, "day", {28213920});
+       },
+       "day is 28213920, not the day's start 28212480 (2023-08-23)"},
+      {"two days on the day axis", [](int) {},
+       [](int nc) {
+         const long long starts[] = {28212480, 28213920};
+         const std::size_t origin = 0;
+         const std::size_t two = 2;
+         Nc(nc_put_vara_longlong(nc, VarId(nc, "day"), &origin, &two, starts), "day");
+       },
+       "day has 2 days, expected 1"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.path() / "day_c.01.nc");
+    const std::string file = Days::CopyOf(Days::Get().writable(), dir.path(), "day_c.01.nc");
+    Modify(file, c.define, c.write);
+    const dsdtest::ProcessResult run = Dsdplot({file}, dir.path());
+    ExpectRefused(run, file);
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  }
 }
 
 // Guards against a crash of the library in the drawing process: every

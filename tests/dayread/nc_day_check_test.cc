@@ -89,8 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
              "the averaging length is 3 minutes, not 1 or 5"},
         Case{"one_interval_short", [](NcDay* d) { d->intervals = 1439; },
              "the day has 1439 intervals"},
-        Case{"station_of_65536_bytes", [](NcDay* d) { d->station.assign(65536, 'x'); }, ""},
-        Case{"station_of_65537_bytes", [](NcDay* d) { d->station.assign(65537, 'x'); },
+        // The longest name a day file may hold with its three coordinates.
+        Case{"station_at_its_longest",
+             [](NcDay* d) { d->station.assign(dsdplot::kMostStationBytes, 'x'); }, ""},
+        Case{"station_one_byte_longer",
+             [](NcDay* d) { d->station.assign(dsdplot::kMostStationBytes + 1, 'x'); },
              "the station's text is too long"},
         Case{"nd_of_21_classes", [](NcDay* d) { d->nd.resize(1440 * 21); }, kNoSeries},
         Case{"nd_of_19_classes", [](NcDay* d) { d->nd.resize(1440 * 19); }, kNoSeries},

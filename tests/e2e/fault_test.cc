@@ -40,25 +40,6 @@ using dsdtest::WriteFile;
 using dsdtest::kSanitized;
 using dsdtest::ProcessResult;
 
-// What a directory holds: every entry with its kind and its bytes (the
-// target for a symbolic link).
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(entry.path(), dir).string();
-    if (entry.is_symlink()) {
-      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      entries[name] = "directory";
-    } else if (!entry.is_regular_file()) {
-      entries[name] = "special file";  // a FIFO would block a read
-    } else {
-      entries[name] = "file: " + ReadFile(entry.path());
-    }
-  }
-  return entries;
-}
-
 constexpr char kHeader[] =
     "Disdrometer minute file\n"
     "station 3\n"
@@ -258,7 +239,7 @@ TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
     const TempDir dir;
     CommonFiles(dir.path());
     c.setup(dir.path());
-    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    const std::map<std::string, std::string> before = dsdtest::FolderSnapshot(dir.path());
 
     dsdtest::Command command;
     command.program = dsdtest::DsdevalPath();
@@ -279,7 +260,7 @@ TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
       EXPECT_EQ(outcome.out.rfind(" Eingabedatei ?\n", 0), 0u) << outcome.out;
     }
 
-    const std::map<std::string, std::string> after = Snapshot(dir.path());
+    const std::map<std::string, std::string> after = dsdtest::FolderSnapshot(dir.path());
     for (const auto& [name, content] : before) {
       const auto found = after.find(name);
       ASSERT_NE(found, after.end()) << name << " was removed";
@@ -364,7 +345,7 @@ TEST(FaultTest, OutOfMemoryIsOneErrorLine) {
     const TempDir dir;
     WriteFile(dir.path() / "day.dsd", RainyHour());
     OldResults(dir.path());
-    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    const std::map<std::string, std::string> before = dsdtest::FolderSnapshot(dir.path());
     dsdtest::Command command;
     command.program = dsdtest::DsdevalPath();
     command.dir = dir.path();
@@ -375,7 +356,7 @@ TEST(FaultTest, OutOfMemoryIsOneErrorLine) {
     ++failures;
     EXPECT_EQ(outcome.exit_status, 1);
     EXPECT_EQ(outcome.err, "dsdeval: error: out of memory\n");
-    EXPECT_EQ(Snapshot(dir.path()), before);
+    EXPECT_EQ(dsdtest::FolderSnapshot(dir.path()), before);
   }
   EXPECT_GT(failures, 0) << "the run fitted into every limit";
 }
@@ -523,13 +504,14 @@ TEST(FaultTest, RenameFailingAtAnyPositionLeavesAllEarlierResults) {
         const TempDir dir;
         WriteFile(dir.path() / "day.dsd", RainyHour());
         if (earlier) OldResults(dir.path());
-        const std::map<std::string, std::string> before = Snapshot(dir.path());
+        const std::map<std::string, std::string> before = dsdtest::FolderSnapshot(dir.path());
         const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCall(
             TypedRun(dir.path()), dsdtest::kRenameCalls, e.error_name, nth));
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.err, "dsdeval: error: cannot create '" + names[nth - 1] +
                                "': " + std::strerror(e.error) + "\n");
-        EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+        EXPECT_TRUE(dsdtest::FolderSnapshot(dir.path()) == before)
+            << "an earlier result was changed";
       }
     }
   }
@@ -639,7 +621,7 @@ TEST(FaultTest, WithoutHardLinksAFailingRenameStillLeavesAllEarlierResults) {
     const TempDir dir;
     WriteFile(dir.path() / "day.dsd", RainyHour());
     OldResults(dir.path());
-    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    const std::map<std::string, std::string> before = dsdtest::FolderSnapshot(dir.path());
     std::vector<std::string> injections = {no_links};
     if (nth > 0) {
       injections.push_back(std::string(dsdtest::kRenameCalls) +
@@ -657,7 +639,7 @@ TEST(FaultTest, WithoutHardLinksAFailingRenameStillLeavesAllEarlierResults) {
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.err, "dsdeval: error: cannot create '" + ResultNames("day")[(nth - 1) / 2] +
                            "': " + std::strerror(EIO) + "\n");
-    EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+    EXPECT_TRUE(dsdtest::FolderSnapshot(dir.path()) == before) << "an earlier result was changed";
   }
 }
 

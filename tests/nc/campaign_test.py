@@ -11,10 +11,12 @@ of them. On each folder:
   the days' own files: the monthly rain amounts from the drops with the sum
   of the days' precipitation_amount, the observed shares and the status
   shares with the minute_status counts, a fit line for each day present;
-- the season opened as the recipe opens it, and by open_mfdataset's
-  defaults, has one strictly increasing time
-  axis without the missing day, the class geometry once (not along time),
-  and NaN in R and the ombrometer rate at every minute without a line.
+- the season opened as the recipe opens it has one strictly increasing,
+  complete time axis from the first day's midnight to the last day's end,
+  NaN over every minute of the missing day, the class geometry once (not
+  along time), and NaN in R and the ombrometer rate at every minute without
+  a line; the days' values open one per day of the period, NaN for the
+  missing day.
 
 With --days N the script instead makes a season of N days and requires only
 that the recipe reads it with standard error empty.
@@ -26,7 +28,6 @@ or dask.
 
 import argparse
 import datetime
-import itertools
 import re
 import shutil
 import subprocess
@@ -38,6 +39,7 @@ from pathlib import Path
 
 import dask
 import numpy as np
+import pandas as pd
 import xarray as xr
 
 ARGS = None
@@ -77,21 +79,28 @@ def evaluate(folder, names, options=()):
         assert run.returncode == 0, run.stderr
 
 
-def open_season(folder, plain=False):
-    """The season as the recipe opens it, or by open_mfdataset's defaults."""
+DAY_VALUES = ["zr_a", "zr_b", "zr_intervals", "precipitation_intervals",
+              "precipitation_amount", "max_rain_rate"]
+
+
+def open_season(folder):
+    """The season and the days' values as the recipe opens them, each
+    completed to the period from the first day to the last."""
     files = sorted(folder.glob("*_c.01.nc"))
     with dask.config.set(scheduler="synchronous"):
-        if plain:
-            season = xr.open_mfdataset(files)
-        else:
-            season = xr.open_mfdataset(files, data_vars="minimal", coords="minimal",
-                                       compat="override",
-                                       drop_variables=["zr_a", "zr_b", "zr_intervals",
-                                                       "precipitation_intervals",
-                                                       "precipitation_amount",
-                                                       "max_rain_rate"])
-        return season[["R", "ombrometer_rate", "minute_status", "drop_number_concentration",
-                       "diameter_bnds"]].load()
+        season = xr.open_mfdataset(files, combine="nested", concat_dim="time",
+                                   data_vars="minimal", coords="minimal", compat="override",
+                                   drop_variables=DAY_VALUES + ["day", "day_bnds"])
+        season = season[["R", "ombrometer_rate", "minute_status", "drop_number_concentration",
+                         "diameter_bnds"]].load()
+        days = xr.open_mfdataset(files, combine="nested", concat_dim="day",
+                                 data_vars="minimal", coords="minimal", compat="override")
+        days = days[DAY_VALUES].load()
+    first = season.time.values[0].astype("datetime64[D]")
+    last = season.time.values[-1].astype("datetime64[D]")
+    season = season.reindex(time=pd.date_range(first, last + np.timedelta64(1, "D"), freq="min",
+                                               inclusive="left"))
+    return season, days.reindex(day=pd.date_range(first, last, freq="D"))
 
 
 def run_recipe(folder):
@@ -134,7 +143,7 @@ class SeasonTest(unittest.TestCase):
                 out = run.stdout
                 days = self.days(folder)
                 station = "Field station A" if variant == "station" else "unnamed"
-                self.assertRegex(out, r"(?m)^station: %s, 4 days, 5760 minutes$" % station)
+                self.assertRegex(out, r"(?m)^station: %s, 4 of 5 days, 7200 minutes$" % station)
                 self.assertRegex(out, r"(?m)^pooled Z-R fit: Z = \d+ R\^\d\.\d\d over \d+ "
                                       r"minutes$")
                 status = np.concatenate([d.minute_status.values for d in days])
@@ -155,26 +164,40 @@ class SeasonTest(unittest.TestCase):
                     self.assertAlmostEqual(float(line.group(1)), share, delta=0.00006)
                 for d in days:
                     self.assertRegex(out, r"(?m)^%s\s" % str(d.time.values[0])[:10])
+                # The day without a file has its row, of NaN.
+                self.assertRegex(out, r"(?m)^2023-08-31(\s+NaN){6}$")
 
     def test_season_is_one_data_set_with_nan_in_every_gap(self):
-        for (variant, folder), plain in itertools.product(self.folders.items(), (False, True)):
-            with self.subTest(variant=variant, plain_call=plain):
-                season = open_season(folder, plain)
+        for variant, folder in self.folders.items():
+            with self.subTest(variant=variant):
+                season, day_values = open_season(folder)
                 time = season.time.values
-                self.assertEqual(len(time), 4 * 1440)
-                self.assertTrue(np.all(np.diff(time) > np.timedelta64(0, "m")))
-                self.assertNotIn(np.datetime64("2023-08-31T12:00"), time)
+                self.assertEqual(len(time), 5 * 1440)
+                self.assertTrue(np.all(np.diff(time) == np.timedelta64(1, "m")))
+                self.assertEqual(time[0], np.datetime64("2023-08-29T00:00"))
+                missing = (time >= np.datetime64("2023-08-31")) & \
+                    (time < np.datetime64("2023-09-01"))
+                self.assertEqual(int(missing.sum()), 1440)
+                for name in ("R", "ombrometer_rate", "minute_status"):
+                    self.assertTrue(np.all(np.isnan(season[name].values[missing])), name)
+                self.assertEqual(day_values.sizes["day"], 5)
+                for name in DAY_VALUES:
+                    values = day_values[name].values
+                    self.assertTrue(np.isnan(values[2]), name)
+                    if name not in ("zr_a", "zr_b"):  # NaN also on a day without a fit
+                        self.assertFalse(np.isnan(values[[0, 1, 3, 4]]).any(), name)
                 for name in ("diameter_bin_lower", "diameter_bin_upper", "diameter_bin_width",
                              "fall_velocity", "diameter_bnds", "sampling_area"):
                     self.assertNotIn("time", season[name].dims, name)
                 self.assertEqual(season.drop_number_concentration.dims,
                                  ("time", "diameter_bin_center"))
-                no_line = season.minute_status.values == 0
+                no_line = season.minute_status.values == 0  # NaN (no file) is not 0
                 # The cut hours are without a line, and so unknown.
                 self.assertGreaterEqual(int(no_line.sum()), 2 * 60 + 6 * 60)
                 self.assertTrue(np.all(np.isnan(season.R.values[no_line])))
                 self.assertTrue(np.all(np.isnan(season.ombrometer_rate.values[no_line])))
-                self.assertFalse(np.any(np.isnan(season.ombrometer_rate.values[~no_line])))
+                logged = ~no_line & ~missing
+                self.assertFalse(np.any(np.isnan(season.ombrometer_rate.values[logged])))
 
 
 def season_of(days):
@@ -193,7 +216,8 @@ def season_of(days):
             print("the recipe wrote %d lines on standard error, the first:\n%s"
                   % (len(lines), "\n".join(lines[:20])), file=sys.stderr)
             return 1
-        if "station: unnamed, %d days, %d minutes" % (days, days * 1440) not in run.stdout:
+        if "station: unnamed, %d of %d days, %d minutes" % (days, days, days * 1440) \
+                not in run.stdout:
             print("the recipe did not read the whole season", file=sys.stderr)
             return 1
         return 0

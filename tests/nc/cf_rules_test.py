@@ -11,13 +11,18 @@ as stored) and xarray (as a client decodes them):
 - bounds, ancillary_variables and coordinates name variables of the file;
   bounds have the variable's dimensions and one of length 2; a coordinate's
   dimensions are among those of the variable naming it;
-- cell_methods on every quantity over the time axis, naming the time axis;
+- cell_methods on every quantity over the time axis, naming the time axis,
+  and on every value of the day, naming the day axis;
+- time, its bounds, day and its bounds in minutes since 1970-01-01 on a
+  standard calendar, time and day record dimensions;
 - flag_values and flag_meanings of equal length, of the variable's type;
   _FillValue of the variable's type, scale_factor a float on an integer;
 - one timeseries_id variable; featureType only with latitude and longitude;
 - xarray decodes both files without a warning.
 
-Usage: cf_rules_test.py --dsdnc EXE --source DIR
+Usage: cf_rules_test.py --dsdnc EXE --source DIR [--station-files FILE...]
+With --station-files the rules are checked on the FILEs given (made with
+the station options) instead.
 Run through with_python.sh, which skips it (or fails it in CI) without xarray
 or netCDF4.
 """
@@ -44,6 +49,9 @@ class CfRulesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = Path(tempfile.mkdtemp(prefix="dsdnc-cf-"))
+        if ARGS.station_files:
+            cls.files = {("station", Path(f).name): Path(f) for f in ARGS.station_files}
+            return
         source = Path(ARGS.source)
         runs = {"plain": (source / "examples" / "day.dsd", []),
                 "station": (source / "tests" / "nc" / "days" / "gap.dsd",
@@ -106,6 +114,8 @@ class CfRulesTest(unittest.TestCase):
         def check(ds, _name):
             bounds = {v.bounds for v in ds.variables.values() if "bounds" in v.ncattrs()}
             for name, var in ds.variables.items():
+                if var.dimensions[:1] == ("day",) and name != "day" and name not in bounds:
+                    self.assertTrue(var.cell_methods.startswith("day: "), name)
                 if var.dimensions[:1] != ("time",) or name == "time" or name in bounds:
                     continue
                 if "flag_values" in var.ncattrs():
@@ -113,6 +123,19 @@ class CfRulesTest(unittest.TestCase):
                 self.assertTrue(var.cell_methods.startswith("time: "), name)
                 if not name.startswith("minutes_"):
                     self.assertIn("ancillary_variables", var.ncattrs(), name)
+
+        self.each_file(check)
+
+    def test_time_axes_count_minutes_from_the_epoch(self):
+        def check(ds, _name):
+            for name in ("time", "time_bnds", "day", "day_bnds"):
+                var = ds.variables[name]
+                self.assertEqual(var.units, "minutes since 1970-01-01 00:00:00", name)
+                self.assertEqual(var.calendar, "standard", name)
+                self.assertEqual(var.dtype, np.int64, name)
+            self.assertTrue(ds.dimensions["time"].isunlimited())
+            self.assertTrue(ds.dimensions["day"].isunlimited())
+            self.assertEqual(len(ds.dimensions["day"]), 1)
 
         self.each_file(check)
 
@@ -158,6 +181,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dsdnc", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--station-files", nargs="*")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

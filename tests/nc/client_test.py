@@ -22,6 +22,7 @@ or netCDF4 cannot be imported.
 
 import argparse
 import math
+import os
 import shutil
 import subprocess
 import sys
@@ -84,14 +85,24 @@ def field(value, first, last, decimals):
 
 
 def summary_lines(k, ds):
+    """The summary file's first lines from the day's values (one per day).
+    A day without a fit holds NaN for a and b; dsdeval shows a fit of no
+    interval as a = 1, b = 0.0, and a fit of one interval as its division by
+    zero makes it, which the file does not keep: that line is None."""
+    day = {name: ds[name].values.item() for name in
+           ("precipitation_intervals", "precipitation_amount", "max_rain_rate", "zr_a", "zr_b",
+            "zr_intervals")}
+    a, b, n = day["zr_a"], day["zr_b"], day["zr_intervals"]
+    if n < 2:
+        assert math.isnan(a) and math.isnan(b), (n, a, b)
+        a, b = (1.0, 0.0) if n == 0 else (None, None)
     return [
         " Number of precip. intervalls:%s (%s min. interv.)"
-        % (integer(ds.precipitation_intervals.values, 5), integer(k, 2)),
-        " Precipitation sum:%s mm" % fixed(ds.precipitation_amount.values, 7, 1),
-        " Maximum rain rate:%s mm/h" % fixed(ds.max_rain_rate.values, 7, 1),
-        " Z - R relation: Z =%s R^%s (%s interv.)"
-        % (coefficient(ds.zr_a.values), fixed(ds.zr_b.values, 4, 1),
-           integer(ds.zr_intervals.values, 5)),
+        % (integer(day["precipitation_intervals"], 5), integer(k, 2)),
+        " Precipitation sum:%s mm" % fixed(day["precipitation_amount"], 7, 1),
+        " Maximum rain rate:%s mm/h" % fixed(day["max_rain_rate"], 7, 1),
+        None if a is None else " Z - R relation: Z =%s R^%s (%s interv.)"
+        % (coefficient(a), fixed(b, 4, 1), integer(n, 5)),
     ]
 
 
@@ -609,7 +620,11 @@ class ClientTest(unittest.TestCase):
     def test_summary_formats_as_the_summary_file(self):
         def check(_name, day, k):
             with day.open(k) as ds:
-                self.assertEqual(summary_lines(k, ds), day.text(k, "s").splitlines()[:4])
+                lines = summary_lines(k, ds)
+                text = day.text(k, "s").splitlines()[:4]
+                if lines[3] is None:
+                    lines[3] = text[3]
+                self.assertEqual(lines, text)
 
         self.for_each_file(check)
 
@@ -690,14 +705,49 @@ class ClientTest(unittest.TestCase):
                 self.assertEqual(ds.lat.attrs["units"], "degrees_north")
                 self.assertEqual(ds.lon.attrs["units"], "degrees_east")
                 self.assertEqual(ds.alt.attrs["positive"], "up")
-                self.assertEqual(ds.R.encoding["coordinates"].split(),
-                                 ["sampling_area", "sampling_interval", "averaging_length",
-                                  "lat", "lon", "alt", "station_name"])
+                self.assertEqual(ds.R.encoding["coordinates"].split(), ["lat", "lon", "alt"])
+                # The rest are coordinates through the global attribute.
+                for name in ("sampling_area", "sampling_interval", "averaging_length",
+                             "station_name", "diameter_bin_lower", "radar_band"):
+                    self.assertIn(name, ds.coords, name)
                 self.assertEqual(ds.attrs["featureType"], "timeSeries")
                 self.assertEqual(ds.attrs["institution"], "Test site")
                 self.assertEqual(ds.attrs["comment"], "a=b")
                 self.assertEqual(ds.attrs["station_name"], "Roof 01")
                 self.assertEqual(ds.attrs["latitude"], np.float32(47.25))
+
+    def test_texts_from_names_and_headers_decode_in_every_engine(self):
+        """Guards against text that netCDF's readers cannot decode (netCDF text
+        is UTF-8): a raw file named and headed in Latin-1 is stored with each
+        ill-formed part replaced, as Python's own "replace" decoding does, and
+        a station with a noncharacter (valid UTF-8) is kept as given."""
+        folder = self.work / "latin1"
+        folder.mkdir()
+        raw_name = b"M\xfcnchen \xe2\x82.dsd"  # Latin-1, then a cut sequence
+        header = b"Station M\xfcnchen\r\n"
+        source = Path(ARGS.source) / "tests" / "nc" / "days" / "gap.dsd"
+        body = source.read_bytes().split(b"\n", 1)[1]
+        os.chdir(folder)
+        try:
+            with open(raw_name, "wb") as raw:
+                raw.write(header + body)
+            run = subprocess.run([ARGS.dsdnc, "--station", "Z\u00fcrich \uffff",
+                                  "--attribute", "comment=\u00b0C \ufdd0", "--", raw_name],
+                                 capture_output=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            os.rename(raw_name[:-4] + b"_c.01.nc", b"day_c.01.nc")
+        finally:
+            os.chdir(self.work)
+        stored_name = raw_name.decode("utf-8", "replace")
+        for engine in ("netcdf4", "h5netcdf"):
+            with self.subTest(engine=engine), \
+                    xr.open_dataset(folder / "day_c.01.nc", engine=engine) as ds:
+                self.assertEqual(ds.attrs["input_file"], stored_name)
+                self.assertEqual(ds.attrs["header_line_1"], "Station M\ufffdnchen")
+                self.assertTrue(ds.attrs["history"].endswith(": evaluated " + stored_name))
+                self.assertEqual(str(ds.station_name.values), "Z\u00fcrich \uffff")
+                self.assertEqual(ds.attrs["station_name"], "Z\u00fcrich \uffff")
+                self.assertEqual(ds.attrs["comment"], "\u00b0C \ufdd0")
 
 
 def main():

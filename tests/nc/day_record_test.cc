@@ -15,7 +15,6 @@
 
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
-#include "nc/calendar_date.h"
 #include "report/console_report.h"
 #include "support/captured.h"
 #include "tables/class_tables.h"
@@ -198,49 +197,6 @@ TEST(DayRecorder, KeepsTheHeaderLinesAndTheDate) {
   EXPECT_EQ(record->date.monat, 2);
   EXPECT_EQ(record->date.jahr, 2024);
   EXPECT_EQ(console.Text(), " Disdrometer data from 29 2 2024\n");
-}
-
-struct DateCase {
-  const char* text;
-  bool valid;
-};
-
-// Shown by the test's name, so that the names stay the same from build to
-// build (the default shows the bytes of the pointer).
-void PrintTo(const DateCase& date, std::ostream* out) { *out << '"' << date.text << '"'; }
-
-class IsoDateTest : public ::testing::TestWithParam<DateCase> {};
-
-// Guards against --date taking a date that names no day, or another form.
-TEST_P(IsoDateTest, AcceptsOnlyCalendarDatesOfTheForm) {
-  const std::optional<DayDate> date = ParseIsoDate(GetParam().text);
-  EXPECT_EQ(date.has_value(), GetParam().valid) << GetParam().text;
-  if (date) {
-    EXPECT_EQ(IsoDate(*date), GetParam().text);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Dates, IsoDateTest,
-    ::testing::Values(DateCase{"2024-02-29", true}, DateCase{"2000-02-29", true},
-                      DateCase{"1900-02-29", false}, DateCase{"2023-02-29", false},
-                      DateCase{"2024-04-31", false}, DateCase{"2024-12-31", true},
-                      DateCase{"0001-01-01", true}, DateCase{"0000-01-01", false},
-                      DateCase{"2024-00-10", false}, DateCase{"2024-13-01", false},
-                      DateCase{"2024-01-00", false}, DateCase{"2024-1-01", false},
-                      DateCase{"2024-01-01 ", false}, DateCase{"+024-01-01", false},
-                      DateCase{"2024/01/01", false}, DateCase{"", false}));
-
-// Guards against a header date that names no day (month 0, 30 February,
-// years outside 1-9999) reaching the time axis.
-TEST(CalendarDate, HeaderDatesThatNameNoDay) {
-  EXPECT_TRUE(IsCalendarDate({23, 8, 2023}));
-  EXPECT_FALSE(IsCalendarDate({23, 0, 2023}));  // an unknown month name
-  EXPECT_FALSE(IsCalendarDate({0, 8, 2023}));
-  EXPECT_FALSE(IsCalendarDate({30, 2, 2024}));
-  EXPECT_FALSE(IsCalendarDate({31, 12, -12}));
-  EXPECT_FALSE(IsCalendarDate({5, 3, 10000}));
-  EXPECT_EQ(IsoDate({5, 3, 999}), "0999-03-05");
 }
 
 }  // namespace

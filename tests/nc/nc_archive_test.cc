@@ -264,6 +264,12 @@ TEST(DsdncArchive, OutputDirPlaceholdersGiveTheFoldersOfEachDay) {
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir.path() / "2024" / "06" / "a_c.01.nc"));
 
+  // --date-from-name files a day by the date of its name, not its header's.
+  WriteFile(dir.path() / "2025-01-09.dsd", RawDay(" 3  Feb  2023"));
+  run = RunIn(dir.path(), {"--date-from-name", "--output-dir", "{year}/{month}", "2025-01-09"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "2025" / "01" / "2025-01-09_c.05.nc"));
+
   run = RunIn(dir.path(), {"--station", "S", "--output-dir", "gone/{station}", "a"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err,
@@ -284,8 +290,10 @@ TEST(DsdncArchive, ManifestNeverReplacesAnInputOrAResult) {
   const std::string raw = RawDay("23  Aug  2023");
   WriteFile(dir.path() / "a.dsd", raw);
   ProcessResult run = RunIn(dir.path(), {"--manifest", "a.dsd", "a"});
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err, "dsdnc: error: cannot write 'a.dsd': it is the FILE 'a'\n");
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.err,
+            "dsdnc: error: 'a.dsd' would write over 'a.dsd', which this run reads; see 'dsdnc "
+            "--help'\n");
   EXPECT_EQ(ReadFile(dir.path() / "a.dsd"), raw);
   EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"a.dsd"}));
 
@@ -294,6 +302,25 @@ TEST(DsdncArchive, ManifestNeverReplacesAnInputOrAResult) {
   EXPECT_EQ(run.err,
             "dsdnc: error: 'a.dsd' is not evaluated: its result file 'a_c.05.nc' would replace "
             "that of '--manifest'\n");
+}
+
+// Guards against a day file in a folder named by the day's date replacing
+// the raw minute file it is evaluated from: that folder is known only once
+// the header is read, so the day fails then, before anything is written.
+TEST(DsdncArchive, ADatedFolderNeverTakesTheInputAsAResult) {
+  const TempDir dir;
+  const std::string raw = RawDay("23  Aug  2023");
+  const fs::path folder = dir.path() / "net" / "2023";
+  fs::create_directories(folder);
+  WriteFile(folder / "a.dsd", raw);
+  fs::create_hard_link(folder / "a.dsd", folder / "a_c.05.nc");
+  const ProcessResult run = RunIn(dir.path(), {"--output-dir", "net/{year}", "net/2023/a"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "dsdnc: error: 'net/2023/a_c.05.nc' would write over 'net/2023/a.dsd', which this "
+            "run reads\n");
+  EXPECT_EQ(ReadFile(folder / "a.dsd"), raw);
+  EXPECT_EQ(Listing(folder), (std::set<std::string>{"a.dsd", "a_c.05.nc"}));
 }
 
 }  // namespace

@@ -116,14 +116,28 @@ TEST(DsdncFiles, NcdumpReadsThem) {
   ASSERT_EQ(Dsdnc(dir.path(), {"day"}).exit_status, 0);
   const ProcessResult dump = RunProgram(dir.path(), {ncdump, "-h", "day_c.05.nc"});
   ASSERT_EQ(dump.exit_status, 0) << dump.err;
-  EXPECT_NE(dump.out.find("time = 288 ;"), std::string::npos) << dump.out;
-  EXPECT_NE(dump.out.find("time:units = \"minutes since 2023-08-23 00:00:00\" ;"),
-            std::string::npos);
+  EXPECT_NE(dump.out.find("time = UNLIMITED ; // (288 currently)"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("day = UNLIMITED ; // (1 currently)"), std::string::npos);
+  EXPECT_NE(dump.out.find("int64 time(time) ;"), std::string::npos);
+  for (const char* axis : {"time", "time_bnds", "day", "day_bnds"}) {
+    EXPECT_NE(dump.out.find(std::string(axis) + ":units = \"minutes since 1970-01-01 00:00:00\" ;"),
+              std::string::npos)
+        << axis;
+  }
   EXPECT_NE(dump.out.find("float drop_number_concentration(time, diameter_bin_center) ;"),
             std::string::npos);
+  EXPECT_NE(dump.out.find("int zr_intervals(day) ;"), std::string::npos);
+  // 2023-08-23 is day 19592 of the epoch: its first 5-minute interval
+  // starts at minute 28212480 and its last at 28213915.
   const ProcessResult values =
-      RunProgram(dir.path(), {ncdump, "-v", "zr_intervals", "day_c.05.nc"});
+      RunProgram(dir.path(), {ncdump, "-v", "zr_intervals,day,time", "day_c.05.nc"});
   EXPECT_NE(values.out.find("zr_intervals = 64 ;"), std::string::npos) << values.out;
+  EXPECT_NE(values.out.find("day = 28212480 ;"), std::string::npos);
+  EXPECT_NE(values.out.find("time = 28212480, 28212485,"), std::string::npos);
+  EXPECT_NE(values.out.find(" 28213915 ;"), std::string::npos);
+  // ncdump's own calendar reads the day from the epoch.
+  const ProcessResult dates = RunProgram(dir.path(), {ncdump, "-t", "-v", "day", "day_c.05.nc"});
+  EXPECT_NE(dates.out.find("day = \"2023-08-23\" ;"), std::string::npos) << dates.out;
 }
 
 // Guards against a file that does not say which options shaped it (a date
@@ -262,8 +276,79 @@ INSTANTIATE_TEST_SUITE_P(
                 "dsdnc: error: --attribute 'history=edited' sets an attribute that dsdnc writes "
                 "itself" +
                     kSeeHelp,
+                2},
+        // An attribute given twice: the file cannot hold both, and the
+        // history would record both.
+        Refusal{"attribute_given_twice",
+                {"--attribute", "x=1", "good", "--attribute", "x=2"},
+                "dsdnc: error: --attribute 'x=2' gives the attribute 'x' twice" + kSeeHelp,
+                2},
+        // Texts that no netCDF reader decodes, or that break its lines.
+        Refusal{
+            "station_in_latin_1",
+            {"--station", "M\xfcnchen", "good"},
+            "dsdnc: error: --station 'M\\xfcnchen' is not valid UTF-8 at byte offset 1" + kSeeHelp,
+            2},
+        Refusal{
+            "station_with_a_lone_continuation_byte",
+            {"--station", "Roof \x80", "good"},
+            "dsdnc: error: --station 'Roof \\x80' is not valid UTF-8 at byte offset 5" + kSeeHelp,
+            2},
+        Refusal{
+            "station_with_an_overlong_form",
+            {"--station",
+             "a\xc0\xaf"
+             "b",
+             "good"},
+            "dsdnc: error: --station 'a\\xc0\\xafb' is not valid UTF-8 at byte offset 1" + kSeeHelp,
+            2},
+        Refusal{"station_with_a_control_byte",
+                {"--station", "Roof\t01", "good"},
+                "dsdnc: error: --station 'Roof\\x0901' holds a control character at byte offset 4" +
+                    kSeeHelp,
+                2},
+        Refusal{"attribute_value_in_latin_1",
+                {"--attribute", "site=K\xf6ln", "good"},
+                "dsdnc: error: --attribute 'site=K\\xf6ln' has a value that is not valid UTF-8 at "
+                "byte offset 1" +
+                    kSeeHelp,
+                2},
+        Refusal{"attribute_value_with_a_line_feed",
+                {"--attribute", "note=a\nb", "good"},
+                "dsdnc: error: --attribute 'note=a\\x0ab' has a value that holds a control "
+                "character at byte offset 1" +
+                    kSeeHelp,
+                2},
+        // One byte more than dsdplot reads back from a day file.
+        Refusal{"station_longer_than_a_reader_takes",
+                {"--station", std::string(65537, 's'), "good"},
+                "dsdnc: error: --station: a name of 65537 bytes is longer than the 65536 bytes a "
+                "day file may hold" +
+                    kSeeHelp,
+                2},
+        Refusal{"attribute_value_longer_than_a_reader_takes",
+                {"--attribute", "note=" + std::string(65537, 'n'), "good"},
+                "dsdnc: error: --attribute: a value of 65537 bytes is longer than the 65536 "
+                "bytes a day file may hold" +
+                    kSeeHelp,
                 2}),
     [](const ::testing::TestParamInfo<Refusal>& p) { return std::string(p.param.what); });
+
+// Guards against dsdnc writing a station that dsdplot then refuses to read:
+// the longest name dsdnc takes, with all three coordinates, draws.
+TEST(DsdncStation, TheLongestNameIsReadBackByDsdplot) {
+  TempDir dir;
+  WriteFile(dir.path() / "good.dsd", RawDay("17  Jun  2024"));
+  // 65,536 bytes ending in U+FFFF, a noncharacter that UTF-8 allows.
+  const std::string name = std::string(65533, 's') + "\xEF\xBF\xBF";
+  const ProcessResult run =
+      Dsdnc(dir.path(), {"--station", name, "--latitude", "-89.99", "--longitude", "-179.99",
+                         "--altitude", "-999999", "good"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const ProcessResult plot = RunProgram(dir.path(), {dsdtest::DsdplotPath(), "good_c.01.nc"});
+  EXPECT_EQ(plot.exit_status, 0) << plot.err;
+  EXPECT_EQ(plot.out, "good_c.01.svg\n");
+}
 
 // Guards against a folder at a result name being removed or written into.
 TEST(DsdncRefuses, AResultNameHeldByADirectory) {
@@ -284,6 +369,74 @@ TEST(DsdncRefuses, AHeaderDateIsReplacedByTheDateOption) {
   const ProcessResult run = Dsdnc(dir.path(), {"--date", "2024-06-05", "unknown"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir.path() / "unknown_c.01.nc"));
+}
+
+// Guards against a file copied under another day's name passing without a
+// word, against --date-from-name taking a date from no name, from one that
+// names no day or from inside a longer number, and against the warning
+// changing the day the files take. 2024-06-03 and 2024-06-06 are days
+// 19877 and 19880 of the epoch (Python's datetime.date): minutes 28622880
+// and 28627200.
+TEST(DsdncOptions, DateOfTheNameAgainstTheHeader) {
+  const std::string ncdump = "/usr/bin/ncdump";
+  DSDTEST_NEED_CLIENT(ncdump, "netcdf-bin");
+  const struct {
+    const char* name;
+    const char* header;
+    bool from_name;
+    int exit_status;
+    std::string err;
+    const char* day;  // in the 1-minute file
+  } cases[] = {
+      {"2024-06-06", " 3  Jun  2024", false, 0,
+       "2024-06-06.dsd: warning: the name's date 2024-06-06 differs from the header's date "
+       "2024-06-03; the files are of 2024-06-03\n",
+       "28622880"},
+      {"station_20240606", " 3  Jun  2024", true, 0,
+       "station_20240606.dsd: warning: the name's date 2024-06-06 differs from the header's "
+       "date 2024-06-03; the files are of 2024-06-06\n",
+       "28627200"},
+      {"2024-06-03", " 3  Jun  2024", false, 0, "", "28622880"},
+      {"plain", " 3  Jun  2024", false, 0, "", "28622880"},
+      {"plain", " 3  Jun  2024", true, 1,
+       "dsdnc: error: 'plain.dsd': the name holds no date YYYY-MM-DD or YYYYMMDD of a day, which "
+       "--date-from-name takes\n",
+       nullptr},
+      {"2024-02-30", " 3  Jun  2024", false, 0, "", "28622880"},
+      {"2024-02-30", " 3  Jun  2024", true, 1,
+       "dsdnc: error: '2024-02-30.dsd': the name holds no date YYYY-MM-DD or YYYYMMDD of a day, "
+       "which --date-from-name takes\n",
+       nullptr},
+      {"serial_120240606", " 3  Jun  2024", true, 1,
+       "dsdnc: error: 'serial_120240606.dsd': the name holds no date YYYY-MM-DD or YYYYMMDD of a "
+       "day, which --date-from-name takes\n",
+       nullptr},
+      // A month name the header does not know: the name gives the day.
+      {"20240606", " 6  jun  2024", true, 0,
+       "20240606.dsd:3: warning: month \"jun\" is none of Jan Feb Mae Apr Mai Jun Jul Aug Sep "
+       "Okt Nov Dez, read as 0\n",
+       "28627200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.from_name ? " --date-from-name" : ""));
+    TempDir dir;
+    WriteFile(dir.path() / (std::string(c.name) + ".dsd"), RawDay(c.header));
+    std::vector<std::string> args;
+    if (c.from_name) args.push_back("--date-from-name");
+    args.push_back(c.name);
+    const ProcessResult run = Dsdnc(dir.path(), args);
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    EXPECT_EQ(run.err, c.err);
+    const fs::path file = dir.path() / (std::string(c.name) + "_c.01.nc");
+    EXPECT_EQ(fs::exists(file), c.day != nullptr);
+    if (c.day == nullptr) continue;
+    const ProcessResult dump = RunProgram(dir.path(), {ncdump, "-v", "day", file.string()});
+    EXPECT_NE(dump.out.find(std::string("day = ") + c.day + " ;"), std::string::npos) << dump.out;
+  }
+  TempDir dir;
+  const ProcessResult both = Dsdnc(dir.path(), {"--date", "2024-06-03", "--date-from-name", "x"});
+  EXPECT_EQ(both.exit_status, 2);
+  EXPECT_NE(both.err.find("--date and --date-from-name"), std::string::npos) << both.err;
 }
 
 // What dsdeval refuses, dsdnc refuses with the same reason, for the same
@@ -325,8 +478,8 @@ TEST(DsdncOptions, HelpAndVersion) {
   EXPECT_EQ(run.out.rfind("usage: dsdnc [--output-dir DIR] [--skip-existing] [--manifest FILE]", 0),
             0u)
       << run.out;
-  for (const char* option : {"--date", "--station", "--latitude", "--longitude", "--altitude",
-                             "--attribute", "--version"}) {
+  for (const char* option : {"--date", "--date-from-name", "--station", "--latitude", "--longitude",
+                             "--altitude", "--attribute", "--version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Listing(dir.path()), std::set<std::string>{});

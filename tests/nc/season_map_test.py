@@ -56,7 +56,7 @@ def main():
                 print(f"{what}: exit {run.returncode}, standard error:\n{run.stderr}",
                       file=sys.stderr)
                 failed = True
-        if "station: unnamed, 6 days, 8640 minutes" not in out["recipe"]:
+        if "station: unnamed, 6 of 7 days, 10080 minutes" not in out["recipe"]:
             print("the recipe did not read the season:\n" + out["recipe"], file=sys.stderr)
             failed = True
         for what in ("map", "map --workers 2"):

@@ -144,7 +144,14 @@ DROP_SIZE_PARAMETERS = {
     "reflectivity_h", "differential_reflectivity", "specific_differential_phase",
     "specific_attenuation_h", "specific_differential_attenuation", "copolar_correlation",
     "backscatter_differential_phase", "linear_depolarization_ratio"}
-NUMPY_TYPES = {"byte": np.int8, "int": np.int32, "float": F32}
+NUMPY_TYPES = {"byte": np.int8, "int": np.int32, "int64": np.int64, "float": F32}
+EPOCH_DAY = 719163  # date(1970, 1, 1).toordinal()
+
+
+def midnight(date):
+    """Minutes from 1970-01-01 to the day's midnight."""
+    import datetime
+    return (datetime.date.fromisoformat(date).toordinal() - EPOCH_DAY) * 1440
 
 
 def load_schema(path):
@@ -165,7 +172,8 @@ def values_of(day, variable, rain, omb_sum, summary, lower, upper, width):
     key = variable["key"]
     k = day.k
     station = day.station or {}
-    starts = np.arange(day.n, dtype=np.int32) * k
+    day_start = np.int64(midnight(day.date))
+    starts = day_start + np.arange(day.n, dtype=np.int64) * k
     no_line = day.minute_status == STATUS.index("no_line")
     logged = {"activity_factor": "f4", "ombrometer_reading": "i4", "ombrometer_value": "f4",
               "wind": "i4", "temperature": "i4"}
@@ -188,6 +196,8 @@ def values_of(day, variable, rain, omb_sum, summary, lower, upper, width):
     table = {
         "time": starts,
         "time_bounds": np.stack([starts, starts + k], axis=1),
+        "day": np.array([day_start], np.int64),
+        "day_bounds": np.array([[day_start, day_start + 1440]], np.int64),
         "averaging_length": np.int32(k),
         "diameter_center": np.array(day.diameters, F32),
         "diameter_lower": np.array(lower, F32),
@@ -220,8 +230,9 @@ def values_of(day, variable, rain, omb_sum, summary, lower, upper, width):
         per_band = SCHEMA["dimensions"]["frequency"] in variable["dimensions"]
         return np.full((day.n, 6) if per_band else day.n, FILL, F32)
     if key in summary:
+        # One value per day, along the day axis.
         kind = np.int32 if key in ("zr_intervals", "precipitation_intervals") else F32
-        return kind(summary[key])
+        return np.array([summary[key]], kind)
     raise KeyError("the fixture has no values for the schema's quantity " + key)
 
 
@@ -241,8 +252,13 @@ def unknown_intervals(day, rule):
     return unknown_minute.all(axis=1)
 
 
-def mark_unknown(day, variable, values):
-    """The fill value in every interval the variable's rule makes unknown."""
+def mark_unknown(day, variable, values, summary):
+    """The fill value in every interval the variable's rule makes unknown,
+    and in the day's fit where fewer than 2 intervals make it."""
+    if variable["unknown"] == "without_fit":
+        if summary["zr_intervals"] >= 2:
+            return values
+        return np.full_like(values, SCHEMA["fill"][variable["type"]])
     if variable["unknown"] == "never" or variable["dimensions"][:1] != [SCHEMA["dimensions"]["time"]]:
         return values
     values = np.array(values, copy=True)
@@ -258,17 +274,17 @@ def write_nc(day, path):
     ds = netCDF4.Dataset(path, "w", format="NETCDF4")
     try:
         dims = SCHEMA["dimensions"]
-        ds.createDimension(dims["time"], day.n)
-        ds.createDimension(dims["bounds"], 2)
-        ds.createDimension(dims["diameter"], 20)
-        ds.createDimension(dims["frequency"], 6)
+        lengths = {dims["time"]: day.n, dims["bounds"]: 2, dims["diameter"]: 20,
+                   dims["frequency"]: 6, dims["day"]: 1}
+        for name, length in lengths.items():
+            ds.createDimension(name, None if name in SCHEMA["record_dimensions"] else length)
         in_pass = [v for v in SCHEMA["variables"]
                    if v["pass"] == "both" or (v["pass"] == "minute") == (k == 1)]
         present = []
         for v in in_pass:
             values = values_of(day, v, rain, omb_sum, s, lower, upper, width)
             if values is not None and v["name"] not in day.omit:
-                present.append((v, mark_unknown(day, v, values)))
+                present.append((v, mark_unknown(day, v, values, s)))
         names = {v["name"] for v, _ in present}
         for v, values in present:
             if v["type"] == "string":
@@ -279,16 +295,21 @@ def write_nc(day, path):
                 fill = kind(SCHEMA["fill"][v["type"]]) if v["fill"] else None
                 size = np.dtype(kind).itemsize * int(np.prod(np.shape(values)))
                 deflate = bool(v["dimensions"]) and size >= 4096
+                # A variable along a record axis is stored in one chunk, the day.
+                record = any(d in SCHEMA["record_dimensions"] for d in v["dimensions"])
+                chunks = [lengths[d] for d in v["dimensions"]] if record or deflate else None
                 var = ds.createVariable(v["name"], kind, tuple(v["dimensions"]),
-                                        fill_value=fill, zlib=deflate, shuffle=deflate)
+                                        fill_value=fill, zlib=deflate, shuffle=deflate,
+                                        chunksizes=chunks)
                 var.set_auto_maskandscale(False)
-                var[...] = np.asarray(values, dtype=kind)
+                if v["dimensions"]:
+                    var[:] = np.asarray(values, dtype=kind)  # grows the record axes
+                else:
+                    var[...] = np.asarray(values, dtype=kind)
             for name, text in v["attributes"].items():
                 setattr(var, name, text)
-            if v["dated_units"]:
-                var.units = "minutes since %s 00:00:00" % day.date
             if "scale_factor" in v:
-                var.scale_factor = F32(v["scale_factor"])
+                var.scale_factor = np.float64(v["scale_factor"])
             if v["drop_temperature"]:
                 var.drop_temperature = F32(10.0)  # dsdnc's default, degrees C
             if v["status_flags"]:
@@ -298,15 +319,14 @@ def write_nc(day, path):
                 kept = [n for n in v["attributes"]["ancillary_variables"].split() if n in names]
                 var.ancillary_variables = " ".join(kept)
             if v["role"] != "coordinate":
-                coords = " ".join(c["name"] for c, _ in present if c["auxiliary"] and
-                                  set(c["dimensions"]) <= set(v["dimensions"]))
+                coords = " ".join(c["name"] for c, _ in present if c["named_by_each_variable"]
+                                  and set(c["dimensions"]) <= set(v["dimensions"]))
                 if coords:
                     var.coordinates = coords
 
-        # The auxiliary coordinates no variable can name, as dsdnc lists them.
-        unnamed = [c["name"] for c, _ in present if c["auxiliary"] and not any(
-            v["role"] != "coordinate" and set(c["dimensions"]) <= set(v["dimensions"])
-            for v, _ in present)]
+        # The other auxiliary coordinates, named once, as dsdnc lists them.
+        unnamed = [c["name"] for c, _ in present
+                   if c["auxiliary"] and not c["named_by_each_variable"]]
         if unnamed:
             ds.coordinates = " ".join(unnamed)
         ds.Conventions = SCHEMA["conventions"]

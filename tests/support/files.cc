@@ -38,4 +38,21 @@ void WriteFile(const fs::path& file, std::string_view content) {
   if (!out) throw std::runtime_error("cannot write test file " + file.string());
 }
 
+std::map<std::string, std::string> FolderSnapshot(const fs::path& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).string();
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      entries[name] = "directory";
+    } else if (!entry.is_regular_file()) {
+      entries[name] = "special file";  // a FIFO would block a read
+    } else {
+      entries[name] = "file: " + ReadFile(entry.path());
+    }
+  }
+  return entries;
+}
+
 }  // namespace dsdtest

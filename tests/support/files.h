@@ -4,6 +4,7 @@
 #define DSDEVAL_TESTS_SUPPORT_FILES_H_
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,11 @@ std::string ReadFile(const std::filesystem::path& file);
 
 // Replaces `file` by `content`; throws std::runtime_error when that fails.
 void WriteFile(const std::filesystem::path& file, std::string_view content);
+
+// What a folder holds, below it too: every entry's relative name with its
+// kind and, for a regular file, its bytes (a symbolic link's target, not
+// followed). Two snapshots are equal when nothing in the folder changed.
+std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& dir);
 
 }  // namespace dsdtest
 

@@ -60,6 +60,15 @@ Command WithErrorAtCall(Command command, std::string_view calls, std::string_vie
                                               ":when=" + std::to_string(nth)});
 }
 
+Command WithErrorAtCallOn(Command command, std::string_view calls, std::string_view error_name,
+                          int nth, const std::string& path) {
+  const std::string set(calls);
+  return UnderStrace(
+      std::move(command),
+      {"-o", "/dev/null", "-qq", "-f", "-P", path, "-e", "trace=" + set, "-e",
+       "inject=" + set + ":error=" + std::string(error_name) + ":when=" + std::to_string(nth)});
+}
+
 Command WithInjections(Command command, std::string_view traced,
                        const std::vector<std::string>& injections) {
   std::vector<std::string> args = {"-o", "/dev/null", "-qq", "-e", "trace=" + std::string(traced)};

@@ -49,6 +49,13 @@ Command WithSignalAtCall(Command command, std::string_view calls, int signal_num
 Command WithErrorAtCall(Command command, std::string_view calls, std::string_view error_name,
                         int nth);
 
+// `command` run under strace, its `nth` call (counted from 1) of `calls`
+// on the file `path` (an absolute name) failing with the error
+// `error_name` ("EIO") instead of being made. Calls on other files are not
+// counted; calls of the program's child processes are.
+Command WithErrorAtCallOn(Command command, std::string_view calls, std::string_view error_name,
+                          int nth, const std::string& path);
+
 // `command` run under strace with every injection of `injections`, each one
 // as strace's -e inject takes it after "=" ("?link,?linkat:error=EPERM",
 // "?rename:error=EIO:when=3"); `traced` lists every call they name.
