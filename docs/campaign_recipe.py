@@ -1,80 +1,147 @@
-"""A campaign from a folder of days written by dsdnc: python3 campaign_recipe.py FOLDER"""
+"""A campaign from a folder of days written by dsdnc, as a map over the days:
+python3 campaign_recipe.py FOLDER [--workers N]
+
+Each day file is opened, reduced to what the tables need, and closed, and
+the parts are added up, so that a season or an archive never has to fit in
+memory. With --workers N the map runs under dask.distributed on a local
+cluster of N worker processes, one thread each (more threads per process
+bring back HDF5's reports on standard error), bound to 127.0.0.1, its
+dashboard too.
+"""
 import sys
 from pathlib import Path
 
-import dask
+import netCDF4
 import numpy as np
 import pandas as pd
-import xarray as xr
 
-pd.set_option("display.width", 200, "display.max_columns", None)
-folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(".")
-files = sorted(folder.glob("*_c.01.nc"))
-
-# The values of each day as a whole (its own Z-R fit and totals), on the
-# axis `day`; everything else runs along `time`.
 DAY_VALUES = ["zr_a", "zr_b", "zr_intervals", "precipitation_intervals",
               "precipitation_amount", "max_rain_rate"]
+OBSERVED = ["accepted", "dry", "too_few_drops"]
 
-# All days as one data set: the files joined along time, the class geometry
-# once, NaN in every minute whose value is unknown; then the time axis made
-# complete from the first day's midnight to the last day's end, so that the
-# minutes of a day without a file are NaN too (and minute_status becomes
-# float, NaN there). Reading in the calling thread keeps the HDF5 library's
-# reports (of attributes looked up in vain, printed in dask's worker
-# threads) off standard error.
-with dask.config.set(scheduler="synchronous"):
-    season = xr.open_mfdataset(files, combine="nested", concat_dim="time",
-                               data_vars="minimal", coords="minimal", compat="override",
-                               drop_variables=DAY_VALUES + ["day", "day_bnds"])
-    season = season[["R", "Z", "ombrometer_rate", "minute_status"]].load()
-    # Each file reduced to its values of the day first, so that the days'
-    # own time axes are never aligned with one another.
-    days = xr.open_mfdataset(files, combine="nested", concat_dim="day",
-                             data_vars="minimal", coords="minimal", compat="override",
-                             preprocess=lambda day: day[DAY_VALUES])
-    days = days[DAY_VALUES].load()
-first = season.time.values[0].astype("datetime64[D]")
-last = season.time.values[-1].astype("datetime64[D]")
-period = pd.date_range(first, last, freq="D")
-season = season.reindex(time=pd.date_range(first, last + np.timedelta64(1, "D"), freq="min",
-                                           inclusive="left"))
-days = days.reindex(day=period)
-print(f"station: {season.station_name.item()}, {len(files)} of {len(period)} days, "
-      f"{season.sizes['time']} minutes")
 
-# The minutes whose drops were observed (accepted, dry, too few drops).
-meanings = season.minute_status.attrs["flag_meanings"].split()
-values = season.minute_status.attrs["flag_values"].tolist()
-code = dict(zip(meanings, values))
-observed = season.minute_status.isin([code["accepted"], code["dry"], code["too_few_drops"]])
+def values(variable):
+    """A variable's values with the fill value as NaN."""
+    return np.ma.filled(variable[:].astype(np.float64), np.nan)
 
-# Pooled Z-R fit over the minutes with R >= 1 mm/h: log10 Z on log10 R.
-rain = season.where(season.R >= 1.0, drop=True)
-b, log10_a = np.polyfit(np.log10(rain.R.values), rain.Z.values / 10.0, 1)
-print(f"pooled Z-R fit: Z = {10**log10_a:.0f} R^{b:.2f} over {rain.sizes['time']} minutes")
 
-# Monthly rain amounts from the drops and from the ombrometer (mm: the rates
-# in mm/h, each for 1/60 h) over the minutes known, and the share of the
-# month's minutes whose drops were observed (missing days count as not).
-monthly = (season[["R", "ombrometer_rate"]] / 60.0).resample(time="MS").sum()
-months = monthly.time.to_index()
-minutes_in_month = months.days_in_month.values * 1440
-amounts = pd.DataFrame(
-    {"drops_mm": monthly.R.values.astype(float),
-     "ombrometer_mm": monthly.ombrometer_rate.values.astype(float),
-     "observed": observed.resample(time="MS").sum().values / minutes_in_month},
-    index=months.strftime("%Y-%m"))
-print(amounts.round({"drops_mm": 1, "ombrometer_mm": 1, "observed": 3}))
+def reduce_day(path):
+    """One day file reduced to what the tables need."""
+    with netCDF4.Dataset(path) as day:
+        status = day["minute_status"]
+        meanings = status.flag_meanings.split()
+        codes = [int(v) for v in status.flag_values]
+        # The time axis counts minutes since 1970-01-01 in every day file.
+        start = np.datetime64("1970-01-01T00:00") + np.timedelta64(int(day["time"][0]), "m")
+        minute_status = np.ma.filled(status[:], -1)
+        r, z = values(day["R"]), values(day["Z"])
+        rain = r >= 1.0
+        found, counts = np.unique(minute_status, return_counts=True)
+        observed = [c for m, c in zip(meanings, codes) if m in OBSERVED]
+        return {
+            "station": str(day["station_name"][...]),
+            "date": str(start.astype("datetime64[D]")),
+            "month": str(start.astype("datetime64[M]")),
+            "minutes": int(day.dimensions["time"].size),
+            "log10_r": np.log10(r[rain]),
+            "log10_z": z[rain] / 10.0,
+            "drops_mm": float(np.nansum(r / 60.0)),
+            "ombrometer_mm": float(np.nansum(values(day["ombrometer_rate"]) / 60.0)),
+            "observed": int(np.isin(minute_status, observed).sum()),
+            "status": dict(zip(found.tolist(), counts.tolist())),
+            "meanings": meanings,
+            "values": codes,
+            "summary": {v: float(values(day[v])[0]) for v in DAY_VALUES},
+        }
 
-# The values of each day of the period as dsdnc stored them (its own fit, NaN
-# where the day has none or no file).
-table = days.to_dataframe()[DAY_VALUES].astype(float)
-table.index = table.index.strftime("%Y-%m-%d")
-print(table.round(2))
 
-# Share of the minutes of each status over the days present.
-present = season.minute_status.values[~np.isnan(season.minute_status.values)]
-counts = pd.Series(present.astype(int)).map(dict(zip(values, meanings)))
-shares = counts.value_counts().reindex(meanings, fill_value=0) / present.size
-print(shares.round(4).to_string())
+def serial_map(files):
+    return [reduce_day(f) for f in files]
+
+
+def distributed_map(files, workers):
+    """The same map on a local dask.distributed cluster, nothing listening
+    beyond 127.0.0.1."""
+    import logging
+
+    from dask.distributed import Client, LocalCluster
+    # The cluster's own log stays below errors: on a loaded machine its
+    # nannies warn while they stop slow workers. What HDF5 prints in a worker
+    # goes to standard error all the same.
+    with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                      host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                      silence_logs=logging.ERROR) as cluster, \
+            Client(cluster) as client:
+        return client.gather(client.map(reduce_day, [str(f) for f in files]))
+
+
+def tables(parts):
+    """The tables of campaign_recipe.py, as text, from the parts of the days
+    in date order."""
+    out = []
+    # Every day from the first to the last, those without a file too.
+    period = pd.date_range(parts[0]["date"], parts[-1]["date"], freq="D")
+    minutes = sum(p["minutes"] for p in parts)
+    out.append(f"station: {parts[0]['station']}, {len(parts)} of {len(period)} days, "
+               f"{len(period) * 1440} minutes")
+
+    # Pooled Z-R fit over the minutes with R >= 1 mm/h: log10 Z on log10 R.
+    x = np.concatenate([p["log10_r"] for p in parts])
+    y = np.concatenate([p["log10_z"] for p in parts])
+    b, log10_a = np.polyfit(x, y, 1)
+    out.append(f"pooled Z-R fit: Z = {10**log10_a:.0f} R^{b:.2f} over {len(x)} minutes")
+
+    # Monthly amounts and the observed share of each month's minutes, every
+    # month from the first to the last (missing days count as not observed).
+    months = pd.period_range(parts[0]["month"], parts[-1]["month"], freq="M")
+    by_month = {m.strftime("%Y-%m"): [0.0, 0.0, 0] for m in months}
+    for p in parts:
+        sums = by_month[p["month"]]
+        sums[0] += p["drops_mm"]
+        sums[1] += p["ombrometer_mm"]
+        sums[2] += p["observed"]
+    amounts = pd.DataFrame(
+        {"drops_mm": [s[0] for s in by_month.values()],
+         "ombrometer_mm": [s[1] for s in by_month.values()],
+         "observed": [s[2] / (m.days_in_month * 1440) for s, m in zip(by_month.values(), months)]},
+        index=pd.Index(list(by_month), name="time"))
+    out.append(str(amounts.round({"drops_mm": 1, "ombrometer_mm": 1, "observed": 3})))
+
+    # The values of each day of the period as dsdnc stored them (NaN where
+    # the day has no fit or no file).
+    rows = pd.DataFrame.from_dict({p["date"]: p["summary"] for p in parts}, orient="index",
+                                  dtype=float)
+    rows = rows.reindex(period.strftime("%Y-%m-%d"))
+    rows.index.name = "day"
+    out.append(str(rows.round(2)))
+
+    # Share of the minutes of each status over the days present.
+    meanings, values = parts[0]["meanings"], parts[0]["values"]
+    names = dict(zip(values, meanings))
+    counts = dict.fromkeys(meanings, 0)
+    for p in parts:
+        for value, n in p["status"].items():
+            if value in names:
+                counts[names[value]] += n
+    shares = pd.Series(counts) / minutes
+    out.append(shares.round(4).to_string())
+    return "\n".join(out) + "\n"
+
+
+def main():
+    pd.set_option("display.width", 200, "display.max_columns", None)
+    args = sys.argv[1:]
+    workers = 0
+    if "--workers" in args:
+        at = args.index("--workers")
+        workers = int(args[at + 1])
+        del args[at:at + 2]
+    folder = Path(args[0]) if args else Path(".")
+    files = sorted(folder.glob("*_c.01.nc"))
+    parts = distributed_map(files, workers) if workers else serial_map(files)
+    parts.sort(key=lambda p: p["date"])
+    sys.stdout.write(tables(parts))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""A season of dsdnc's day files as one data set, and the campaign recipe
-of docs/day-files.md (docs/campaign_recipe.py) run as written on it.
+"""A season of dsdnc's day files as one data set, as docs/day-files.md opens
+it, and the campaign recipe of that page (docs/campaign_recipe.py) run as
+written on it.
 
 The days are made by the project's generator across the end of a month, one
 day left out, one with a logger gap (10:00 to 11:59 cut out) and one cut off
@@ -11,7 +12,7 @@ of them. On each folder:
   the days' own files: the monthly rain amounts from the drops with the sum
   of the days' precipitation_amount, the observed shares and the status
   shares with the minute_status counts, a fit line for each day present;
-- the season opened as the recipe opens it has one strictly increasing,
+- the season opened as one data set, as the page opens it, has one strictly increasing,
   complete time axis from the first day's midnight to the last day's end,
   NaN over every minute of the missing day, the class geometry once (not
   along time), and NaN in R and the ombrometer rate at every minute without
@@ -84,7 +85,7 @@ DAY_VALUES = ["zr_a", "zr_b", "zr_intervals", "precipitation_intervals",
 
 
 def open_season(folder):
-    """The season and the days' values as the recipe opens them, each
+    """The season and the days' values as docs/day-files.md opens them, each
     completed to the period from the first day to the last."""
     files = sorted(folder.glob("*_c.01.nc"))
     with dask.config.set(scheduler="synchronous"):

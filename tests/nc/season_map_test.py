@@ -1,16 +1,17 @@
 #!/usr/bin/python3
-"""docs/season_map.py against docs/campaign_recipe.py on a generated season.
+"""docs/campaign_recipe.py, the map over the days, against the season opened
+in memory (docs/season_in_memory.py) on a generated season.
 
 Six days across the end of a month made by the project's generator and
 evaluated by dsdnc, one day of the month left out and two with logger gaps:
 the map over the days, run serially and under dask.distributed (two worker
-processes on 127.0.0.1, one thread each), must print exactly the recipe's
-tables, and none of the three may write anything on standard error. Guards
-against a map whose sums, pooled fit, months or status shares drift from the
-recipe's, against parts added up in the wrong order, and against a
+processes on 127.0.0.1, one thread each), must print exactly the tables of
+the season opened as one data set, and none of the three may write anything
+on standard error. Guards against a map whose sums, pooled fit, months or
+status shares drift from those of the whole season, against parts added up in the wrong order, and against a
 distributed run that brings back HDF5's or dask's reports.
 
-Usage: season_map_test.py --dsdnc EXE --dsdgen EXE --recipe FILE --map FILE
+Usage: season_map_test.py --dsdnc EXE --dsdgen EXE --recipe FILE --in-memory FILE
 """
 import argparse
 import shutil
@@ -27,7 +28,7 @@ DAYS = [(27, "Jan", 27, None), (28, "Jan", 28, "10:00-11:59"), (29, "Jan", 29, N
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--dsdnc", "--dsdgen", "--recipe", "--map"):
+    for option in ("--dsdnc", "--dsdgen", "--recipe", "--in-memory"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     args.dsdnc, args.dsdgen = (str(Path(p).resolve()) for p in (args.dsdnc, args.dsdgen))
@@ -43,9 +44,9 @@ def main():
             names.append(name.name)
         subprocess.run([args.dsdnc, *names], cwd=work, capture_output=True, check=True)
         runs = {
+            "in memory": [PYTHON, args.in_memory, str(work)],
             "recipe": [PYTHON, args.recipe, str(work)],
-            "map": [PYTHON, args.map, str(work)],
-            "map --workers 2": [PYTHON, args.map, str(work), "--workers", "2"],
+            "recipe --workers 2": [PYTHON, args.recipe, str(work), "--workers", "2"],
         }
         out = {}
         failed = False
@@ -56,13 +57,14 @@ def main():
                 print(f"{what}: exit {run.returncode}, standard error:\n{run.stderr}",
                       file=sys.stderr)
                 failed = True
-        if "station: unnamed, 6 of 7 days, 10080 minutes" not in out["recipe"]:
-            print("the recipe did not read the season:\n" + out["recipe"], file=sys.stderr)
+        if "station: unnamed, 6 of 7 days, 10080 minutes" not in out["in memory"]:
+            print("the season in memory is not the one made:\n" + out["in memory"],
+                  file=sys.stderr)
             failed = True
-        for what in ("map", "map --workers 2"):
-            if out[what] != out["recipe"]:
-                print(f"{what} differs from the recipe:\n{out[what]}\nrecipe:\n{out['recipe']}",
-                      file=sys.stderr)
+        for what in ("recipe", "recipe --workers 2"):
+            if out[what] != out["in memory"]:
+                print(f"{what} differs from the season in memory:\n{out[what]}\n"
+                      f"in memory:\n{out['in memory']}", file=sys.stderr)
                 failed = True
         return 1 if failed else 0
     finally:
