@@ -59,19 +59,26 @@ def serial_map(files):
     return [reduce_day(f) for f in files]
 
 
-def distributed_map(files, workers):
-    """The same map on a local dask.distributed cluster, nothing listening
-    beyond 127.0.0.1."""
+def local_cluster(workers):
+    """A local dask.distributed cluster of `workers` processes with one
+    thread each, nothing of it listening beyond 127.0.0.1 (its dashboard
+    neither)."""
     import logging
 
-    from dask.distributed import Client, LocalCluster
+    from dask.distributed import LocalCluster
+    # Each worker serves its own pages too, on every address unless told.
     # The cluster's own log stays below errors: on a loaded machine its
     # nannies warn while they stop slow workers. What HDF5 prints in a worker
     # goes to standard error all the same.
-    with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                      host="127.0.0.1", dashboard_address="127.0.0.1:0",
-                      silence_logs=logging.ERROR) as cluster, \
-            Client(cluster) as client:
+    return LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+                        host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                        worker_dashboard_address="127.0.0.1:0", silence_logs=logging.ERROR)
+
+
+def distributed_map(files, workers):
+    """The same map on a local cluster."""
+    from dask.distributed import Client
+    with local_cluster(workers) as cluster, Client(cluster) as client:
         return client.gather(client.map(reduce_day, [str(f) for f in files]))
 
 

@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""The local dask.distributed cluster of docs/campaign_recipe.py listens on
+127.0.0.1 alone: the scheduler, the workers, the nannies and the dashboard.
+
+A cluster started with defaults binds its dashboard (and, without `host`,
+its scheduler) to every address, which on a shared machine or a cluster's
+login node opens the archive's analysis to the network. Every listening
+socket of this process and of its children is looked up while the cluster
+runs; the scheduler and the dashboard must be among them.
+
+Usage: local_cluster_test.py RECIPE
+"""
+import importlib.util
+import sys
+
+import psutil
+
+
+def listening(process):
+    """The addresses the process and its children listen on."""
+    found = []
+    for p in [process, *process.children(recursive=True)]:
+        try:
+            connections = p.connections(kind="inet")
+        except psutil.NoSuchProcess:
+            continue
+        found += [c.laddr for c in connections if c.status == psutil.CONN_LISTEN]
+    return found
+
+
+def main():
+    spec = importlib.util.spec_from_file_location("campaign_recipe", sys.argv[1])
+    recipe = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(recipe)
+    with recipe.local_cluster(2) as cluster:
+        addresses = listening(psutil.Process())
+        dashboard = cluster.dashboard_link
+    failed = False
+    if len(addresses) < 2:
+        print(f"fewer listening sockets than a scheduler and a dashboard: {addresses}",
+              file=sys.stderr)
+        failed = True
+    for address in addresses:
+        if address.ip != "127.0.0.1":
+            print(f"listens on {address.ip}:{address.port}", file=sys.stderr)
+            failed = True
+    if "127.0.0.1" not in dashboard:
+        print(f"the dashboard is at {dashboard}", file=sys.stderr)
+        failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
