@@ -18,6 +18,10 @@ constexpr double kDegree = kPi / 180.0;
 // 10 log10(e): dB of a power that decays as exp(-sigma_ext N s).
 constexpr double kDecibelsPerNeper = 10.0 * std::numbers::log10e;
 
+// Gauss-Legendre points that represent the density of the polar angle
+// for its Gauss rule.
+constexpr int kDiscretisationPoints = 96;
+
 // The orientations of the average and their weights (summing to 1).
 struct Orientation {
   Vector3 axis;
@@ -31,14 +35,18 @@ std::vector<Orientation> Orientations(const Canting& canting) {
     return out;
   }
   const double sigma = canting.sigma_deg * kDegree;
-  const Quadrature polar = GaussLegendre(canting.polar_points, 0.0, std::min(kPi, 8.0 * sigma));
-  std::vector<double> density(polar.nodes.size());
-  double total = 0.0;
-  for (std::size_t j = 0; j < polar.nodes.size(); ++j) {
-    const double beta = polar.nodes[j];
-    density[j] = polar.weights[j] * std::exp(-beta * beta / (2.0 * sigma * sigma)) * std::sin(beta);
-    total += density[j];
+  // The Gauss rule of the density itself, from a fine Gauss-Legendre
+  // discretisation of it.
+  Quadrature fine = GaussLegendre(std::max(kDiscretisationPoints, 4 * canting.polar_points), 0.0,
+                                  std::min(kPi, 8.0 * sigma));
+  for (std::size_t j = 0; j < fine.nodes.size(); ++j) {
+    const double beta = fine.nodes[j];
+    fine.weights[j] *= std::exp(-beta * beta / (2.0 * sigma * sigma)) * std::sin(beta);
   }
+  const Quadrature polar = GaussForWeight(canting.polar_points, fine);
+  double total = 0.0;
+  for (const double w : polar.weights) total += w;
+  const std::vector<double>& density = polar.weights;
   // The averages do not change when the axis's azimuth alpha turns into
   // -alpha (the mirror image in the vertical plane of the beam) or into
   // 180 deg - alpha (the mirror image in the vertical plane across the
@@ -70,17 +78,7 @@ std::vector<Orientation> Orientations(const Canting& canting) {
   return out;
 }
 
-}  // namespace
-
-double DropAxisRatio(double d) {
-  if (d < 0.7) return 1.0;
-  if (d < 1.5) {
-    return 1.173 - 0.5165 * d + 0.4698 * d * d - 0.1317 * d * d * d - 8.5e-3 * d * d * d * d;
-  }
-  return 1.065 - 6.25e-2 * d - 3.99e-3 * d * d + 7.66e-4 * d * d * d - 4.095e-5 * d * d * d * d;
-}
-
-DropScattering AverageOverOrientations(const TMatrix& t, const Canting& canting) {
+DropScattering Average(const TMatrix& t, std::span<const Orientation> orientations) {
   // The beam travels along x, horizontally; back to the radar is -x. On
   // both directions theta_hat is the downward vertical (v) and phi_hat
   // horizontal (h): along +y forward, along -y back, so that in the
@@ -92,7 +90,7 @@ DropScattering AverageOverOrientations(const TMatrix& t, const Canting& canting)
   double vv = 0.0;
   const std::array<Vector3, 2> scattered = {back, incident};
   std::array<AmplitudeMatrix, 2> s;
-  for (const Orientation& o : Orientations(canting)) {
+  for (const Orientation& o : orientations) {
     t.Oriented(o.axis, incident, scattered, s);
     const AmplitudeMatrix& b = s[0];
     const AmplitudeMatrix& f = s[1];
@@ -111,11 +109,26 @@ DropScattering AverageOverOrientations(const TMatrix& t, const Canting& canting)
   return d;
 }
 
+}  // namespace
+
+double DropAxisRatio(double d) {
+  if (d < 0.7) return 1.0;
+  if (d < 1.5) {
+    return 1.173 - 0.5165 * d + 0.4698 * d * d - 0.1317 * d * d * d - 8.5e-3 * d * d * d * d;
+  }
+  return 1.065 - 6.25e-2 * d - 3.99e-3 * d * d + 7.66e-4 * d * d * d - 4.095e-5 * d * d * d * d;
+}
+
+DropScattering AverageOverOrientations(const TMatrix& t, const Canting& canting) {
+  return Average(t, Orientations(canting));
+}
+
 ClassPolarimetry::ClassPolarimetry(std::span<const SizeClass> classes, double temperature_c,
                                    const Canting& canting) {
   widths_.reserve(classes.size());
   for (const SizeClass& c : classes) widths_.push_back(c.width_mm);
   drops_.resize(kRadarBands.size() * classes.size());
+  const std::vector<Orientation> orientations = Orientations(canting);
   for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
     const double f = kRadarBands[band].frequency_ghz;
     const double wavelength = WavelengthMm(f);
@@ -124,7 +137,7 @@ ClassPolarimetry::ClassPolarimetry(std::span<const SizeClass> classes, double te
       const double diameter = classes[i].diameter_mm;
       const std::optional<TMatrix> t =
           TMatrix::Compute({diameter, DropAxisRatio(diameter)}, wavelength, m);
-      if (t) drops_[Index(band, i)] = AverageOverOrientations(*t, canting);
+      if (t) drops_[Index(band, i)] = Average(*t, orientations);
     }
   }
 }

@@ -7,9 +7,10 @@
 // axis leans from the vertical by a polar angle beta of density
 // proportional to exp(-beta^2 / (2 sigma^2)) sin(beta) on [0, 180 deg],
 // sigma = 7 degrees (Huang et al. 2008), with a uniform azimuth; the radar
-// beam is horizontal. The averages over orientations are quadratures:
-// Gauss-Legendre in beta over [0, 8 sigma] (the density beyond is below
-// 1e-14 of its peak), equally spaced points in azimuth.
+// beam is horizontal. The averages over orientations are quadratures: in
+// beta the Gauss rule of the density itself on [0, 8 sigma] (the density
+// beyond is below 1e-14 of its peak), whose six points leave less than
+// 1e-8 of any average, equally spaced points in azimuth.
 //
 // ClassPolarimetry computes once, for the size classes and a drop
 // temperature, each class's T-matrix (TMatrix::Compute()) and orientation
@@ -48,7 +49,7 @@ double DropAxisRatio(double diameter_mm);
 // averages.
 struct Canting {
   double sigma_deg = 7.0;
-  int polar_points = 14;
+  int polar_points = 6;
   int azimuth_points = 12;
   // The azimuth points sit at (k + azimuth_offset) 360 / azimuth_points deg.
   double azimuth_offset = 0.0;

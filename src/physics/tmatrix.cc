@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 
 #include "physics/quadrature.h"
@@ -26,39 +27,42 @@ constexpr std::size_t kMostCoefficients = 2 * static_cast<std::size_t>(kMostTerm
 constexpr int kMostGaussPoints = 400;
 constexpr double kLargestSizeParameter = 30.0;
 
-// Spherical Bessel functions j_n(z), n = 0 .. last, of a complex argument:
-// the ratios j_n / j_{n-1} by the downward recurrence from well above the
-// last order, scaled by the larger of j_0 and j_1 (never both near a zero).
-void BesselJ(Complex z, int last, std::vector<Complex>& j) {
-  j.assign(static_cast<std::size_t>(last) + 1, Complex(0.0, 0.0));
+// Values of n = 0 .. kMostTerms.
+template <typename Number>
+using Orders = std::array<Number, kMostTerms + 1>;
+
+// Spherical Bessel functions j_n(z), n = 0 .. last, of a real or complex
+// argument: the ratios j_n / j_{n-1} by the downward recurrence from well
+// above the last order, scaled by the larger of j_0 and j_1 (never both
+// near a zero).
+template <typename Number>
+void BesselJ(Number z, int last, Orders<Number>& j) {
   const int start = last + 20 + static_cast<int>(std::abs(z));
-  std::vector<Complex> ratio(static_cast<std::size_t>(std::max(last, 1)) + 1);
-  Complex r = z / (2.0 * start + 1.0);
+  const int kept = std::max(last, 1);
+  std::array<Number, kMostTerms + 2> ratio{};
+  Number r = z / (2.0 * start + 1.0);
   for (int n = start; n >= 1; --n) {
     r = z / (2.0 * n + 1.0 - z * r);
-    if (n <= std::max(last, 1)) ratio[static_cast<std::size_t>(n)] = r;
+    if (n <= kept) ratio[static_cast<std::size_t>(n)] = r;
   }
-  const Complex j0 = std::sin(z) / z;
-  const Complex j1 = (j0 - std::cos(z)) / z;
+  const Number j0 = std::sin(z) / z;
+  const Number j1 = (j0 - std::cos(z)) / z;
+  int n = 1;
   if (std::abs(j0) >= std::abs(j1)) {
     j[0] = j0;
-    for (int n = 1; n <= last; ++n) {
-      j[static_cast<std::size_t>(n)] =
-          ratio[static_cast<std::size_t>(n)] * j[static_cast<std::size_t>(n) - 1];
-    }
   } else {
     j[0] = j1 / ratio[1];
     if (last >= 1) j[1] = j1;
-    for (int n = 2; n <= last; ++n) {
-      j[static_cast<std::size_t>(n)] =
-          ratio[static_cast<std::size_t>(n)] * j[static_cast<std::size_t>(n) - 1];
-    }
+    n = 2;
+  }
+  for (; n <= last; ++n) {
+    j[static_cast<std::size_t>(n)] =
+        ratio[static_cast<std::size_t>(n)] * j[static_cast<std::size_t>(n) - 1];
   }
 }
 
 // y_n(x), n = 0 .. last, of a real argument, upward (where it is stable).
-void BesselY(double x, int last, std::vector<double>& y) {
-  y.assign(static_cast<std::size_t>(last) + 1, 0.0);
+void BesselY(double x, int last, Orders<double>& y) {
   y[0] = -std::cos(x) / x;
   if (last >= 1) y[1] = (y[0] - std::sin(x)) / x;
   for (int n = 2; n <= last; ++n) {
@@ -165,39 +169,36 @@ Surface SpheroidSurface(const Spheroid& p, double wavenumber, int gauss_points) 
   return s;
 }
 
-// The radial functions at one node: outgoing h_n(x), regular j_n(x) and
-// internal j_n(mx), and the derivatives of x z_n(x) (xi', psi' and psi'
-// of mx), for n = 0 .. last.
+// The radial functions at one node, for n = 0 .. last: of the surface's
+// x = k r the regular j_n(x) and irregular y_n(x), whose sum j + i y is
+// the outgoing h_n(x), and the derivatives psi' and chi' of x j_n(x) and
+// x y_n(x), all real; of m x inside the particle j_n(mx) and psi'(mx).
 struct Radial {
-  std::vector<Complex> h, dxi, jx, dpsi, js, dpsis;
+  Orders<double> j, y, dpsi, dchi;
+  Orders<Complex> js, dpsis;
 };
 
 void RadialFunctions(double x, Complex m, int last, Radial& f) {
-  std::vector<Complex> j;
-  std::vector<double> y;
-  BesselJ(Complex(x, 0.0), last, j);
-  BesselY(x, last, y);
+  BesselJ(x, last, f.j);
+  BesselY(x, last, f.y);
   const Complex z = m * x;
   BesselJ(z, last, f.js);
-  const auto size = static_cast<std::size_t>(last) + 1;
-  f.h.assign(size, Complex());
-  f.dxi.assign(size, Complex());
-  f.jx.assign(size, Complex());
-  f.dpsi.assign(size, Complex());
-  f.dpsis.assign(size, Complex());
-  for (std::size_t n = 0; n < size; ++n) {
-    f.jx[n] = j[n];
-    f.h[n] = Complex(j[n].real(), y[n]);
-  }
-  for (std::size_t n = 1; n < size; ++n) {
+  for (std::size_t n = 1; n <= static_cast<std::size_t>(last); ++n) {
     const auto dn = static_cast<double>(n);
-    f.dxi[n] = x * f.h[n - 1] - dn * f.h[n];
-    f.dpsi[n] = x * f.jx[n - 1] - dn * f.jx[n];
+    f.dpsi[n] = x * f.j[n - 1] - dn * f.j[n];
+    f.dchi[n] = x * f.y[n - 1] - dn * f.y[n];
     f.dpsis[n] = z * f.js[n - 1] - dn * f.js[n];
   }
 }
 
 using Matrix = Eigen::Matrix<Complex, Eigen::Dynamic, Eigen::Dynamic>;
+using RealMatrix = Eigen::MatrixXd;
+
+// A complex matrix as its real and imaginary parts, so that the products
+// with the real functions of the outer orders are real products.
+struct Parts {
+  RealMatrix re, im;
+};
 
 // The T-matrix block of order m from Q and RgQ. With the outgoing
 // functions (h, xi') Q, with the regular ones (j, psi') RgQ. Each element
@@ -217,6 +218,9 @@ using Matrix = Eigen::Matrix<Complex, Eigen::Dynamic, Eigen::Dynamic>;
 //   Q12 = -c (m P5 + (P6 + P7 + P8)/m),  Q21 = -c (P5 + P6 + P7 + P8);
 // the other elements vanish by the mirror symmetry of the surface, which
 // is why the nodes cover one half of the polar angle, counted twice.
+// With h = j + i y and xi' = psi' + i chi' each sum of Q is that of RgQ
+// plus i times the same sum of the real (y, chi'): the outer functions are
+// real, and both matrices come from the same products.
 // The orders n = first + i of a block in the order i = 0, 2, 4, ..., 1, 3,
 // ...: the first `even` of them, then the rest, are of one parity each,
 // so that each sum is two products of the parts it needs.
@@ -255,53 +259,62 @@ std::size_t OrderAt(const Layout& l, Eigen::Index at) {
 // The functions of the column's k (internal field), stacked as the sums
 // take them, nodes x k each.
 struct Internal {
-  Matrix same_a;   // (pi j; tau j)
-  Matrix same_b;   // (pi psi'; tau psi'; k(k+1) d j)
-  Matrix cross_a;  // (tau psi'; pi psi'; k(k+1) d j)
-  Matrix cross_b;  // (tau j; pi j)
+  Parts same_a;   // (pi j; tau j)
+  Parts same_b;   // (pi psi'; tau psi'; k(k+1) d j)
+  Parts cross_a;  // (tau psi'; pi psi'; k(k+1) d j)
+  Parts cross_b;  // (tau j; pi j)
 };
 
-Internal InternalFunctions(const Layout& l, const std::vector<Radial>& radial,
-                           const std::vector<Angular>& angular) {
+Internal InternalFunctions(const Layout& l, std::span<const Radial> radial,
+                           std::span<const Angular> angular) {
   const auto nodes = static_cast<Eigen::Index>(radial.size());
-  Matrix pi_js(nodes, l.size);
-  Matrix tau_js(nodes, l.size);
-  Matrix pi_dpsis(nodes, l.size);
-  Matrix tau_dpsis(nodes, l.size);
-  Matrix d_js(nodes, l.size);
+  Internal in;
+  for (Parts* p : {&in.same_a, &in.cross_b}) {
+    p->re.resize(2 * nodes, l.size);
+    p->im.resize(2 * nodes, l.size);
+  }
+  for (Parts* p : {&in.same_b, &in.cross_a}) {
+    p->re.resize(3 * nodes, l.size);
+    p->im.resize(3 * nodes, l.size);
+  }
+  auto put = [](Parts& p, Eigen::Index row, Eigen::Index column, Complex v) {
+    p.re(row, column) = v.real();
+    p.im(row, column) = v.imag();
+  };
   for (Eigen::Index g = 0; g < nodes; ++g) {
     const Radial& f = radial[static_cast<std::size_t>(g)];
     const Angular& a = angular[static_cast<std::size_t>(g)];
     for (Eigen::Index c = 0; c < l.size; ++c) {
       const std::size_t k = OrderAt(l, c);
       const auto dk = static_cast<double>(k);
-      pi_js(g, c) = a.pi[k] * f.js[k];
-      tau_js(g, c) = a.tau[k] * f.js[k];
-      pi_dpsis(g, c) = a.pi[k] * f.dpsis[k];
-      tau_dpsis(g, c) = a.tau[k] * f.dpsis[k];
-      d_js(g, c) = dk * (dk + 1.0) * a.d[k] * f.js[k];
+      const Complex pi_js = a.pi[k] * f.js[k];
+      const Complex tau_js = a.tau[k] * f.js[k];
+      const Complex pi_dpsis = a.pi[k] * f.dpsis[k];
+      const Complex tau_dpsis = a.tau[k] * f.dpsis[k];
+      const Complex d_js = dk * (dk + 1.0) * a.d[k] * f.js[k];
+      put(in.same_a, g, c, pi_js);
+      put(in.same_a, nodes + g, c, tau_js);
+      put(in.same_b, g, c, pi_dpsis);
+      put(in.same_b, nodes + g, c, tau_dpsis);
+      put(in.same_b, 2 * nodes + g, c, d_js);
+      put(in.cross_a, g, c, tau_dpsis);
+      put(in.cross_a, nodes + g, c, pi_dpsis);
+      put(in.cross_a, 2 * nodes + g, c, d_js);
+      put(in.cross_b, g, c, tau_js);
+      put(in.cross_b, nodes + g, c, pi_js);
     }
   }
-  Internal in;
-  in.same_a.resize(2 * nodes, l.size);
-  in.same_b.resize(3 * nodes, l.size);
-  in.cross_a.resize(3 * nodes, l.size);
-  in.cross_b.resize(2 * nodes, l.size);
-  in.same_a << pi_js, tau_js;
-  in.same_b << pi_dpsis, tau_dpsis, d_js;
-  in.cross_a << tau_dpsis, pi_dpsis, d_js;
-  in.cross_b << tau_js, pi_js;
   return in;
 }
 
 // The functions of the row's n with the weights, k x nodes each, to pair
-// with Internal's: outgoing (h, xi') for Q, regular (j, psi') for RgQ.
+// with Internal's: regular (j, psi') or irregular (y, chi').
 struct Outer {
-  Matrix same_a, same_b, cross_a, cross_b;
+  RealMatrix same_a, same_b, cross_a, cross_b;
 };
 
-Outer OuterFunctions(const Layout& l, const Surface& s, const std::vector<Radial>& radial,
-                     const std::vector<Angular>& angular, bool regular) {
+Outer OuterFunctions(const Layout& l, const Surface& s, std::span<const Radial> radial,
+                     std::span<const Angular> angular, bool regular) {
   const auto nodes = static_cast<Eigen::Index>(radial.size());
   Outer o;
   o.same_a.resize(l.size, 2 * nodes);
@@ -317,8 +330,8 @@ Outer OuterFunctions(const Layout& l, const Surface& s, const std::vector<Radial
     const double xt = s.x_theta[node];
     for (Eigen::Index r = 0; r < l.size; ++r) {
       const std::size_t n = OrderAt(l, r);
-      const Complex h = regular ? f.jx[n] : f.h[n];
-      const Complex dxi = regular ? f.dpsi[n] : f.dxi[n];
+      const double h = regular ? f.j[n] : f.y[n];
+      const double dxi = regular ? f.dpsi[n] : f.dchi[n];
       const auto dn = static_cast<double>(n);
       const double nn = dn * (dn + 1.0);
       // P1 + P3 against (pi j, tau j); P2 + P4 against (pi psi',
@@ -342,34 +355,63 @@ Outer OuterFunctions(const Layout& l, const Surface& s, const std::vector<Radial
 
 // The sum over the nodes of `outer` x `inner` where the row's and the
 // column's parity agree (same) or differ, in the order of Layout.
-Matrix Sums(const Layout& l, const Matrix& outer, const Matrix& inner, bool same) {
-  Matrix out = Matrix::Zero(l.size, l.size);
+Parts Sums(const Layout& l, const RealMatrix& outer, const Parts& inner, bool same) {
+  Parts out{RealMatrix::Zero(l.size, l.size), RealMatrix::Zero(l.size, l.size)};
   const Eigen::Index even = l.even;
   const Eigen::Index odd = l.odd;
-  if (same) {
-    out.topLeftCorner(even, even).noalias() = outer.topRows(even).lazyProduct(inner.leftCols(even));
-  }
-  if (odd == 0) return out;
-  if (same) {
-    out.bottomRightCorner(odd, odd).noalias() =
-        outer.bottomRows(odd).lazyProduct(inner.rightCols(odd));
-  } else {
-    out.topRightCorner(even, odd).noalias() = outer.topRows(even).lazyProduct(inner.rightCols(odd));
-    out.bottomLeftCorner(odd, even).noalias() =
-        outer.bottomRows(odd).lazyProduct(inner.leftCols(even));
+  for (auto [part, of] : {std::pair{&out.re, &inner.re}, std::pair{&out.im, &inner.im}}) {
+    if (same) {
+      part->topLeftCorner(even, even).noalias() =
+          outer.topRows(even).lazyProduct(of->leftCols(even));
+      if (odd > 0) {
+        part->bottomRightCorner(odd, odd).noalias() =
+            outer.bottomRows(odd).lazyProduct(of->rightCols(odd));
+      }
+    } else if (odd > 0) {
+      part->topRightCorner(even, odd).noalias() =
+          outer.topRows(even).lazyProduct(of->rightCols(odd));
+      part->bottomLeftCorner(odd, even).noalias() =
+          outer.bottomRows(odd).lazyProduct(of->leftCols(even));
+    }
   }
   return out;
 }
 
+// The four sums the elements of Q or RgQ are made of.
+struct SurfaceSums {
+  Parts x;   // P1 + P3
+  Parts y;   // P2 + P4
+  Parts p5;  // P5
+  Parts w;   // P6 + P7 + P8
+};
+
+SurfaceSums SumsOf(const Layout& l, const Internal& in, const Outer& o) {
+  return {Sums(l, o.same_a, in.same_a, true), Sums(l, o.same_b, in.same_b, true),
+          Sums(l, o.cross_b, in.cross_b, false), Sums(l, o.cross_a, in.cross_a, false)};
+}
+
+// The sums of Q from those of RgQ and of the irregular functions: the
+// regular plus i times the irregular.
+SurfaceSums Outgoing(const SurfaceSums& regular, SurfaceSums irregular) {
+  for (auto [sum, of] :
+       {std::pair{&irregular.x, &regular.x}, std::pair{&irregular.y, &regular.y},
+        std::pair{&irregular.p5, &regular.p5}, std::pair{&irregular.w, &regular.w}}) {
+    // re + i im  <-  of + i (re + i im) = (of.re - im) + i (of.im + re)
+    RealMatrix re = of->re - sum->im;
+    sum->im = of->im + sum->re;
+    sum->re = std::move(re);
+  }
+  return irregular;
+}
+
 // Q (or RgQ) from the sums, rows and columns in the order of n and k:
 // M-type, then N-type.
-Matrix Assemble(const Layout& l, const Internal& in, const Outer& o, Complex index) {
-  const Matrix x_sum = Sums(l, o.same_a, in.same_a, true);  // P1 + P3
-  const Matrix y_sum = Sums(l, o.same_b, in.same_b, true);  // P2 + P4
-  const Matrix p5 = Sums(l, o.cross_b, in.cross_b, false);
-  const Matrix w_sum = Sums(l, o.cross_a, in.cross_a, false);  // P6 + P7 + P8
+Matrix Assemble(const Layout& l, const SurfaceSums& sums, Complex index) {
   const Complex inverse = 1.0 / index;
   const Eigen::Index size = l.size;
+  auto at = [](const Parts& p, Eigen::Index r, Eigen::Index c) {
+    return Complex(p.re(r, c), p.im(r, c));
+  };
   Matrix q = Matrix::Zero(2 * size, 2 * size);
   for (Eigen::Index r = 0; r < size; ++r) {
     const auto rn = static_cast<Eigen::Index>(l.order[static_cast<std::size_t>(r)]);
@@ -379,11 +421,15 @@ Matrix Assemble(const Layout& l, const Internal& in, const Outer& o, Complex ind
       const std::size_t k = OrderAt(l, c);
       const double factor = 2.0 * kPi * l.norm[n] * l.norm[k];
       if ((n + k) % 2 == 0) {
-        q(rn, ck) = -kI * factor * (x_sum(r, c) - y_sum(r, c));
-        q(size + rn, size + ck) = -kI * factor * (index * x_sum(r, c) - inverse * y_sum(r, c));
+        const Complex x = at(sums.x, r, c);
+        const Complex y = at(sums.y, r, c);
+        q(rn, ck) = -kI * factor * (x - y);
+        q(size + rn, size + ck) = -kI * factor * (index * x - inverse * y);
       } else {
-        q(rn, size + ck) = -factor * (index * p5(r, c) + inverse * w_sum(r, c));
-        q(size + rn, ck) = -factor * (p5(r, c) + w_sum(r, c));
+        const Complex p5 = at(sums.p5, r, c);
+        const Complex w = at(sums.w, r, c);
+        q(rn, size + ck) = -factor * (index * p5 + inverse * w);
+        q(size + rn, ck) = -factor * (p5 + w);
       }
     }
   }
@@ -425,13 +471,14 @@ std::vector<Complex> Solve(const Matrix& q, const Matrix& rgq, Eigen::Index size
 }
 
 std::vector<Complex> BlockOfOrder(int m, int last, Complex index, const Surface& s,
-                                  const std::vector<Radial>& radial,
-                                  const std::vector<Angular>& angular) {
+                                  std::span<const Radial> radial,
+                                  std::span<const Angular> angular) {
   const Layout l = LayoutOf(m, last);
   const Internal in = InternalFunctions(l, radial, angular);
-  const Matrix q = Assemble(l, in, OuterFunctions(l, s, radial, angular, false), index);
-  const Matrix rgq = Assemble(l, in, OuterFunctions(l, s, radial, angular, true), index);
-  return Solve(q, rgq, l.size);
+  const SurfaceSums regular = SumsOf(l, in, OuterFunctions(l, s, radial, angular, true));
+  const SurfaceSums outgoing =
+      Outgoing(regular, SumsOf(l, in, OuterFunctions(l, s, radial, angular, false)));
+  return Solve(Assemble(l, outgoing, index), Assemble(l, regular, index), l.size);
 }
 
 bool Usable(const Spheroid& p, double wavelength, Complex m) {
@@ -461,13 +508,17 @@ std::optional<TMatrix> TMatrix::Build(const Spheroid& particle, double wavelengt
   t.terms_ = terms;
   t.gauss_points_ = gauss_points;
   const Surface s = SpheroidSurface(particle, t.wavenumber_, gauss_points);
-  std::vector<Radial> radial(s.x.size());
-  for (std::size_t g = 0; g < s.x.size(); ++g) {
+  // Every value that is read is written first: no need to clear them.
+  const std::size_t nodes = s.x.size();
+  const auto radial_values = std::make_unique_for_overwrite<Radial[]>(nodes);
+  const auto angular_values = std::make_unique_for_overwrite<Angular[]>(nodes);
+  const std::span<Radial> radial(radial_values.get(), nodes);
+  const std::span<Angular> angular(angular_values.get(), nodes);
+  for (std::size_t g = 0; g < nodes; ++g) {
     RadialFunctions(s.x[g], refractive_index, terms, radial[g]);
   }
-  std::vector<Angular> angular(s.x.size());
   for (int m = 0; m <= terms; ++m) {
-    for (std::size_t g = 0; g < s.x.size(); ++g) {
+    for (std::size_t g = 0; g < nodes; ++g) {
       AngularFunctions(m, s.cos_theta[g], s.sin_theta[g], terms, angular[g]);
     }
     Block block;
