@@ -140,41 +140,48 @@ ClassPolarimetry::ClassPolarimetry(std::span<const SizeClass> classes, double te
       if (t) drops_[Index(band, i)] = Average(*t, orientations);
     }
   }
+  terms_.reserve(drops_.size());
+  for (const DropScattering& d : drops_) {
+    terms_.push_back({d.sigma_hh, d.sigma_vv, d.vh, d.hh_vv.real(), d.hh_vv.imag(),
+                      d.forward_hh.real(), d.forward_hh.imag(), d.forward_vv.real(),
+                      d.forward_vv.imag()});
+  }
+  for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
+    const double wavelength = WavelengthMm(kRadarBands[band].frequency_ghz);
+    wavelengths_[band] = wavelength;
+    reflectivity_factors_[band] =
+        std::pow(wavelength, 4) / (std::pow(kPi, 5) * kRadarBands[band].k_squared);
+  }
 }
 
 Polarimetry ClassPolarimetry::Compute(std::size_t band,
                                       std::span<const double> concentration) const {
   const std::size_t count = std::min(widths_.size(), concentration.size());
-  double hh = 0.0;  // sums of sigma N dD, mm2 m-3
-  double vv = 0.0;
-  double vh = 0.0;  // sum of <|S_vh|^2> N dD, mm2 m-3
-  Complex hh_vv(0.0, 0.0);
-  Complex forward_hh(0.0, 0.0);  // mm m-3
-  Complex forward_vv(0.0, 0.0);
+  // sum of each drop value times N dD, in the order of Terms: sigma in
+  // mm2 m-3, <|S_vh|^2> and <S_hh S_vv*> in mm2 m-3, S(0) in mm m-3.
+  Terms sum{};
   bool drops = false;
+  const Terms* terms = terms_.data() + Index(band, 0);
   for (std::size_t i = 0; i < count; ++i) {
     const double n = concentration[i] * widths_[i];
     if (n == 0.0) continue;
     drops = true;
-    const DropScattering& d = Drop(band, i);
-    hh += d.sigma_hh * n;
-    vv += d.sigma_vv * n;
-    vh += d.vh * n;
-    hh_vv += d.hh_vv * n;
-    forward_hh += d.forward_hh * n;
-    forward_vv += d.forward_vv * n;
+    for (std::size_t k = 0; k < sum.size(); ++k) sum[k] += terms[i][k] * n;
   }
   Polarimetry p;
   if (!drops) return p;
-  const double wavelength = WavelengthMm(kRadarBands[band].frequency_ghz);
-  if (hh > 0.0) {
-    p.reflectivity_h = 10.0 * std::log10(std::pow(wavelength, 4) /
-                                         (std::pow(kPi, 5) * kRadarBands[band].k_squared) * hh);
-  }
+  const double hh = sum[kHh];
+  const double vv = sum[kVv];
+  const double vh = sum[kVh];
+  const Complex hh_vv(sum[kHhVv], sum[kHhVv + 1]);
+  const Complex forward_hh(sum[kForwardHh], sum[kForwardHh + 1]);
+  const Complex forward_vv(sum[kForwardVv], sum[kForwardVv + 1]);
+  const double wavelength = wavelengths_[band];
+  if (hh > 0.0) p.reflectivity_h = kDecibelsPerNeper * std::log(reflectivity_factors_[band] * hh);
   if (hh > 0.0 && vv > 0.0) {
-    p.differential_reflectivity = 10.0 * std::log10(hh / vv);
+    p.differential_reflectivity = kDecibelsPerNeper * std::log(hh / vv);
     // <|S|^2> = sigma / (4 pi).
-    p.copolar_correlation = std::abs(hh_vv) / std::sqrt(hh * vv / (16.0 * kPi * kPi));
+    p.copolar_correlation = std::sqrt(std::norm(hh_vv) / (hh * vv / (16.0 * kPi * kPi)));
   }
   // mm * mm m-3 = 1e-6 m-1 = 1e-3 km-1.
   p.specific_differential_phase = 1e-3 / kDegree * wavelength * (forward_hh - forward_vv).real();
@@ -183,7 +190,7 @@ Polarimetry ClassPolarimetry::Compute(std::size_t band,
       kDecibelsPerNeper * 1e-3 * 2.0 * wavelength * (forward_hh - forward_vv).imag();
   if (hh_vv != Complex(0.0, 0.0)) p.backscatter_differential_phase = std::arg(hh_vv) / kDegree;
   if (vh > 0.0 && hh > 0.0) {
-    p.linear_depolarization_ratio = 10.0 * std::log10(vh / (hh / (4.0 * kPi)));
+    p.linear_depolarization_ratio = kDecibelsPerNeper * std::log(vh / (hh / (4.0 * kPi)));
   }
   return p;
 }

@@ -31,12 +31,14 @@
 #ifndef DSDEVAL_PHYSICS_POLARIMETRY_H_
 #define DSDEVAL_PHYSICS_POLARIMETRY_H_
 
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "base/instrument.h"
 #include "physics/size_class.h"
 #include "physics/tmatrix.h"
 
@@ -101,8 +103,16 @@ class ClassPolarimetry {
     return band * widths_.size() + size_class;
   }
 
+  // A drop's values as the sums over the classes take them.
+  enum : std::size_t { kHh, kVv, kVh, kHhVv, kForwardHh = kHhVv + 2, kForwardVv = kForwardHh + 2 };
+  using Terms = std::array<double, kForwardVv + 2>;
+
   std::vector<double> widths_;         // dD_i, mm
   std::vector<DropScattering> drops_;  // per band and class
+  std::vector<Terms> terms_;           // the same
+  // Per band: lambda in mm and lambda^4 / (pi^5 K^2).
+  std::array<double, kRadarBandCount> wavelengths_{};
+  std::array<double, kRadarBandCount> reflectivity_factors_{};
 };
 
 }  // namespace dsdeval::physics
