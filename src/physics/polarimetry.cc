@@ -1,9 +1,11 @@
 #include "physics/polarimetry.h"
 
+#include <Eigen/Core>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "physics/quadrature.h"
 #include "physics/radar.h"
@@ -144,7 +146,7 @@ ClassPolarimetry::ClassPolarimetry(std::span<const SizeClass> classes, double te
   for (const DropScattering& d : drops_) {
     terms_.push_back({d.sigma_hh, d.sigma_vv, d.vh, d.hh_vv.real(), d.hh_vv.imag(),
                       d.forward_hh.real(), d.forward_hh.imag(), d.forward_vv.real(),
-                      d.forward_vv.imag()});
+                      d.forward_vv.imag(), 0.0});
   }
   for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
     const double wavelength = WavelengthMm(kRadarBands[band].frequency_ghz);
@@ -159,14 +161,17 @@ Polarimetry ClassPolarimetry::Compute(std::size_t band,
   const std::size_t count = std::min(widths_.size(), concentration.size());
   // sum of each drop value times N dD, in the order of Terms: sigma in
   // mm2 m-3, <|S_vh|^2> and <S_hh S_vv*> in mm2 m-3, S(0) in mm m-3.
-  Terms sum{};
+  // Each element on its own, as a scalar sum would add it; Eigen adds
+  // two or more at a time.
+  using Column = Eigen::Array<double, std::tuple_size_v<Terms>, 1>;
+  Column sum = Column::Zero();
   bool drops = false;
   const Terms* terms = terms_.data() + Index(band, 0);
   for (std::size_t i = 0; i < count; ++i) {
     const double n = concentration[i] * widths_[i];
     if (n == 0.0) continue;
     drops = true;
-    for (std::size_t k = 0; k < sum.size(); ++k) sum[k] += terms[i][k] * n;
+    sum += Eigen::Map<const Column>(terms[i].data()) * n;
   }
   Polarimetry p;
   if (!drops) return p;

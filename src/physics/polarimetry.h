@@ -105,7 +105,8 @@ class ClassPolarimetry {
 
   // A drop's values as the sums over the classes take them.
   enum : std::size_t { kHh, kVv, kVh, kHhVv, kForwardHh = kHhVv + 2, kForwardVv = kForwardHh + 2 };
-  using Terms = std::array<double, kForwardVv + 2>;
+  // Padded to pairs, which the sums add two at a time.
+  using Terms = std::array<double, kForwardVv + 3>;
 
   std::vector<double> widths_;         // dD_i, mm
   std::vector<DropScattering> drops_;  // per band and class
