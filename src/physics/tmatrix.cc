@@ -309,8 +309,11 @@ Internal InternalFunctions(const Layout& l, std::span<const Radial> radial,
 
 // The functions of the row's n with the weights, k x nodes each, to pair
 // with Internal's: regular (j, psi') or irregular (y, chi').
+// Row-major, so that each element of a sum is the product of two
+// contiguous vectors.
+using OuterMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
 struct Outer {
-  RealMatrix same_a, same_b, cross_a, cross_b;
+  OuterMatrix same_a, same_b, cross_a, cross_b;
 };
 
 Outer OuterFunctions(const Layout& l, const Surface& s, std::span<const Radial> radial,
@@ -355,7 +358,7 @@ Outer OuterFunctions(const Layout& l, const Surface& s, std::span<const Radial> 
 
 // The sum over the nodes of `outer` x `inner` where the row's and the
 // column's parity agree (same) or differ, in the order of Layout.
-Parts Sums(const Layout& l, const RealMatrix& outer, const Parts& inner, bool same) {
+Parts Sums(const Layout& l, const OuterMatrix& outer, const Parts& inner, bool same) {
   Parts out{RealMatrix::Zero(l.size, l.size), RealMatrix::Zero(l.size, l.size)};
   const Eigen::Index even = l.even;
   const Eigen::Index odd = l.odd;
