@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <optional>
 #include <vector>
 
+#include "physics/quadrature.h"
 #include "physics/radar.h"
+#include "physics/water_permittivity.h"
 
 namespace dsdeval::physics {
 namespace {
@@ -128,6 +132,66 @@ TEST(ClassPolarimetryQuadratureTest, DoublingThePointsChangesNoValue) {
     EXPECT_GT(*a.specific_differential_attenuation, 0.0) << band;
     EXPECT_LT(*a.copolar_correlation, 1.0) << band;
   }
+}
+
+// Guards against a canting average whose quadrature is not the density's
+// (a wrong weight in the rule of the polar angle, weights that do not sum
+// to one, too few points for a resonant drop): the average of the largest
+// drop at W band, where its amplitudes vary fastest with the orientation,
+// against the same average computed here by brute force, 64 Gauss-Legendre
+// points in beta over [0, 8 sigma] weighted by the density and 24 azimuths
+// over the full circle, without folding mirror images. The co-polar values
+// and the forward amplitudes agree to 1e-8, the cross-polar power, which
+// the 12 azimuths resolve to about 1.3e-7 of itself, to 1e-6.
+TEST(ClassPolarimetryQuadratureTest, AverageMatchesABruteForceQuadrature) {
+  using Complex = std::complex<double>;
+  const double pi = std::numbers::pi;
+  const double f = 94.0;
+  const std::optional<TMatrix> t =
+      TMatrix::Compute({5.5, DropAxisRatio(5.5)}, WavelengthMm(f), WaterRefractiveIndex(f, 10.0));
+  ASSERT_TRUE(t.has_value());
+  const double sigma = 7.0 * pi / 180.0;
+  const Quadrature polar = GaussLegendre(64, 0.0, 8.0 * sigma);
+  const int azimuths = 24;
+  const Vector3 incident = {1.0, 0.0, 0.0};
+  const std::vector<Vector3> directions = {{-1.0, 0.0, 0.0}, incident};
+  double total = 0.0;
+  double hh = 0.0;
+  double vv = 0.0;
+  double vh = 0.0;
+  Complex hh_vv;
+  Complex forward_hh;
+  Complex forward_vv;
+  for (std::size_t j = 0; j < polar.nodes.size(); ++j) {
+    const double beta = polar.nodes[j];
+    const double density =
+        polar.weights[j] * std::exp(-beta * beta / (2.0 * sigma * sigma)) * std::sin(beta);
+    for (int k = 0; k < azimuths; ++k) {
+      const double alpha = 2.0 * pi * k / azimuths;
+      const Vector3 axis = {std::sin(beta) * std::cos(alpha), std::sin(beta) * std::sin(alpha),
+                            std::cos(beta)};
+      std::vector<AmplitudeMatrix> s(2);
+      t->Oriented(axis, incident, directions, s);
+      // Back in the backscatter alignment: S_hh = -S_phi_phi, S_vv =
+      // S_theta_theta, S_vh = S_theta_phi; forward S_hh = S_phi_phi.
+      const Complex s_hh = -s[0].s[1][1];
+      const Complex s_vv = s[0].s[0][0];
+      total += density;
+      hh += density * std::norm(s_hh);
+      vv += density * std::norm(s_vv);
+      vh += density * std::norm(s[0].s[0][1]);
+      hh_vv += density * s_hh * std::conj(s_vv);
+      forward_hh += density * s[1].s[1][1];
+      forward_vv += density * s[1].s[0][0];
+    }
+  }
+  const DropScattering d = AverageOverOrientations(*t, Canting{});
+  EXPECT_NEAR(d.sigma_hh / (4.0 * pi * hh / total), 1.0, 1e-8);
+  EXPECT_NEAR(d.sigma_vv / (4.0 * pi * vv / total), 1.0, 1e-8);
+  EXPECT_LT(std::abs(d.hh_vv - hh_vv / total), 1e-8 * std::abs(hh_vv / total));
+  EXPECT_LT(std::abs(d.forward_hh - forward_hh / total), 1e-8 * std::abs(forward_hh / total));
+  EXPECT_LT(std::abs(d.forward_vv - forward_vv / total), 1e-8 * std::abs(forward_vv / total));
+  EXPECT_NEAR(d.vh / (vh / total), 1.0, 1e-6);
 }
 
 }  // namespace
