@@ -1,11 +1,7 @@
 #include "dayread/nc_reader.h"
 
-#include <fcntl.h>
 #include <netcdf.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +12,7 @@
 #include "base/instrument.h"
 #include "dayfile/netcdf_type.h"
 #include "dayread/nc_day_check.h"
+#include "netcdf/netcdf_file.h"
 
 namespace dsdplot {
 
@@ -41,36 +38,17 @@ constexpr std::size_t kMostTextBytes = dsdeval::dayfile::kMostTextBytes;
 // the buffer given.
 class NcFile {
  public:
-  NcFile(const CheckedFile& file, const Schema& schema) : file_(file), schema_(schema) {}
-  ~NcFile() {
-    if (open_) static_cast<void>(nc_close(ncid_));
-  }
-  NcFile(const NcFile&) = delete;
-  NcFile& operator=(const NcFile&) = delete;
+  NcFile(const CheckedFile& file, const Schema& schema)
+      : file_(file), schema_(schema), reader_(file.name()) {}
 
   // By the path of the descriptor that was checked, never by the name.
   Status Open() {
-    const int rc = nc_open(file_.path().c_str(), NC_NOWRITE, &ncid_);
-    if (rc != NC_NOERR) {
-      if (HeldForWriting()) return Fail("the file is held open for writing by another program");
-      return Fail(std::string("not a netCDF file: ") + nc_strerror(rc));
-    }
-    open_ = true;
+    if (Status s = reader_.Open(file_.path()); !s.ok()) return s;
+    ncid_ = reader_.id();
     return Status::Ok();
   }
 
-  Status Fail(const std::string& text) const { return NcReadError(file_.name(), text); }
-
-  // Whether another program holds the file open for writing through HDF5,
-  // which locks a file it writes (flock, exclusive) and refuses to open one
-  // locked so: a shared lock cannot be had then.
-  bool HeldForWriting() const {
-    const int fd = ::open(file_.path().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    static_cast<void>(::close(fd));  // and with it the lock, when one was had
-    return held;
-  }
+  Status Fail(const std::string& text) const { return reader_.Fail(text); }
 
   const Schema& schema() const { return schema_; }
   std::string NameOf(Quantity quantity) const { return std::string(schema_.Name(quantity)); }
@@ -383,8 +361,7 @@ class NcFile {
   }
 
   Status Check(int rc, const char* what, const char* name) const {
-    if (rc == NC_NOERR) return Status::Ok();
-    return Fail(std::string(what) + " '" + name + "': " + nc_strerror(rc));
+    return reader_.Check(rc, what, name);
   }
 
   static void TrimNulls(std::string* text) {
@@ -511,8 +488,8 @@ class NcFile {
 
   const CheckedFile& file_;
   const Schema& schema_;
+  dsdeval::netcdf::FileReader reader_;
   int ncid_ = -1;
-  bool open_ = false;
   std::size_t intervals_ = 0;
 };
 

@@ -1,8 +1,6 @@
 #include "nc/nc_file.h"
 
-#include <hdf5.h>
 #include <netcdf.h>
-#include <netcdf_mem.h>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +17,7 @@
 #include "dayfile/day_file_schema.h"
 #include "dayfile/netcdf_type.h"
 #include "grid/day_grid.h"
+#include "netcdf/netcdf_file.h"
 
 namespace dsdeval {
 
@@ -28,416 +27,6 @@ static_assert(dayfile::kFillByte == NC_FILL_BYTE);
 static_assert(dayfile::kFillInt64 == NC_FILL_INT64);
 
 namespace {
-
-// Deflate at its fastest level: the files hold mostly zeros and repeated
-// fill values, which every level packs about equally well.
-constexpr int kDeflateLevel = 1;
-// A variable is deflated from this size on; below it the chunk index that
-// deflate needs (about 2 KB) costs more than it saves.
-constexpr std::size_t kCompressFrom = 4096;
-// The file grows in memory by steps of this size.
-constexpr std::size_t kImageStep = std::size_t{1} << 16;
-// The path the library gets for a file built in memory. It never names a
-// file: netCDF-C removes the path of a file aborted while it is defined (a
-// refused name, running out of memory), which must not touch an earlier
-// result, nor any other file. Below /dev/null, which is no folder, no file
-// can exist.
-constexpr char kInMemoryPath[] = "/dev/null/dsdnc-in-memory.nc";
-// Each chunk is written once, whole: a small chunk cache is enough.
-constexpr std::size_t kChunkCacheBytes = std::size_t{1} << 18;
-constexpr std::size_t kChunkCacheSlots = 101;
-
-// The length of the file in a memory image, which may be longer: the end
-// of file address that the HDF5 superblock records (after the base address
-// it is counted from), or the whole image for a superblock this code does
-// not know.
-std::size_t FileLength(const NC_memio& image) {
-  static constexpr std::string_view kSignature = "\x89HDF\r\n\x1a\n";
-  const std::string_view file(static_cast<const char*>(image.memory), image.size);
-  if (file.size() < 64 || file.substr(0, kSignature.size()) != kSignature) return image.size;
-  // Versions 0 and 1 give the size of offsets at byte 13 and the base
-  // address at byte 24 or 28, followed by the free-space address and the
-  // end of file address; versions 2 and 3 the size at byte 9 and the base
-  // address at byte 12, followed by the extension's and the end of file
-  // address.
-  const auto version = static_cast<unsigned char>(file[8]);
-  std::size_t offset_size = 0;
-  std::size_t base_at = 0;
-  if (version == 0 || version == 1) {
-    offset_size = static_cast<unsigned char>(file[13]);
-    base_at = version == 0 ? 24 : 28;
-  } else if (version == 2 || version == 3) {
-    offset_size = static_cast<unsigned char>(file[9]);
-    base_at = 12;
-  } else {
-    return image.size;
-  }
-  if (offset_size != 8) return image.size;
-  auto address = [&](std::size_t at) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < offset_size; ++i) {
-      value |= static_cast<std::uint64_t>(static_cast<unsigned char>(file[at + i])) << (8 * i);
-    }
-    return value;
-  };
-  const std::uint64_t base = address(base_at);
-  const std::uint64_t end = address(base_at + 2 * offset_size);
-  if (base > image.size || end == 0 || end > image.size - base) return image.size;
-  return static_cast<std::size_t>(base + end);
-}
-
-// Set once a netCDF call has failed (see NetcdfLibraryFailed()).
-constinit bool library_failed = false;
-
-// The system's reason (an errno value) that HDF5 gave with the latest
-// failure of one of its calls, 0 for none. HDF5 writes it into the text of
-// the failure, "..., errno = 28, error message = '...'", when a call of the
-// system failed below it: a write on a full disk or beyond the file size
-// limit.
-constinit int hdf5_system_error = 0;
-
-herr_t FindSystemError(unsigned /*position*/, const H5E_error2_t* entry, void* /*data*/) {
-  static constexpr std::string_view kErrno = "errno = ";
-  if (hdf5_system_error != 0 || entry == nullptr || entry->desc == nullptr) return 0;
-  const char* at = std::strstr(entry->desc, kErrno.data());
-  if (at == nullptr) return 0;
-  int value = 0;
-  for (at += kErrno.size(); *at >= '0' && *at <= '9' && value < 100000; ++at) {
-    value = value * 10 + (*at - '0');
-  }
-  hdf5_system_error = value;
-  return 0;
-}
-
-// HDF5 calls this with the stack of a failure before it is cleared: the
-// innermost entry that names an errno is the system's reason.
-herr_t KeepSystemError(hid_t stack, void* /*data*/) {
-  static_cast<void>(H5Ewalk2(stack, H5E_WALK_UPWARD, FindSystemError, nullptr));
-  return 0;
-}
-
-// netCDF-C turns HDF5's report of failures off when it starts (here, if it
-// has not yet); this puts a silent one in its place that only keeps the
-// system's reason.
-void WatchSystemErrors() {
-  static_cast<void>(nc_initialize());
-  static_cast<void>(H5Eset_auto2(H5E_DEFAULT, KeepSystemError, nullptr));
-}
-
-// The HDF5 files of builders that failed. Such a file is never handed back
-// to the libraries (nc_abort on a file whose write failed crashes in HDF5):
-// it stays open in them, unused, until the process ends without their
-// clean-up (NetcdfLibraryFailed()). Its temporary is removed and emptied by
-// the output file set, so it holds no space.
-std::vector<hid_t>& AbandonedFiles() {
-  static std::vector<hid_t> files;
-  return files;
-}
-
-// A netCDF file being defined and filled, through `path` or, where that is
-// empty, in memory. A file that netCDF-C creates by a path records the
-// creation order of the root group's links; one built in memory does not,
-// and netCDF-C refuses to open it for writing. The first failing call is
-// remembered; every call after it does nothing.
-class NcBuilder {
- public:
-  NcBuilder(std::string_view name, const std::string& path)
-      : name_(name), in_memory_(path.empty()) {
-    Check(nc_set_chunk_cache(kChunkCacheBytes, kChunkCacheSlots, 0.75f), "set the chunk cache");
-    // Without the tracking of the attributes' creation order, each
-    // variable's attributes stay in its object header. With it, HDF5 moves
-    // the attributes of a variable with more than eight into a heap and two
-    // indexes of their own, about 2.3 KB a variable, and spends a sixth of
-    // the file's instructions on them. Readers list the attributes in the
-    // order the header holds them: the order written, except where HDF5
-    // moves some into a further block of a header that outgrew its first.
-    // The root group's header has the newer format (KeepCompactHeaders()):
-    // readers list its attributes, more than eight, by HDF5's name index.
-    constexpr int kMode = NC_NETCDF4 | NC_NOATTCREORD;
-    WatchSystemErrors();
-    if (status_.ok() && in_memory_) {
-      Check(nc_create_mem(kInMemoryPath, kMode, kImageStep, &ncid_), kCreateStep);
-    } else if (status_.ok()) {
-      Check(CreateCompactFile(path), kCreateStep);
-      if (status_.ok()) Check(nc_open(path.c_str(), NC_WRITE | kMode, &ncid_), kCreateStep);
-    }
-    open_ = status_.ok();
-    if (open_) {
-      hdf5_file_ = NewestFile();
-      if (!in_memory_) KeepCompactHeaders(hdf5_file_);
-    }
-  }
-  // The HDF5 file that netCDF-C has just created: the one open file that no
-  // failed builder left (-1 if there is none such).
-  static hid_t NewestFile() {
-    const ssize_t count = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE);
-    if (count <= 0) return -1;
-    std::vector<hid_t> files(static_cast<std::size_t>(count));
-    const ssize_t listed = H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_FILE, files.size(), files.data());
-    files.resize(static_cast<std::size_t>(std::max<ssize_t>(listed, 0)));
-    const std::vector<hid_t>& abandoned = AbandonedFiles();
-    for (const hid_t file : files) {
-      if (std::ranges::find(abandoned, file) == abandoned.end()) return file;
-    }
-    return -1;
-  }
-  // netCDF-C opens a file with HDF5's newer object header format allowed.
-  // In that format a variable with more than eight attributes keeps them in
-  // a heap and two indexes of their own (about 2.3 KB a variable and a sixth
-  // of the instructions); the lowest format bound lets every object it
-  // creates keep the older headers, which hold all attributes (see
-  // CreateCompactFile()). A failure here only costs bytes.
-  static void KeepCompactHeaders(hid_t file) {
-    if (file < 0) return;
-    static_cast<void>(H5Fset_libver_bounds(file, H5F_LIBVER_EARLIEST, H5F_LIBVER_V18));
-  }
-  // Creates the empty HDF5 file that netCDF-C then fills. Every variable
-  // along a record dimension is chunked, and each chunked variable has an
-  // index of its chunks: in the older format a B-tree node of 2K entries,
-  // 2 KB at HDF5's default K of 32, where one entry holds the day's only
-  // chunk. K = 1 makes the node 112 bytes. The root group tracks the
-  // creation order of its links, without which netCDF-C refuses to write
-  // the file; every other object keeps the older header format, which
-  // holds all of a variable's attributes in its header (the newer one moves
-  // those of a variable with more than eight into a heap and two indexes,
-  // about 2.3 KB a variable and a sixth of the instructions). The file's
-  // provenance (_NCProperties), which netCDF-C writes only into the files
-  // it creates itself, is written here in its form.
-  static int CreateCompactFile(const std::string& path) {
-    const hid_t fcpl = H5Pcreate(H5P_FILE_CREATE);
-    const hid_t fapl = H5Pcreate(H5P_FILE_ACCESS);
-    bool ok =
-        fcpl >= 0 && fapl >= 0 && H5Pset_istore_k(fcpl, 1) >= 0 &&
-        H5Pset_link_creation_order(fcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED) >= 0 &&
-        H5Pset_libver_bounds(fapl, H5F_LIBVER_EARLIEST, H5F_LIBVER_V18) >= 0;
-    const hid_t file = ok ? H5Fcreate(path.c_str(), H5F_ACC_TRUNC, fcpl, fapl) : -1;
-    ok = file >= 0 && WriteProperties(file);
-    if (file >= 0 && H5Fclose(file) < 0) ok = false;
-    if (fapl >= 0) H5Pclose(fapl);
-    if (fcpl >= 0) H5Pclose(fcpl);
-    return ok ? NC_NOERR : NC_EHDFERR;
-  }
-
-  // "_NCProperties" of the root group: the versions of netCDF-C and HDF5.
-  static bool WriteProperties(hid_t file) {
-    unsigned major = 0;
-    unsigned minor = 0;
-    unsigned release = 0;
-    if (H5get_libversion(&major, &minor, &release) < 0) return false;
-    std::string netcdf(nc_inq_libvers());
-    if (const std::size_t blank = netcdf.find(' '); blank != std::string::npos) {
-      netcdf.resize(blank);
-    }
-    const std::string text = "version=2,netcdf=" + netcdf + ",hdf5=" + std::to_string(major) + "." +
-                             std::to_string(minor) + "." + std::to_string(release);
-    const hid_t type = H5Tcopy(H5T_C_S1);
-    const hid_t space = H5Screate(H5S_SCALAR);
-    bool ok = type >= 0 && space >= 0 && H5Tset_size(type, text.size()) >= 0 &&
-              H5Tset_strpad(type, H5T_STR_NULLTERM) >= 0;
-    const hid_t attribute =
-        ok ? H5Acreate2(file, "_NCProperties", type, space, H5P_DEFAULT, H5P_DEFAULT) : -1;
-    ok = attribute >= 0 && H5Awrite(attribute, type, text.data()) >= 0;
-    if (attribute >= 0 && H5Aclose(attribute) < 0) ok = false;
-    if (space >= 0) H5Sclose(space);
-    if (type >= 0) H5Tclose(type);
-    return ok;
-  }
-
-  // A file left unfinished without a failure of the libraries (an exception
-  // of this code) is aborted; one on which a call failed is abandoned.
-  ~NcBuilder() {
-    if (open_ && status_.ok()) static_cast<void>(nc_abort(ncid_));
-  }
-  NcBuilder(const NcBuilder&) = delete;
-  NcBuilder& operator=(const NcBuilder&) = delete;
-
-  // A length of NC_UNLIMITED makes a record dimension.
-  int Dimension(const char* name, std::size_t length) {
-    int id = -1;
-    if (status_.ok()) Check(nc_def_dim(ncid_, name, length, &id), name);
-    return id;
-  }
-
-  int Variable(const char* name, nc_type type, const std::vector<int>& dimensions) {
-    int id = -1;
-    if (!status_.ok()) return id;
-    Check(
-        nc_def_var(ncid_, name, type, static_cast<int>(dimensions.size()), dimensions.data(), &id),
-        name);
-    // Every value is written, so none needs to be filled in first (a
-    // string's fill cannot be turned off).
-    if (status_.ok() && type != NC_STRING) {
-      Check(nc_def_var_fill(ncid_, id, NC_NOFILL, nullptr), name);
-    }
-    return id;
-  }
-
-  // Stores `var` (of the lengths `shape`, values of `size` bytes) in one
-  // chunk, the whole day, where it has a record dimension (which needs
-  // chunks) or is large enough for deflate to pay; shuffled and deflated
-  // only in the latter case: the chunk's index takes about 2 KB of the file.
-  void Store(int var, const std::vector<std::size_t>& shape, std::size_t size, bool record) {
-    std::size_t bytes = size;
-    for (const std::size_t length : shape) bytes *= length;
-    const bool deflate = bytes >= kCompressFrom;
-    if (!status_.ok() || !(record || deflate)) return;
-    Check(nc_def_var_chunking(ncid_, var, NC_CHUNKED, shape.data()), "chunking");
-    if (status_.ok() && deflate) {
-      Check(nc_def_var_deflate(ncid_, var, 1, 1, kDeflateLevel), "deflate");
-    }
-  }
-
-  void FillValue(int var, float value) {
-    if (status_.ok()) Check(nc_def_var_fill(ncid_, var, 0, &value), "_FillValue");
-  }
-  void FillValue(int var, signed char value) {
-    if (status_.ok()) Check(nc_def_var_fill(ncid_, var, 0, &value), "_FillValue");
-  }
-  void FillValue(int var, std::int32_t value) {
-    if (status_.ok()) Check(nc_def_var_fill(ncid_, var, 0, &value), "_FillValue");
-  }
-  void FillValue(int var, long long value) {
-    if (status_.ok()) Check(nc_def_var_fill(ncid_, var, 0, &value), "_FillValue");
-  }
-
-  // ASCII text is a character attribute, as CF prefers. Other text (UTF-8
-  // by then) is a string attribute: netCDF-C marks only those as UTF-8 for
-  // HDF5, and readers that go by that mark (h5py, so xarray's h5netcdf
-  // engine) would not decode a character attribute's other bytes.
-  void Text(int var, const char* name, std::string_view text) {
-    if (!status_.ok()) return;
-    // A string attribute ends at a NUL byte, a character attribute keeps it.
-    const bool ascii =
-        std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii || text.find('\0') != std::string_view::npos) {
-      Check(nc_put_att_text(ncid_, var, name, text.size(), text.data()), name);
-      return;
-    }
-    const std::string value(text);
-    const char* values[] = {value.c_str()};
-    Check(nc_put_att_string(ncid_, var, name, 1, values), name);
-  }
-  void Int(int var, const char* name, std::int32_t value) {
-    if (status_.ok()) Check(nc_put_att_int(ncid_, var, name, NC_INT, 1, &value), name);
-  }
-  void Float(int var, const char* name, float value) {
-    if (status_.ok()) Check(nc_put_att_float(ncid_, var, name, NC_FLOAT, 1, &value), name);
-  }
-  void Double(int var, const char* name, double value) {
-    if (status_.ok()) Check(nc_put_att_double(ncid_, var, name, NC_DOUBLE, 1, &value), name);
-  }
-  void Bytes(int var, const char* name, const signed char* values, std::size_t count) {
-    if (status_.ok()) Check(nc_put_att_schar(ncid_, var, name, NC_BYTE, count, values), name);
-  }
-
-  void EndDefinitions() {
-    if (status_.ok()) Check(nc_enddef(ncid_), "end of the definitions");
-  }
-
-  // Each writes the whole extent `shape` from the origin: a variable along a
-  // record dimension has no length before its values are written.
-  void Put(int var, const std::vector<std::size_t>& shape, const float* values) {
-    if (status_.ok()) {
-      Check(nc_put_vara_float(ncid_, var, Origin(shape), shape.data(), values), "values");
-    }
-  }
-  void Put(int var, const std::vector<std::size_t>& shape, const std::int32_t* values) {
-    if (status_.ok()) {
-      Check(nc_put_vara_int(ncid_, var, Origin(shape), shape.data(), values), "values");
-    }
-  }
-  void Put(int var, const std::vector<std::size_t>& shape, const std::int64_t* values) {
-    static_assert(sizeof(long long) == sizeof(std::int64_t));
-    if (status_.ok()) {
-      Check(nc_put_vara_longlong(ncid_, var, Origin(shape), shape.data(),
-                                 reinterpret_cast<const long long*>(values)),
-            "values");
-    }
-  }
-  void Put(int var, const std::vector<std::size_t>& shape, const signed char* values) {
-    if (status_.ok()) {
-      Check(nc_put_vara_schar(ncid_, var, Origin(shape), shape.data(), values), "values");
-    }
-  }
-  void Put(int var, const std::vector<std::size_t>& /*shape*/, const std::string& text) {
-    const char* value = text.c_str();
-    if (status_.ok()) Check(nc_put_var_string(ncid_, var, &value), "values");
-  }
-  void Put(int var, const std::vector<std::size_t>& /*shape*/,
-           const std::vector<std::string>& texts) {
-    std::vector<const char*> values;
-    values.reserve(texts.size());
-    for (const std::string& text : texts) values.push_back(text.c_str());
-    if (status_.ok()) Check(nc_put_var_string(ncid_, var, values.data()), "values");
-  }
-
-  // Closes the file; one built in memory hands over its bytes.
-  Status Finish(std::string& bytes) {
-    if (!status_.ok()) return status_;
-    open_ = false;
-    if (in_memory_) return FinishInMemory(bytes);
-    Check(nc_close(ncid_), "close the file");
-    return status_;
-  }
-
-  // The name of the file in messages.
-  const std::string& name() const { return name_; }
-
- private:
-  Status FinishInMemory(std::string& bytes) {
-    NC_memio image{};
-    Check(nc_close_memio(ncid_, &image), "close the file");
-    const std::unique_ptr<void, decltype(&std::free)> memory(image.memory, &std::free);
-    if (!status_.ok()) return status_;
-    bytes.assign(static_cast<const char*>(image.memory), FileLength(image));
-    return Status::Ok();
-  }
-
-  // Keeps the first failure: the system's reason where HDF5 gave one
-  // ("cannot write 'day_c.01.nc': No space left on device"), otherwise the
-  // step and netCDF-C's reason.
-  void Check(int code, std::string_view what) {
-    if (!status_.ok()) return;
-    if (code == NC_NOERR) {
-      hdf5_system_error = 0;  // one that a call overcame is no reason
-      return;
-    }
-    library_failed = true;
-    if (hdf5_file_ >= 0) AbandonedFiles().push_back(hdf5_file_);
-    std::string message = "cannot ";
-    if (hdf5_system_error != 0) {
-      message += what == kCreateStep ? "create" : "write";
-      message += " '";
-      message += name_;
-      message += "': ";
-      message += std::strerror(hdf5_system_error);
-    } else {
-      message += "build '";
-      message += name_;
-      message += "': ";
-      message += what;
-      message += ": ";
-      message += nc_strerror(code);
-    }
-    status_ = Status::Error(std::move(message));
-  }
-
-  static constexpr std::string_view kCreateStep = "create the file";
-
-  // The start of a write of every value of a variable: a zero for each of
-  // its dimensions (the day file's variables have at most two).
-  static const std::size_t* Origin(const std::vector<std::size_t>& /*shape*/) {
-    static constexpr std::size_t kZeros[dayfile::kDimensions] = {};
-    return kZeros;
-  }
-
-  std::string name_;
-  bool in_memory_;
-  int ncid_ = -1;
-  bool open_ = false;
-  hid_t hdf5_file_ = -1;  // netCDF-C's file in HDF5, once created
-  Status status_;
-};
 
 using dayfile::Dimension;
 using dayfile::NetcdfType;
@@ -486,8 +75,9 @@ bool Holds(const Column& column, ValueType type) {
 // The variables of the file, as the schema lists them, and their values.
 class PassFile {
  public:
-  PassFile(NcBuilder& nc, const Schema& schema, const ClassTables& tables, const DayRecord& day,
-           const PassRecord& pass, const DsdRecord& dsd, const FileDescription& description)
+  PassFile(netcdf::FileBuilder& nc, const Schema& schema, const ClassTables& tables,
+           const DayRecord& day, const PassRecord& pass, const DsdRecord& dsd,
+           const FileDescription& description)
       : nc_(nc),
         schema_(schema),
         tables_(tables),
@@ -578,7 +168,7 @@ class PassFile {
   Column DropSizeValues(Quantity q) const;
   std::vector<std::int32_t> StatusCounts(int status) const;
 
-  NcBuilder& nc_;
+  netcdf::FileBuilder& nc_;
   const Schema& schema_;
   const ClassTables& tables_;
   const DayRecord& day_;
@@ -1021,7 +611,7 @@ Column PassFile::DropSizeValues(Quantity q) const {
 
 }  // namespace
 
-bool NetcdfLibraryFailed() { return library_failed; }
+bool NetcdfLibraryFailed() { return netcdf::LibraryFailed(); }
 
 bool IsOwnGlobalAttribute(std::string_view name) {
   return std::ranges::find(dayfile::kOwnGlobalAttributes, name) !=
@@ -1032,7 +622,7 @@ Result<std::string> BuildPassFile(std::string_view name, const ClassTables& tabl
                                   const DayRecord& day, const PassRecord& pass,
                                   const DsdRecord& dsd, const FileDescription& description,
                                   const dayfile::Schema& schema) {
-  NcBuilder nc(name, std::string());
+  netcdf::FileBuilder nc(name, std::string());
   if (Status s = PassFile(nc, schema, tables, day, pass, dsd, description).Build(); !s.ok()) {
     return s;
   }
@@ -1052,7 +642,7 @@ Status WritePassFile(OutputFile& file, const ClassTables& tables, const DayRecor
     if (!bytes.ok()) return bytes.status();
     return file.Write(bytes.value());
   }
-  NcBuilder nc(file.name(), path.value());
+  netcdf::FileBuilder nc(file.name(), path.value());
   const Schema& schema = dayfile::DayFileSchema();
   if (Status s = PassFile(nc, schema, tables, day, pass, dsd, description).Build(); !s.ok()) {
     return s;

@@ -55,7 +55,7 @@ class LayerCheckTest(unittest.TestCase):
     def test_the_project_passes(self):
         status, out = run_check(self.root)
         self.assertEqual(status, 0, out)
-        self.assertRegex(out, r"layers: 1\d modules")
+        self.assertRegex(out, r"layers: [12]\d modules")
 
     # Guards against an include that runs back up (the tables including the
     # report, which sits above them) going unseen.
