@@ -6,7 +6,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#if DSDEVAL_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +144,44 @@ const std::size_t* Origin(const std::vector<std::size_t>& shape) {
   static constexpr std::size_t kZeros[kMostDimensions] = {};
   if (shape.size() > kMostDimensions) InternalError("a variable of more than 8 dimensions");
   return kZeros;
+}
+
+// The conversion buffer of a string write: HDF5's default, 1 MB and a
+// second of the same size, each cleared, costs more than the file's other
+// values together.
+constexpr std::size_t kStringBufferBytes = 4096;
+
+// Whether this build deflates whole chunks itself (with libdeflate).
+#if DSDEVAL_LIBDEFLATE
+constexpr bool kDirectChunks = true;
+#else
+constexpr bool kDirectChunks = false;
+#endif
+
+// HDF5's shuffle filter: the first byte of every value, then the second of
+// every value, and so on.
+void Shuffle(const unsigned char* values, std::size_t count, std::size_t size,
+             std::vector<unsigned char>& out) {
+  out.resize(count * size);
+  for (std::size_t b = 0; b < size; ++b) {
+    unsigned char* to = out.data() + b * count;
+    for (std::size_t i = 0; i < count; ++i) to[i] = values[i * size + b];
+  }
+}
+
+// The zlib stream of `in` at kDeflateLevel, as HDF5's deflate filter
+// stores it; its length, 0 where it could not be made.
+std::size_t Deflate(const std::vector<unsigned char>& in, std::vector<unsigned char>& out) {
+#if DSDEVAL_LIBDEFLATE
+  static libdeflate_compressor* const compressor = libdeflate_alloc_compressor(kDeflateLevel);
+  if (compressor == nullptr) return 0;
+  out.resize(libdeflate_zlib_compress_bound(compressor, in.size()));
+  return libdeflate_zlib_compress(compressor, in.data(), in.size(), out.data(), out.size());
+#else
+  static_cast<void>(in);
+  static_cast<void>(out);
+  return 0;
+#endif
 }
 
 // Whether another program holds the file open for writing through HDF5,
@@ -324,6 +367,45 @@ void FileBuilder::Store(int var, const std::vector<std::size_t>& shape, std::siz
   if (status_.ok() && deflate) {
     Check(nc_def_var_deflate(ncid_, var, 1, 1, kDeflateLevel), "deflate");
   }
+  if (status_.ok() && deflate && var >= 0) {
+    if (stored_.size() <= static_cast<std::size_t>(var)) {
+      stored_.resize(static_cast<std::size_t>(var) + 1);
+    }
+    stored_[static_cast<std::size_t>(var)] = Stored{true, record, size};
+  }
+}
+
+bool FileBuilder::PutChunk(int var, const std::vector<std::size_t>& shape, const void* values) {
+  if (!kDirectChunks || in_memory_ || hdf5_file_ < 0 || var < 0 ||
+      static_cast<std::size_t>(var) >= stored_.size() ||
+      !stored_[static_cast<std::size_t>(var)].deflated || shape.size() > kMostDimensions) {
+    return false;
+  }
+  const Stored& stored = stored_[static_cast<std::size_t>(var)];
+  std::size_t count = 1;
+  for (const std::size_t length : shape) count *= length;
+  const std::size_t bytes = count * stored.value_bytes;
+  Shuffle(static_cast<const unsigned char*>(values), count, stored.value_bytes, shuffled_);
+  const std::size_t packed = Deflate(shuffled_, deflated_);
+  // A chunk that deflate does not make smaller is HDF5's to store (it keeps
+  // such a chunk unfiltered and says so in the chunk's filter mask).
+  if (packed == 0 || packed >= bytes) return false;
+  char name[NC_MAX_NAME + 1] = {};
+  if (nc_inq_varname(ncid_, var, name) != NC_NOERR) return false;
+  const hid_t dataset = H5Dopen2(hdf5_file_, name, H5P_DEFAULT);
+  if (dataset < 0) return false;
+  std::array<hsize_t, kMostDimensions> extent{};
+  std::array<hsize_t, kMostDimensions> origin{};
+  for (std::size_t d = 0; d < shape.size(); ++d) extent[d] = shape[d];
+  herr_t written = 0;
+  // A variable along the record dimension has no length until its values
+  // are written: it grows to the whole day first.
+  if (stored.record) written = H5Dset_extent(dataset, extent.data());
+  if (written >= 0)
+    written = H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, origin.data(), packed, deflated_.data());
+  if (H5Dclose(dataset) < 0) written = -1;
+  Check(written >= 0 ? NC_NOERR : NC_EHDFERR, "values");
+  return true;
 }
 
 void FileBuilder::FillValue(int var, float value) {
@@ -370,38 +452,67 @@ void FileBuilder::EndDefinitions() {
 }
 
 void FileBuilder::Put(int var, const std::vector<std::size_t>& shape, const float* values) {
-  if (status_.ok()) {
+  if (status_.ok() && !PutChunk(var, shape, values)) {
     Check(nc_put_vara_float(ncid_, var, Origin(shape), shape.data(), values), "values");
   }
 }
 void FileBuilder::Put(int var, const std::vector<std::size_t>& shape, const std::int32_t* values) {
-  if (status_.ok()) {
+  if (status_.ok() && !PutChunk(var, shape, values)) {
     Check(nc_put_vara_int(ncid_, var, Origin(shape), shape.data(), values), "values");
   }
 }
 void FileBuilder::Put(int var, const std::vector<std::size_t>& shape, const std::int64_t* values) {
   static_assert(sizeof(long long) == sizeof(std::int64_t));
-  if (status_.ok()) {
+  if (status_.ok() && !PutChunk(var, shape, values)) {
     Check(nc_put_vara_longlong(ncid_, var, Origin(shape), shape.data(),
                                reinterpret_cast<const long long*>(values)),
           "values");
   }
 }
 void FileBuilder::Put(int var, const std::vector<std::size_t>& shape, const signed char* values) {
-  if (status_.ok()) {
+  if (status_.ok() && !PutChunk(var, shape, values)) {
     Check(nc_put_vara_schar(ncid_, var, Origin(shape), shape.data(), values), "values");
   }
 }
 void FileBuilder::Put(int var, const std::vector<std::size_t>& /*shape*/, const std::string& text) {
   const char* value = text.c_str();
-  if (status_.ok()) Check(nc_put_var_string(ncid_, var, &value), "values");
+  if (status_.ok() && !PutStrings(var, &value)) {
+    Check(nc_put_var_string(ncid_, var, &value), "values");
+  }
 }
 void FileBuilder::Put(int var, const std::vector<std::size_t>& /*shape*/,
                       const std::vector<std::string>& texts) {
   std::vector<const char*> values;
   values.reserve(texts.size());
   for (const std::string& text : texts) values.push_back(text.c_str());
-  if (status_.ok()) Check(nc_put_var_string(ncid_, var, values.data()), "values");
+  if (status_.ok() && !PutStrings(var, values.data())) {
+    Check(nc_put_var_string(ncid_, var, values.data()), "values");
+  }
+}
+
+bool FileBuilder::PutStrings(int var, const char* const* values) {
+  if (in_memory_ || hdf5_file_ < 0) return false;
+  char name[NC_MAX_NAME + 1] = {};
+  if (nc_inq_varname(ncid_, var, name) != NC_NOERR) return false;
+  const hid_t dataset = H5Dopen2(hdf5_file_, name, H5P_DEFAULT);
+  if (dataset < 0) return false;
+  const hid_t stored = H5Dget_type(dataset);
+  const hid_t memory = H5Tcopy(H5T_C_S1);
+  const hid_t transfer = H5Pcreate(H5P_DATASET_XFER);
+  // The string's characters keep the set of the stored type; the
+  // conversion goes through a buffer of kStringBufferBytes.
+  bool ok = stored >= 0 && memory >= 0 && transfer >= 0 && H5Tis_variable_str(stored) > 0 &&
+            H5Tset_size(memory, H5T_VARIABLE) >= 0 &&
+            H5Tset_cset(memory, H5Tget_cset(stored)) >= 0 &&
+            H5Pset_buffer(transfer, kStringBufferBytes, nullptr, nullptr) >= 0;
+  const bool handled = ok;
+  if (ok) ok = H5Dwrite(dataset, memory, H5S_ALL, H5S_ALL, transfer, values) >= 0;
+  if (transfer >= 0) H5Pclose(transfer);
+  if (memory >= 0) H5Tclose(memory);
+  if (stored >= 0) H5Tclose(stored);
+  if (H5Dclose(dataset) < 0) ok = false;
+  if (handled) Check(ok ? NC_NOERR : NC_EHDFERR, "values");
+  return handled;
 }
 
 Status FileBuilder::Finish(std::string& bytes) {

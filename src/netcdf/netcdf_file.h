@@ -82,6 +82,9 @@ class FileBuilder {
   // chunk, the whole day, where it has a record dimension (which needs
   // chunks) or is large enough for deflate to pay; shuffled and deflated
   // only in the latter case: the chunk's index takes about 2 KB of the file.
+  // A deflated chunk is shuffled and deflated here (by libdeflate, where
+  // the build has it) and written to HDF5 as it is, in the same filter
+  // pipeline that HDF5 would give it: readers see the same variable.
   void Store(int var, const std::vector<std::size_t>& shape, std::size_t size, bool record);
 
   void FillValue(int var, float value);
@@ -117,6 +120,20 @@ class FileBuilder {
   const std::string& name() const { return name_; }
 
  private:
+  // How a variable is stored: deflated variables get their chunk written
+  // directly.
+  struct Stored {
+    bool deflated = false;
+    bool record = false;
+    std::size_t value_bytes = 0;
+  };
+
+  // Writes the whole of a deflated variable as one chunk that is deflated
+  // here; false where it cannot (then the library's own path writes it).
+  bool PutChunk(int var, const std::vector<std::size_t>& shape, const void* values);
+  // Writes every value of a string variable through a small conversion
+  // buffer; false where it cannot (then the library's own path writes it).
+  bool PutStrings(int var, const char* const* values);
   Status FinishInMemory(std::string& bytes);
   // Keeps the first failure: the system's reason where HDF5 gave one
   // ("cannot write 'day_c.01.nc': No space left on device"), otherwise the
@@ -128,6 +145,9 @@ class FileBuilder {
   int ncid_ = -1;
   bool open_ = false;
   std::int64_t hdf5_file_ = -1;  // netCDF-C's file in HDF5, once created
+  std::vector<Stored> stored_;   // by variable id
+  std::vector<unsigned char> shuffled_;
+  std::vector<unsigned char> deflated_;
   Status status_;
 };
 
