@@ -390,20 +390,21 @@ bool FileBuilder::PutChunk(int var, const std::vector<std::size_t>& shape, const
   // A chunk that deflate does not make smaller is HDF5's to store (it keeps
   // such a chunk unfiltered and says so in the chunk's filter mask).
   if (packed == 0 || packed >= bytes) return false;
-  char name[NC_MAX_NAME + 1] = {};
-  if (nc_inq_varname(ncid_, var, name) != NC_NOERR) return false;
-  const hid_t dataset = H5Dopen2(hdf5_file_, name, H5P_DEFAULT);
-  if (dataset < 0) return false;
+  char var_name[NC_MAX_NAME + 1] = {};
+  if (nc_inq_varname(ncid_, var, var_name) != NC_NOERR) return false;
+  const hid_t object = H5Dopen2(hdf5_file_, var_name, H5P_DEFAULT);
+  if (object < 0) return false;
   std::array<hsize_t, kMostDimensions> extent{};
-  std::array<hsize_t, kMostDimensions> origin{};
   for (std::size_t d = 0; d < shape.size(); ++d) extent[d] = shape[d];
   herr_t written = 0;
   // A variable along the record dimension has no length until its values
   // are written: it grows to the whole day first.
-  if (stored.record) written = H5Dset_extent(dataset, extent.data());
-  if (written >= 0)
-    written = H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, origin.data(), packed, deflated_.data());
-  if (H5Dclose(dataset) < 0) written = -1;
+  if (stored.record) written = H5Dset_extent(object, extent.data());
+  if (written >= 0) {
+    const std::array<hsize_t, kMostDimensions> origin{};
+    written = H5Dwrite_chunk(object, H5P_DEFAULT, 0, origin.data(), packed, deflated_.data());
+  }
+  if (H5Dclose(object) < 0) written = -1;
   Check(written >= 0 ? NC_NOERR : NC_EHDFERR, "values");
   return true;
 }
@@ -492,9 +493,9 @@ void FileBuilder::Put(int var, const std::vector<std::size_t>& /*shape*/,
 
 bool FileBuilder::PutStrings(int var, const char* const* values) {
   if (in_memory_ || hdf5_file_ < 0) return false;
-  char name[NC_MAX_NAME + 1] = {};
-  if (nc_inq_varname(ncid_, var, name) != NC_NOERR) return false;
-  const hid_t dataset = H5Dopen2(hdf5_file_, name, H5P_DEFAULT);
+  char var_name[NC_MAX_NAME + 1] = {};
+  if (nc_inq_varname(ncid_, var, var_name) != NC_NOERR) return false;
+  const hid_t dataset = H5Dopen2(hdf5_file_, var_name, H5P_DEFAULT);
   if (dataset < 0) return false;
   const hid_t stored = H5Dget_type(dataset);
   const hid_t memory = H5Tcopy(H5T_C_S1);
