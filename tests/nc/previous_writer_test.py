@@ -22,6 +22,11 @@ files that no reader tells apart from those:
 The `source` attribute names the version of dsdnc; where the version has
 changed since the reference, only that number may differ.
 
+A change of the evaluation or the physics changes the values, and with them
+the reference: it is then made again by the writer of the main line, with
+`dsdnc day.dsd` run in a folder holding a copy of examples/day.dsd (the call
+that its `history` names).
+
 Usage: previous_writer_test.py --dsdnc EXE --dsdplot EXE --source DIR
 """
 
