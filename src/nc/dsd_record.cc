@@ -1,10 +1,12 @@
 #include "nc/dsd_record.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 
+#include "nc/quantity_values.h"
 #include "physics/moments.h"
 
 namespace dsdeval {
@@ -40,17 +42,12 @@ DsdRecord RecordDsd(const PassRecord& pass, const std::vector<physics::SizeClass
                     const BandScattering& scattering) {
   const auto intervals = static_cast<std::size_t>(pass.intervals);
   const std::size_t width = classes.size();
+  const auto& table = QuantityValueTable();
   DsdRecord r;
-  for (std::vector<float>* v : {&r.nt, &r.dm, &r.sigma_m, &r.nw, &r.mu, &r.lambda, &r.d50, &r.dmax,
-                                &r.kinetic_energy_flux, &r.kinetic_energy_per_mm}) {
-    v->assign(intervals, kUndefinedFloat);
-  }
-  for (std::vector<float>* v :
-       {&r.reflectivity, &r.specific_attenuation, &r.reflectivity_h, &r.differential_reflectivity,
-        &r.specific_differential_phase, &r.specific_attenuation_h,
-        &r.specific_differential_attenuation, &r.copolar_correlation,
-        &r.backscatter_differential_phase, &r.linear_depolarization_ratio}) {
-    v->assign(intervals * kBands, kUndefinedFloat);
+  for (const QuantityValues& entry : table) {
+    std::vector<float>& values = r.values[static_cast<std::size_t>(entry.quantity)];
+    if (entry.interval != nullptr) values.assign(intervals, kUndefinedFloat);
+    if (entry.band != nullptr) values.assign(intervals * kBands, kUndefinedFloat);
   }
 
   std::vector<double> n(width);
@@ -69,36 +66,31 @@ DsdRecord RecordDsd(const PassRecord& pass, const std::vector<physics::SizeClass
     // Most intervals of a day have no drops: what is 0 then is 0, and the
     // rest stays undefined.
     if (!drops) {
-      r.nt[i] = 0.0f;
-      r.kinetic_energy_flux[i] = 0.0f;
-      for (std::size_t b = 0; b < kBands; ++b) r.specific_attenuation[i * kBands + b] = 0.0f;
+      for (const QuantityValues& entry : table) {
+        std::vector<float>& values = r.values[static_cast<std::size_t>(entry.quantity)];
+        if (entry.interval != nullptr) values[i] = entry.without_drops;
+        if (entry.band != nullptr) {
+          std::fill_n(values.begin() + static_cast<std::ptrdiff_t>(i * kBands), kBands,
+                      entry.without_drops);
+        }
+      }
       continue;
     }
     const physics::DsdParameters p = physics::ComputeDsdParameters(classes, n);
-    r.nt[i] = Stored(p.nt);
-    r.dm[i] = Stored(p.dm);
-    r.sigma_m[i] = Stored(p.sigma_m);
-    r.nw[i] = Stored(p.nw);
-    r.mu[i] = Stored(p.mu);
-    r.lambda[i] = Stored(p.lambda);
-    r.d50[i] = Stored(p.d50);
-    r.dmax[i] = Stored(p.dmax);
-    r.kinetic_energy_flux[i] = Stored(p.kinetic_energy_flux);
-    r.kinetic_energy_per_mm[i] = Stored(
-        physics::KineticEnergyPerMm(p.kinetic_energy_flux, static_cast<double>(pass.rain_rate[i])));
+    const IntervalDsd interval{p, static_cast<double>(pass.rain_rate[i])};
+    for (const QuantityValues& entry : table) {
+      if (entry.interval == nullptr) continue;
+      r.values[static_cast<std::size_t>(entry.quantity)][i] = Stored(entry.interval(interval));
+    }
     for (std::size_t b = 0; b < kBands; ++b) {
       const std::size_t at = i * kBands + b;
-      r.reflectivity[at] = Stored(scattering.spheres.Reflectivity(b, n));
-      r.specific_attenuation[at] = Stored(scattering.spheres.SpecificAttenuation(b, n));
       const physics::Polarimetry polar = scattering.drops.Compute(b, n);
-      r.reflectivity_h[at] = Stored(polar.reflectivity_h);
-      r.differential_reflectivity[at] = Stored(polar.differential_reflectivity);
-      r.specific_differential_phase[at] = Stored(polar.specific_differential_phase);
-      r.specific_attenuation_h[at] = Stored(polar.specific_attenuation_h);
-      r.specific_differential_attenuation[at] = Stored(polar.specific_differential_attenuation);
-      r.copolar_correlation[at] = Stored(polar.copolar_correlation);
-      r.backscatter_differential_phase[at] = Stored(polar.backscatter_differential_phase);
-      r.linear_depolarization_ratio[at] = Stored(polar.linear_depolarization_ratio);
+      const BandDsd band{scattering.spheres.Reflectivity(b, n),
+                         scattering.spheres.SpecificAttenuation(b, n), polar};
+      for (const QuantityValues& entry : table) {
+        if (entry.band == nullptr) continue;
+        r.values[static_cast<std::size_t>(entry.quantity)][at] = Stored(entry.band(band));
+      }
     }
   }
   return r;

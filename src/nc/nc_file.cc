@@ -17,6 +17,7 @@
 #include "dayfile/day_file_schema.h"
 #include "dayfile/netcdf_type.h"
 #include "grid/day_grid.h"
+#include "nc/quantity_values.h"
 #include "netcdf/netcdf_file.h"
 
 namespace dsdeval {
@@ -34,11 +35,6 @@ using dayfile::Quantity;
 using dayfile::Schema;
 using dayfile::ValueType;
 using dayfile::Variable;
-
-// The values of one variable, of the type its schema entry gives.
-using Column =
-    std::variant<std::vector<signed char>, std::vector<std::int32_t>, std::vector<std::int64_t>,
-                 std::vector<float>, std::string, std::vector<std::string>>;
 
 // The bytes of one value of a type stored as numbers.
 std::size_t ValueBytes(ValueType type) {
@@ -80,11 +76,10 @@ class PassFile {
            const FileDescription& description)
       : nc_(nc),
         schema_(schema),
-        tables_(tables),
         day_(day),
         pass_(pass),
-        dsd_(dsd),
-        description_(description) {}
+        description_(description),
+        evaluated_{tables, day, pass, dsd, description} {}
 
   Status Build() {
     for (const Variable& v : schema_.variables) {
@@ -93,7 +88,7 @@ class PassFile {
     DefineGlobalAttributes();
     DefineDimensions();
     for (const Variable* v : present_) {
-      Column values = ValuesOf(v->quantity);
+      Column values = ValuesOf(v->quantity, evaluated_);
       if (!Holds(values, v->type) || !Fits(*v, values)) {
         return Status::Error("cannot build '" + nc_.name() + "': internal error: the values of '" +
                              std::string(v->name) + "' are not of its type");
@@ -115,7 +110,7 @@ class PassFile {
       case Dimension::kBounds:
         return 2;
       case Dimension::kDiameter:
-        return kClasses;
+        return kSizeClasses;
       case Dimension::kFrequency:
         return physics::kRadarBands.size();
       case Dimension::kDay:
@@ -141,17 +136,8 @@ class PassFile {
 
   bool Present(const Variable& v) const {
     if (v.presence == dayfile::Presence::kAlways) return true;
-    const Station& s = description_.station;
-    switch (v.quantity) {
-      case Quantity::kLatitude:
-        return s.latitude.has_value();
-      case Quantity::kLongitude:
-        return s.longitude.has_value();
-      case Quantity::kAltitude:
-        return s.altitude.has_value();
-      default:
-        return true;
-    }
+    const KnownFunction known = ValueEntry(v.quantity).known;
+    return known == nullptr || known(description_);
   }
 
   void DefineGlobalAttributes();
@@ -164,17 +150,13 @@ class PassFile {
   void DefineStatusFlags(int var);
   bool InFile(Quantity q) const;
   std::string Coordinates(const Variable& v) const;
-  Column ValuesOf(Quantity q) const;
-  Column DropSizeValues(Quantity q) const;
-  std::vector<std::int32_t> StatusCounts(int status) const;
 
   netcdf::FileBuilder& nc_;
   const Schema& schema_;
-  const ClassTables& tables_;
   const DayRecord& day_;
   const PassRecord& pass_;
-  const DsdRecord& dsd_;
   const FileDescription& description_;
+  const EvaluatedPass evaluated_;
   std::array<int, dayfile::kDimensions> dims_{};
   std::vector<const Variable*> present_;  // the variables of this file, in file order
   std::vector<std::function<void()>> puts_;
@@ -396,217 +378,6 @@ std::string PassFile::Coordinates(const Variable& v) const {
     names += c->name;
   }
   return names;
-}
-
-// A class table of the tables, which count classes from 1.
-Column ClassTable(const float* table) {
-  return std::vector<float>(table + 1, table + 1 + kClasses);
-}
-
-std::vector<std::int32_t> PassFile::StatusCounts(int status) const {
-  std::vector<std::int32_t> minutes(Intervals(), 0);
-  for (std::size_t m = 0; m < kMinutesPerDay; ++m) {
-    if (static_cast<int>(day_.minutes[m].status) == status) {
-      ++minutes[m / static_cast<std::size_t>(pass_.k)];
-    }
-  }
-  return minutes;
-}
-
-Column PassFile::ValuesOf(Quantity q) const {
-  const PassRecord& p = pass_;
-  const PassTotals& t = p.totals;
-  const Station& s = description_.station;
-  // A value per minute of the day from its facts.
-  auto per_minute = [this](auto value) {
-    using T = decltype(value(day_.minutes[0]));
-    std::vector<T> out(kMinutesPerDay);
-    for (std::size_t m = 0; m < kMinutesPerDay; ++m) out[m] = value(day_.minutes[m]);
-    return out;
-  };
-  switch (q) {
-    case Quantity::kTime:
-    case Quantity::kTimeBounds: {
-      const bool bounds = q == Quantity::kTimeBounds;
-      const std::int64_t midnight = MinutesSinceEpoch(description_.date);
-      std::vector<std::int64_t> out;
-      out.reserve(bounds ? 2 * Intervals() : Intervals());
-      for (std::size_t i = 0; i < Intervals(); ++i) {
-        const std::int64_t start = midnight + static_cast<std::int64_t>(i) * p.k;
-        out.push_back(start);
-        if (bounds) out.push_back(start + p.k);
-      }
-      return out;
-    }
-    case Quantity::kDay:
-      return std::vector<std::int64_t>{MinutesSinceEpoch(description_.date)};
-    case Quantity::kDayBounds: {
-      const std::int64_t midnight = MinutesSinceEpoch(description_.date);
-      return std::vector<std::int64_t>{midnight, midnight + kMinutesOfDay};
-    }
-    case Quantity::kAveragingLength:
-      return std::vector<std::int32_t>{p.k};
-    case Quantity::kDiameterCenter:
-      return ClassTable(tables_.dm.data());
-    case Quantity::kDiameterLower:
-      return ClassTable(tables_.dg.data());
-    case Quantity::kDiameterUpper:
-      return ClassTable(tables_.dg.data() + 1);
-    case Quantity::kDiameterWidth:
-      return ClassTable(tables_.dwidth.data());
-    case Quantity::kDiameterBounds: {
-      std::vector<float> out;
-      for (std::size_t c = 1; c <= kClasses; ++c) {
-        out.push_back(tables_.dg[c]);
-        out.push_back(tables_.dg[c + 1]);
-      }
-      return out;
-    }
-    case Quantity::kFallVelocity:
-      return ClassTable(tables_.vel.data());
-    case Quantity::kSamplingArea:
-      return std::vector<float>{tables_.area};
-    case Quantity::kSamplingInterval:
-      return std::vector<float>{tables_.tint};
-    case Quantity::kLatitude:
-      return std::vector<float>{s.latitude.value_or(kUndefinedFloat)};
-    case Quantity::kLongitude:
-      return std::vector<float>{s.longitude.value_or(kUndefinedFloat)};
-    case Quantity::kAltitude:
-      return std::vector<float>{s.altitude.value_or(kUndefinedFloat)};
-    case Quantity::kStationName:
-      return s.name.value_or(std::string(dayfile::kUnnamedStation));
-    case Quantity::kNumberConcentration:
-      return p.nd;
-    case Quantity::kRainRate:
-      return p.rain_rate;
-    case Quantity::kReflectivity:
-      return p.reflectivity;
-    case Quantity::kWaterContent:
-      return p.water_content;
-    case Quantity::kN0:
-      return p.n0;
-    case Quantity::kD0:
-      return p.d0;
-    case Quantity::kDrops:
-      return p.drops;
-    case Quantity::kDropsCorrected:
-      return p.corrected_drops;
-    case Quantity::kRainAmount:
-      return p.rain_amount;
-    case Quantity::kOmbrometerRate:
-      return p.ombrometer_rate;
-    case Quantity::kOmbrometerAmount:
-      return p.ombrometer_amount;
-    case Quantity::kZrA:
-      return std::vector<float>{p.zr_coefficient};
-    case Quantity::kZrB:
-      return std::vector<float>{t.regb};
-    case Quantity::kZrIntervals:
-      return std::vector<std::int32_t>{t.nreg};
-    case Quantity::kPrecipitationIntervals:
-      return std::vector<std::int32_t>{t.nregen};
-    case Quantity::kPrecipitationAmount:
-      return std::vector<float>{t.reratag};
-    case Quantity::kMaxRainRate:
-      return std::vector<float>{t.reramax};
-    case Quantity::kMinuteStatus:
-      return per_minute([](const MinuteFacts& f) { return static_cast<signed char>(f.status); });
-    case Quantity::kRawCounts: {
-      std::vector<std::int32_t> out(std::size_t{kMinutesPerDay} * kClasses);
-      for (std::size_t m = 0; m < kMinutesPerDay; ++m) {
-        const MinuteFacts& f = day_.minutes[m];
-        const bool line = Logged(f.status);
-        for (std::size_t c = 0; c < kClasses; ++c) out[m * kClasses + c] = line ? f.counts[c] : 0;
-      }
-      return out;
-    }
-    case Quantity::kActivityFactor:
-      return per_minute([](const MinuteFacts& f) { return f.activity; });
-    case Quantity::kOmbrometerReading:
-      return per_minute([](const MinuteFacts& f) { return f.ombrometer_reading; });
-    case Quantity::kOmbrometerValue:
-      return per_minute([](const MinuteFacts& f) { return f.ombrometer_value; });
-    case Quantity::kWind:
-      return per_minute([](const MinuteFacts& f) { return f.wind; });
-    case Quantity::kTemperature:
-      return per_minute([](const MinuteFacts& f) { return f.temperature; });
-    case Quantity::kMinutesNoLine:
-    case Quantity::kMinutesOmbrometerOnly:
-    case Quantity::kMinutesDry:
-    case Quantity::kMinutesTooFewDrops:
-    case Quantity::kMinutesTestSignal:
-    case Quantity::kMinutesAccepted:
-      return StatusCounts(static_cast<int>(q) - static_cast<int>(Quantity::kMinutesNoLine));
-    default:
-      return DropSizeValues(q);
-  }
-  return std::string();
-}
-
-// The radar bands and what the interval's N(D) gives.
-Column PassFile::DropSizeValues(Quantity q) const {
-  switch (q) {
-    case Quantity::kFrequency:
-    case Quantity::kRadarKSquared: {
-      std::vector<float> out;
-      out.reserve(physics::kRadarBands.size());
-      for (const physics::RadarBand& band : physics::kRadarBands) {
-        out.push_back(
-            static_cast<float>(q == Quantity::kFrequency ? band.frequency_ghz : band.k_squared));
-      }
-      return out;
-    }
-    case Quantity::kRadarBand: {
-      std::vector<std::string> out;
-      out.reserve(physics::kRadarBands.size());
-      for (const physics::RadarBand& band : physics::kRadarBands) out.emplace_back(band.name);
-      return out;
-    }
-    case Quantity::kTotalConcentration:
-      return dsd_.nt;
-    case Quantity::kMassWeightedDiameter:
-      return dsd_.dm;
-    case Quantity::kMassSpectrumWidth:
-      return dsd_.sigma_m;
-    case Quantity::kNormalizedIntercept:
-      return dsd_.nw;
-    case Quantity::kGammaShape:
-      return dsd_.mu;
-    case Quantity::kGammaSlope:
-      return dsd_.lambda;
-    case Quantity::kMedianVolumeDiameter:
-      return dsd_.d50;
-    case Quantity::kMaximumDiameter:
-      return dsd_.dmax;
-    case Quantity::kKineticEnergyFlux:
-      return dsd_.kinetic_energy_flux;
-    case Quantity::kKineticEnergyPerMm:
-      return dsd_.kinetic_energy_per_mm;
-    case Quantity::kRadarReflectivity:
-      return dsd_.reflectivity;
-    case Quantity::kSpecificAttenuation:
-      return dsd_.specific_attenuation;
-    case Quantity::kReflectivityH:
-      return dsd_.reflectivity_h;
-    case Quantity::kDifferentialReflectivity:
-      return dsd_.differential_reflectivity;
-    case Quantity::kSpecificDifferentialPhase:
-      return dsd_.specific_differential_phase;
-    case Quantity::kSpecificAttenuationH:
-      return dsd_.specific_attenuation_h;
-    case Quantity::kSpecificDifferentialAttenuation:
-      return dsd_.specific_differential_attenuation;
-    case Quantity::kCopolarCorrelation:
-      return dsd_.copolar_correlation;
-    case Quantity::kBackscatterDifferentialPhase:
-      return dsd_.backscatter_differential_phase;
-    case Quantity::kLinearDepolarizationRatio:
-      return dsd_.linear_depolarization_ratio;
-    default:
-      break;
-  }
-  return std::string();
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ TEST(DsdRecordTest, SBandReflectivityOfTheExampleDayIsCloseToTheRayleighZ) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(day.pass.intervals); ++i) {
       if (!(day.pass.rain_rate[i] >= 1.0f)) continue;
       ++compared;
-      const double difference = static_cast<double>(r.reflectivity[i * kBands]) -
-                                static_cast<double>(day.pass.reflectivity[i]);
+      const double difference =
+          static_cast<double>(r.Of(dayfile::Quantity::kRadarReflectivity)[i * kBands]) -
+          static_cast<double>(day.pass.reflectivity[i]);
       sum += difference;
       EXPECT_LT(difference, 0.05) << "k " << k << " interval " << i;
       EXPECT_GT(difference, k == 1 ? -0.7 : -0.3) << "k " << k << " interval " << i;
@@ -84,23 +85,28 @@ TEST(DsdRecordTest, AnIntervalWithoutDropsHoldsZeroOnlyWhereZeroIsTrue) {
   pass.nd[classes.size() + 7] = 120.0f;
   pass.rain_rate[1] = 0.4f;
   const DsdRecord r = RecordDsd(pass, classes, BandScattering(classes, 10.0));
-  EXPECT_EQ(r.nt[0], 0.0f);
-  EXPECT_EQ(r.kinetic_energy_flux[0], 0.0f);
+  EXPECT_EQ(r.Of(dayfile::Quantity::kTotalConcentration)[0], 0.0f);
+  EXPECT_EQ(r.Of(dayfile::Quantity::kKineticEnergyFlux)[0], 0.0f);
   for (const std::vector<float>* v :
-       {&r.dm, &r.sigma_m, &r.nw, &r.mu, &r.lambda, &r.d50, &r.dmax, &r.kinetic_energy_per_mm}) {
+       {&r.Of(dayfile::Quantity::kMassWeightedDiameter),
+        &r.Of(dayfile::Quantity::kMassSpectrumWidth),
+        &r.Of(dayfile::Quantity::kNormalizedIntercept), &r.Of(dayfile::Quantity::kGammaShape),
+        &r.Of(dayfile::Quantity::kGammaSlope), &r.Of(dayfile::Quantity::kMedianVolumeDiameter),
+        &r.Of(dayfile::Quantity::kMaximumDiameter),
+        &r.Of(dayfile::Quantity::kKineticEnergyPerMm)}) {
     EXPECT_EQ((*v)[0], kUndefinedFloat);
   }
   for (std::size_t b = 0; b < kBands; ++b) {
-    EXPECT_EQ(r.reflectivity[b], kUndefinedFloat) << b;
-    EXPECT_EQ(r.specific_attenuation[b], 0.0f) << b;
-    EXPECT_LT(r.reflectivity[kBands + b], 60.0f) << b;
-    EXPECT_GT(r.specific_attenuation[kBands + b], 0.0f) << b;
+    EXPECT_EQ(r.Of(dayfile::Quantity::kRadarReflectivity)[b], kUndefinedFloat) << b;
+    EXPECT_EQ(r.Of(dayfile::Quantity::kSpecificAttenuation)[b], 0.0f) << b;
+    EXPECT_LT(r.Of(dayfile::Quantity::kRadarReflectivity)[kBands + b], 60.0f) << b;
+    EXPECT_GT(r.Of(dayfile::Quantity::kSpecificAttenuation)[kBands + b], 0.0f) << b;
   }
-  EXPECT_EQ(r.dm[1], tables.dm[8]);
-  EXPECT_EQ(r.sigma_m[1], 0.0f);
-  EXPECT_EQ(r.mu[1], kUndefinedFloat);
-  EXPECT_EQ(r.dmax[1], tables.dg[9]);
-  EXPECT_NE(r.kinetic_energy_per_mm[1], kUndefinedFloat);
+  EXPECT_EQ(r.Of(dayfile::Quantity::kMassWeightedDiameter)[1], tables.dm[8]);
+  EXPECT_EQ(r.Of(dayfile::Quantity::kMassSpectrumWidth)[1], 0.0f);
+  EXPECT_EQ(r.Of(dayfile::Quantity::kGammaShape)[1], kUndefinedFloat);
+  EXPECT_EQ(r.Of(dayfile::Quantity::kMaximumDiameter)[1], tables.dg[9]);
+  EXPECT_NE(r.Of(dayfile::Quantity::kKineticEnergyPerMm)[1], kUndefinedFloat);
 }
 
 // Guards against a parameter stored from the wrong sum or under another's
@@ -136,22 +142,22 @@ TEST(DsdRecordTest, ParametersOfTwoClassesHaveTheirWorkedOutValues) {
     float value;
     double expected;
   } kCases[] = {
-      {"Nt", r.nt[i], 69.552004337310791},
-      {"Dm", r.dm[i], 0.88189174973770135},
-      {"sigma_m", r.sigma_m[i], 0.37570492017588908},
-      {"mu", r.mu[i], 1.5098121744766075},
-      {"Lambda", r.lambda[i], 6.2477193783878526},
-      {"Nw", r.nw[i], 1751.3436284871843},
-      {"D50", r.d50[i], 0.65251282112709641},
-      {"Dmax", r.dmax[i], 1.5203999280929565},
-      {"kinetic_energy_flux", r.kinetic_energy_flux[i], 1.3676052175524394},
-      {"kinetic_energy_per_mm", r.kinetic_energy_per_mm[i],
+      {"Nt", r.Of(dayfile::Quantity::kTotalConcentration)[i], 69.552004337310791},
+      {"Dm", r.Of(dayfile::Quantity::kMassWeightedDiameter)[i], 0.88189174973770135},
+      {"sigma_m", r.Of(dayfile::Quantity::kMassSpectrumWidth)[i], 0.37570492017588908},
+      {"mu", r.Of(dayfile::Quantity::kGammaShape)[i], 1.5098121744766075},
+      {"Lambda", r.Of(dayfile::Quantity::kGammaSlope)[i], 6.2477193783878526},
+      {"Nw", r.Of(dayfile::Quantity::kNormalizedIntercept)[i], 1751.3436284871843},
+      {"D50", r.Of(dayfile::Quantity::kMedianVolumeDiameter)[i], 0.65251282112709641},
+      {"Dmax", r.Of(dayfile::Quantity::kMaximumDiameter)[i], 1.5203999280929565},
+      {"kinetic_energy_flux", r.Of(dayfile::Quantity::kKineticEnergyFlux)[i], 1.3676052175524394},
+      {"kinetic_energy_per_mm", r.Of(dayfile::Quantity::kKineticEnergyPerMm)[i],
        1.3676052175524394 / static_cast<double>(rate)},
   };
   for (const auto& c : kCases) {
     EXPECT_NEAR(static_cast<double>(c.value), c.expected, 2e-6 * c.expected) << c.name;
   }
-  EXPECT_NEAR(static_cast<double>(r.kinetic_energy_per_mm[i]), 8.5018, 1e-4);
+  EXPECT_NEAR(static_cast<double>(r.Of(dayfile::Quantity::kKineticEnergyPerMm)[i]), 8.5018, 1e-4);
 }
 
 }  // namespace
