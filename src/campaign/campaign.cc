@@ -13,7 +13,20 @@ using dsdeval::Status;
 
 namespace {
 
+using dsdeval::dayfile::Quantity;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::size_t kClasses = dsdeval::kSizeClasses;
+
+// A value of a day file as the float it was stored as.
+float Stored(double value) { return static_cast<float>(value); }
+
+std::array<float, kClasses> ClassTable(const NcDay& day, Quantity quantity) {
+  std::array<float, kClasses> table{};
+  const std::vector<double>& values = day[quantity];
+  for (std::size_t c = 0; c < table.size() && c < values.size(); ++c) table[c] = Stored(values[c]);
+  return table;
+}
 
 std::int32_t Bin(double value, double lo, double step, std::int32_t bins) {
   const double index = std::floor((value - lo) / step);
@@ -24,7 +37,7 @@ std::int32_t Bin(double value, double lo, double step, std::int32_t bins) {
 
 std::string LengthText(std::int32_t k) { return std::to_string(k) + "-minute"; }
 
-bool AllFinite(const float* values, std::size_t count) {
+bool AllFinite(const double* values, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     if (!std::isfinite(values[i])) return false;
   }
@@ -34,23 +47,26 @@ bool AllFinite(const float* values, std::size_t count) {
 // The classes as the physics reads them: the stored centres and bounds,
 // the widths as dsdnc forms them (upper - lower in single precision).
 std::vector<dsdeval::physics::SizeClass> SizeClasses(const NcDay& day) {
-  std::vector<dsdeval::physics::SizeClass> classes(kNcClassCount);
+  const std::array<float, kClasses> lower = ClassTable(day, Quantity::kDiameterLower);
+  const std::array<float, kClasses> upper = ClassTable(day, Quantity::kDiameterUpper);
+  const std::array<float, kClasses> center = ClassTable(day, Quantity::kDiameterCenter);
+  std::vector<dsdeval::physics::SizeClass> classes(kClasses);
   for (std::size_t c = 0; c < classes.size(); ++c) {
-    classes[c].lower_mm = static_cast<double>(day.diameter_lower[c]);
-    classes[c].upper_mm = static_cast<double>(day.diameter_upper[c]);
-    classes[c].diameter_mm = static_cast<double>(day.diameter_center[c]);
-    classes[c].width_mm = static_cast<double>(day.diameter_upper[c] - day.diameter_lower[c]);
+    classes[c].lower_mm = static_cast<double>(lower[c]);
+    classes[c].upper_mm = static_cast<double>(upper[c]);
+    classes[c].diameter_mm = static_cast<double>(center[c]);
+    classes[c].width_mm = static_cast<double>(upper[c] - lower[c]);
   }
   return classes;
 }
 
 // Adds the interval's D_m and log10 N_w, where its N(D) defines them.
-void AddNormalizedGamma(const std::vector<dsdeval::physics::SizeClass>& classes, const float* nd,
+void AddNormalizedGamma(const std::vector<dsdeval::physics::SizeClass>& classes, const double* nd,
                         CampaignDay* row, NwDmHistogram* histogram) {
-  std::array<double, kNcClassCount> n{};
+  std::array<double, kClasses> n{};
   for (std::size_t c = 0; c < n.size(); ++c) {
-    if (!(nd[c] >= 0.0f)) return;
-    n[c] = static_cast<double>(nd[c]);
+    if (!(nd[c] >= 0.0)) return;
+    n[c] = nd[c];
   }
   const dsdeval::physics::DsdParameters p = dsdeval::physics::ComputeDsdParameters(classes, n);
   if (!p.dm || !p.nw || !std::isfinite(*p.dm) || !std::isfinite(*p.nw) || !(*p.nw > 0.0)) return;
@@ -74,36 +90,51 @@ CampaignDay RowOf(const NcDay& day, const std::vector<dsdeval::physics::SizeClas
   CampaignDay row;
   row.file = day.file;
   row.date = day.date;
-  row.rain_drops = day.summary.precipitation_amount;
-  row.rain_ombrometer = day.ombrometer_amount.empty() ? 0.0f : day.ombrometer_amount.back();
-  row.summary = day.summary;
-  for (const StatusMinutes& interval : day.status) {
+  row.summary = SummaryOf(day);
+  row.rain_drops = row.summary.precipitation_amount;
+  const std::vector<double>& ombrometer = day[Quantity::kOmbrometerAmount];
+  row.rain_ombrometer = ombrometer.empty() ? 0.0f : Stored(ombrometer.back());
+  const auto n = static_cast<std::size_t>(day.intervals);
+  for (std::size_t i = 0; i < n; ++i) {
+    const StatusMinutes interval = day.MinutesIn(i);
     for (std::size_t s = 0; s < interval.size(); ++s) row.minutes[s] += interval[s];
   }
-  for (std::size_t i = 0; i < static_cast<std::size_t>(day.intervals); ++i) {
-    if (day.drops[i] <= 0) continue;
-    if (!EveryMinuteObserved(day.status[i], day.minutes)) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!day.WithDrops(i)) continue;
+    if (!EveryMinuteObserved(day.MinutesIn(i), day.minutes)) {
       ++row.left_out;
       continue;
     }
-    const auto rate = static_cast<double>(day.rain_rate[i]);
-    const auto dbz = static_cast<double>(day.reflectivity[i]);
-    const float* nd = &day.nd[i * kNcClassCount];
+    const double rate = day[Quantity::kRainRate][i];
+    const double dbz = day[Quantity::kReflectivity][i];
+    const double* nd = day.Row(Quantity::kNumberConcentration, i, kClasses).data();
     if (rate >= 1.0 && std::isfinite(rate) && std::isfinite(dbz)) {
       row.fit.Add(std::log10(rate), dbz / 10.0);
       histogram->Add(rate, dbz);
-      if (AllFinite(nd, kNcClassCount)) AddNormalizedGamma(classes, nd, &row, nw_dm);
+      if (AllFinite(nd, kClasses)) AddNormalizedGamma(classes, nd, &row, nw_dm);
     }
     const std::int32_t cls = RateClass(rate);
-    if (cls < 0 || !AllFinite(nd, kNcClassCount)) continue;
+    if (cls < 0 || !AllFinite(nd, kClasses)) continue;
     auto& sum = row.nd_sum[static_cast<std::size_t>(cls)];
-    for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += static_cast<double>(nd[c]);
+    for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += nd[c];
     ++row.nd_intervals[static_cast<std::size_t>(cls)];
   }
   return row;
 }
 
 }  // namespace
+
+NcPassSummary SummaryOf(const NcDay& day) {
+  NcPassSummary s;
+  s.zr_a = Stored(day.OfDay(Quantity::kZrA));
+  s.zr_b = Stored(day.OfDay(Quantity::kZrB));
+  s.zr_intervals = dsdeval::dayfile::CountOf(day.OfDay(Quantity::kZrIntervals));
+  s.precipitation_intervals =
+      dsdeval::dayfile::CountOf(day.OfDay(Quantity::kPrecipitationIntervals));
+  s.precipitation_amount = Stored(day.OfDay(Quantity::kPrecipitationAmount));
+  s.max_rain_rate = Stored(day.OfDay(Quantity::kMaxRainRate));
+  return s;
+}
 
 double CampaignDay::MeanDm() const {
   return dm_intervals > 0 ? dm_sum / static_cast<double>(dm_intervals) : kNaN;
@@ -171,8 +202,9 @@ Status Campaign::CheckAgainstFirst(const NcDay& day) const {
     return refuse("another station than " + first + " (" + shown(day.station) + " against " +
                   shown(station_) + ")");
   }
-  if (day.diameter_center != center_ || day.diameter_lower != lower_ ||
-      day.diameter_upper != upper_) {
+  if (ClassTable(day, Quantity::kDiameterCenter) != center_ ||
+      ClassTable(day, Quantity::kDiameterLower) != lower_ ||
+      ClassTable(day, Quantity::kDiameterUpper) != upper_) {
     return refuse("other diameter classes than " + first);
   }
   return Status::Ok();
@@ -182,9 +214,9 @@ Status Campaign::Add(const NcDay& day) {
   if (days_.empty()) {
     minutes_ = day.minutes;
     station_ = day.station;
-    center_ = day.diameter_center;
-    lower_ = day.diameter_lower;
-    upper_ = day.diameter_upper;
+    center_ = ClassTable(day, Quantity::kDiameterCenter);
+    lower_ = ClassTable(day, Quantity::kDiameterLower);
+    upper_ = ClassTable(day, Quantity::kDiameterUpper);
     classes_ = SizeClasses(day);
   } else if (Status s = CheckAgainstFirst(day); !s.ok()) {
     return s;
@@ -204,7 +236,7 @@ Status Campaign::Finish() {
                                     dsdeval::Printable(days_[i - 1].file) + ")");
     }
   }
-  std::array<std::array<double, kNcClassCount>, kRateClassCount> nd_sum{};
+  std::array<std::array<double, kClasses>, kRateClassCount> nd_sum{};
   if (!days_.empty()) {
     period_days_ =
         dsdeval::DaysFromCivil(days_.back().date) - dsdeval::DaysFromCivil(days_.front().date) + 1;

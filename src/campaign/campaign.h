@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "base/instrument.h"
 #include "base/status.h"
 #include "dayread/nc_reader.h"
 #include "draw/zr_axes.h"
@@ -69,6 +70,20 @@ struct FitSums {
 // the sums hold fewer than two intervals or no spread in R.
 Relation FitRelation(const FitSums& sums);
 
+// The day's values of a pass.
+struct NcPassSummary {
+  float zr_a = 0.0f;  // a of Z = a R^b, the day's own fit; NaN without one
+  float zr_b = 0.0f;
+  std::int32_t zr_intervals = 0;             // intervals in that fit
+  std::int32_t precipitation_intervals = 0;  // intervals with drops
+  float precipitation_amount = 0.0f;         // mm, from the drops
+  float max_rain_rate = 0.0f;                // mm/h
+};
+
+// The day's values of a day read from its file, its single-precision
+// values as they are.
+NcPassSummary SummaryOf(const NcDay& day);
+
 struct CampaignDay {
   std::string file;
   dsdeval::CalendarDate date;
@@ -78,7 +93,7 @@ struct CampaignDay {
   NcPassSummary summary;         // the day's own fit among it
   FitSums fit;                   // intervals of the pooled fit
   std::int32_t left_out = 0;     // intervals with drops and a minute not observed
-  std::array<std::array<double, kNcClassCount>, kRateClassCount> nd_sum{};
+  std::array<std::array<double, dsdeval::kSizeClasses>, kRateClassCount> nd_sum{};
   std::array<std::int32_t, kRateClassCount> nd_intervals{};
   double dm_sum = 0.0;  // D_m over the intervals of the pooled fit, mm
   std::int32_t dm_intervals = 0;
@@ -160,8 +175,8 @@ class Campaign {
   const std::vector<CampaignDay>& days() const { return days_; }
   std::int32_t minutes() const { return minutes_; }
   const std::string& station() const { return station_; }
-  const std::array<float, kNcClassCount>& diameter_lower() const { return lower_; }
-  const std::array<float, kNcClassCount>& diameter_upper() const { return upper_; }
+  const std::array<float, dsdeval::kSizeClasses>& diameter_lower() const { return lower_; }
+  const std::array<float, dsdeval::kSizeClasses>& diameter_upper() const { return upper_; }
   const ZrHistogram& histogram() const { return histogram_; }
   const NwDmHistogram& nw_dm_histogram() const { return nw_dm_; }
 
@@ -179,7 +194,7 @@ class Campaign {
   std::int64_t left_out() const { return left_out_; }
   // Mean N(D) per rate class (NaN in a class without intervals) and the
   // number of intervals in it.
-  const std::array<std::array<double, kNcClassCount>, kRateClassCount>& mean_nd() const {
+  const std::array<std::array<double, dsdeval::kSizeClasses>, kRateClassCount>& mean_nd() const {
     return mean_nd_;
   }
   const std::array<std::int64_t, kRateClassCount>& nd_intervals() const { return nd_intervals_; }
@@ -192,9 +207,9 @@ class Campaign {
   std::vector<CampaignDay> days_;
   std::int32_t minutes_ = 0;
   std::string station_;
-  std::array<float, kNcClassCount> center_{};
-  std::array<float, kNcClassCount> lower_{};
-  std::array<float, kNcClassCount> upper_{};
+  std::array<float, dsdeval::kSizeClasses> center_{};
+  std::array<float, dsdeval::kSizeClasses> lower_{};
+  std::array<float, dsdeval::kSizeClasses> upper_{};
   ZrHistogram histogram_;
   NwDmHistogram nw_dm_;
   std::vector<dsdeval::physics::SizeClass> classes_;  // of the first day
@@ -205,7 +220,7 @@ class Campaign {
   StatusMinutes minutes_by_status_{};
   std::int32_t period_days_ = 0;
   std::int64_t left_out_ = 0;
-  std::array<std::array<double, kNcClassCount>, kRateClassCount> mean_nd_{};
+  std::array<std::array<double, dsdeval::kSizeClasses>, kRateClassCount> mean_nd_{};
   std::array<std::int64_t, kRateClassCount> nd_intervals_{};
   double mean_dm_ = 0.0;
 };

@@ -1,8 +1,9 @@
 // What a day read from a netCDF file must satisfy before it is drawn.
 //
 // CheckNcDay() holds a day to what the pages rely on: a valid date, an
-// averaging length of 1 or 5 minutes, every series as long as the day has
-// intervals, diameter classes with finite, increasing bounds, and minutes
+// averaging length of 1 or 5 minutes, every quantity the content holds
+// with as many values as the schema's dimensions give it (and none that it
+// does not hold), diameter classes with finite, increasing bounds, and minutes
 // of each status that are counts of the interval's minutes and add up to
 // its length. Series values are numbers or NaN (not known): the reader
 // turns fill values and infinities into NaN. The reading process checks the day
@@ -30,7 +31,12 @@ inline constexpr std::size_t kMostStationBytes =
 // with its bytes made printable.
 dsdeval::Status NcReadError(const std::string& file, const std::string& reason);
 
-dsdeval::Status CheckNcDay(const NcDay& day, NcContent content);
+// The number of values a variable holds in a day of `intervals` intervals.
+std::size_t ValueCount(const dsdeval::dayfile::Variable& variable, std::size_t intervals);
+
+dsdeval::Status CheckNcDay(
+    const NcDay& day, NcContent content,
+    const dsdeval::dayfile::Schema& schema = dsdeval::dayfile::DayFileSchema());
 
 }  // namespace dsdplot
 

@@ -40,9 +40,10 @@ constexpr std::int32_t kMostWorkers = 8;
 enum class Tag : char { kMessage = 0, kDay = 1, kOutOfMemory = 2, kUnexpected = 3, kStarted = 4 };
 
 // The longest text or series a worker may hand over: a file name, a
-// message or the station; N(D) of 1440 intervals.
+// message or the station; the largest quantity, 20 classes of 1440
+// intervals (N(D), the raw counts).
 constexpr std::size_t kMostTextBytes = std::size_t{1} << 20;
-constexpr std::size_t kMostValues = std::size_t{dsdeval::kMinutesPerDay} * kNcClassCount;
+constexpr std::size_t kMostValues = std::size_t{dsdeval::kMinutesPerDay} * dsdeval::kSizeClasses;
 
 // The bytes of a day as a worker passes it to the parent, collected first
 // so that nothing of a day is written unless all of it is.
@@ -171,7 +172,10 @@ class DayReader {
   bool ok_ = true;
 };
 
-// Every field of a day, in one order for both directions.
+// Every field of a day, in one order for both directions: the day's own
+// facts, then each quantity's values in the order of the registry. A day
+// file's day is always dated, which the receiver sets itself (no byte of
+// the pipe becomes a bool).
 template <typename Stream, typename Day>
 void Transfer(Stream& s, Day& day) {
   s.Text(day.file);
@@ -179,21 +183,8 @@ void Transfer(Stream& s, Day& day) {
   s.Plain(day.minutes);
   s.Plain(day.intervals);
   s.Text(day.station);
-  s.Plain(day.diameter_center);
-  s.Plain(day.diameter_lower);
-  s.Plain(day.diameter_upper);
-  s.Values(day.rain_rate);
-  s.Values(day.reflectivity);
-  s.Values(day.water_content);
-  s.Values(day.n0);
-  s.Values(day.d0);
-  s.Values(day.drops);
-  s.Values(day.rain_amount);
-  s.Values(day.ombrometer_rate);
-  s.Values(day.ombrometer_amount);
-  s.Values(day.nd);
-  s.Values(day.status);
-  s.Plain(day.summary);
+  s.Values(day.with_drops);
+  for (auto& values : day.values) s.Values(values);
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -367,6 +358,7 @@ Status Receive(Worker& worker, const std::string& file, NcContent content,
           if (day->file != file) {
             return NcReadError(file, "its reading process handed over another file");
           }
+          day->dated = true;
           return CheckNcDay(*day, content);
         }
         break;

@@ -239,7 +239,7 @@ class NcFile {
       case Dimension::kBounds:
         return 2;
       case Dimension::kDiameter:
-        return static_cast<std::size_t>(kNcClassCount);
+        return static_cast<std::size_t>(dsdeval::kSizeClasses);
       case Dimension::kFrequency:
         return static_cast<std::size_t>(dsdeval::dayfile::kRadarBands);
       case Dimension::kDay:
@@ -528,12 +528,13 @@ Status ReadTimeValues(NcFile& nc, NcDay* day) {
   std::vector<std::int64_t> time;
   if (Status s = nc.Int64s(Quantity::kTime, &time); !s.ok()) return s;
   const std::int64_t midnight = time.front();
-  const std::int64_t days = midnight / dsdeval::kMinutesOfDay;
-  if (midnight % dsdeval::kMinutesOfDay != 0 || !dsdeval::IsDayNumber(days)) {
+  const std::int64_t days = midnight / dsdeval::kMinutesPerDay;
+  if (midnight % dsdeval::kMinutesPerDay != 0 || !dsdeval::IsDayNumber(days)) {
     return nc.Fail("time[0] is " + std::to_string(midnight) +
                    ", not the midnight of a day of the years 1 to 9999");
   }
   day->date = dsdeval::CivilFromDays(static_cast<std::int32_t>(days));
+  day->dated = true;
   for (std::size_t i = 0; i < time.size(); ++i) {
     const std::int64_t expected = midnight + static_cast<std::int64_t>(i) * day->minutes;
     if (time[i] != expected) {
@@ -580,103 +581,78 @@ Status ReadTimeAxis(NcFile& nc, NcDay* day) {
   return ReadTimeValues(nc, day);
 }
 
-Status ReadIntervals(const NcFile& nc, NcContent content, NcDay* day) {
-  const bool whole = content == NcContent::kWholeDay;
-  const struct {
-    std::vector<float>* values;
-    Quantity quantity;
-    bool read;
-  } series[] = {{&day->rain_rate, Quantity::kRainRate, true},
-                {&day->reflectivity, Quantity::kReflectivity, true},
-                {&day->water_content, Quantity::kWaterContent, whole},
-                {&day->n0, Quantity::kN0, whole},
-                {&day->d0, Quantity::kD0, whole},
-                {&day->rain_amount, Quantity::kRainAmount, whole},
-                {&day->ombrometer_rate, Quantity::kOmbrometerRate, whole}};
-  for (const auto& s : series) {
-    if (!s.read) {
-      s.values->clear();
-      continue;
-    }
-    if (Status status = nc.Floats(s.quantity, s.values); !status.ok()) return status;
-  }
-  if (whole) {
-    if (Status s = nc.Floats(Quantity::kOmbrometerAmount, &day->ombrometer_amount); !s.ok()) {
-      return s;
-    }
-  } else {
-    day->ombrometer_amount.resize(1);
-    if (Status s = nc.LastFloat(Quantity::kOmbrometerAmount, day->ombrometer_amount.data());
-        !s.ok()) {
-      return s;
-    }
-  }
-  if (Status s = nc.Ints(Quantity::kDrops, &day->drops); !s.ok()) return s;
-  return nc.Floats(Quantity::kNumberConcentration, &day->nd);
-}
-
-// The minutes of each status per interval as the file gives them; whether
-// they are statuses at all and add up is CheckNcDay()'s to say.
-Status ReadStatus(const NcFile& nc, NcDay* day) {
-  const auto n = static_cast<std::size_t>(day->intervals);
-  day->status.assign(n, StatusMinutes{});
-  std::vector<std::int32_t> values;
-  if (day->minutes == 1) {
-    if (Status s = nc.Ints(Quantity::kMinuteStatus, &values); !s.ok()) return s;
-    for (std::size_t i = 0; i < n; ++i) {
-      // Checked before it indexes the interval's counts.
-      if (values[i] < 0 || values[i] >= kStatusCount) {
-        return nc.Fail(nc.NameOf(Quantity::kMinuteStatus) + "[" + std::to_string(i) + "] is " +
-                       std::to_string(values[i]) + ", not one of 0.." +
-                       std::to_string(kStatusCount - 1));
-      }
-      day->status[i][static_cast<std::size_t>(values[i])] = 1;
-    }
+// The values of one variable as doubles, all of them or the last.
+Status ReadValues(const NcFile& nc, const dsdeval::dayfile::Variable& v, Extent extent,
+                  std::vector<double>* out) {
+  if (extent == Extent::kLast) {
+    float last = 0.0f;
+    if (Status s = nc.LastFloat(v.quantity, &last); !s.ok()) return s;
+    out->assign(1, static_cast<double>(last));
     return Status::Ok();
   }
-  for (std::size_t s = 0; s < static_cast<std::size_t>(kStatusCount); ++s) {
-    if (Status status = nc.Ints(dsdeval::dayfile::MinutesOf(static_cast<int>(s)), &values);
-        !status.ok()) {
-      return status;
+  if (v.type == dsdeval::dayfile::ValueType::kFloat) {
+    std::vector<float> values;
+    if (Status s = nc.Floats(v.quantity, &values); !s.ok()) return s;
+    out->assign(values.begin(), values.end());
+    return Status::Ok();
+  }
+  std::vector<std::int32_t> values;
+  if (Status s = nc.Ints(v.quantity, &values); !s.ok()) return s;
+  out->assign(values.begin(), values.end());
+  return Status::Ok();
+}
+
+// Whether the reader makes the quantity from another rather than reading
+// it: the minutes of each status in a 1-minute file, from minute_status.
+bool Derived(Quantity quantity, std::int32_t k) {
+  if (k != 1) return false;
+  for (int s = 0; s < kStatusCount; ++s) {
+    if (dsdeval::dayfile::MinutesOf(s) == quantity) return true;
+  }
+  return false;
+}
+
+// Every variable the content holds, in the schema's order.
+Status ReadQuantities(const NcFile& nc, NcContent content, NcDay* day) {
+  for (std::vector<double>& values : day->values) values.clear();
+  for (const dsdeval::dayfile::Variable& v : nc.schema().variables) {
+    const Extent extent = ExtentOf(content, v, day->minutes);
+    if (extent == Extent::kNone || Derived(v.quantity, day->minutes)) continue;
+    if (Status s = ReadValues(nc, v, extent, &(*day)[v.quantity]); !s.ok()) return s;
+  }
+  const std::vector<double>& drops = (*day)[Quantity::kDrops];
+  day->with_drops.resize(drops.size());
+  for (std::size_t i = 0; i < drops.size(); ++i) day->with_drops[i] = drops[i] > 0.0 ? 1 : 0;
+  return Status::Ok();
+}
+
+// The minutes of each status per interval of a 1-minute file, from each
+// minute's status, which must be one.
+Status DeriveStatus(const NcFile& nc, NcDay* day) {
+  if (day->minutes != 1) return Status::Ok();
+  const auto n = static_cast<std::size_t>(day->intervals);
+  for (int s = 0; s < kStatusCount; ++s) (*day)[dsdeval::dayfile::MinutesOf(s)].assign(n, 0.0);
+  const std::vector<double>& status = (*day)[Quantity::kMinuteStatus];
+  for (std::size_t i = 0; i < n; ++i) {
+    // Checked before it indexes the interval's counts.
+    const double value = status[i];
+    if (!(value >= 0.0 && value < kStatusCount)) {
+      return nc.Fail(nc.NameOf(Quantity::kMinuteStatus) + "[" + std::to_string(i) + "] is " +
+                     std::to_string(static_cast<std::int64_t>(value)) + ", not one of 0.." +
+                     std::to_string(kStatusCount - 1));
     }
-    for (std::size_t i = 0; i < n; ++i) day->status[i][s] = values[i];
+    (*day)[dsdeval::dayfile::MinutesOf(static_cast<int>(value))][i] = 1.0;
   }
   return Status::Ok();
 }
 
-Status ReadSummary(const NcFile& nc, NcDay* day) {
-  NcPassSummary& s = day->summary;
-  const struct {
-    Quantity quantity;
-    float* value;
-  } reals[] = {{Quantity::kZrA, &s.zr_a},
-               {Quantity::kZrB, &s.zr_b},
-               {Quantity::kPrecipitationAmount, &s.precipitation_amount},
-               {Quantity::kMaxRainRate, &s.max_rain_rate}};
-  for (const auto& r : reals) {
-    if (Status status = nc.Floats(r.quantity, r.value, 1); !status.ok()) return status;
-  }
-  if (Status status = nc.Ints(Quantity::kZrIntervals, &s.zr_intervals, 1); !status.ok()) {
-    return status;
-  }
-  return nc.Ints(Quantity::kPrecipitationIntervals, &s.precipitation_intervals, 1);
-}
-
-Status ReadClasses(const NcFile& nc, NcDay* day) {
+Status CheckClassCount(const NcFile& nc) {
   std::size_t length = 0;
   if (Status s = nc.DimensionLength(Dimension::kDiameter, &length); !s.ok()) return s;
-  if (length != static_cast<std::size_t>(kNcClassCount)) {
+  if (length != static_cast<std::size_t>(dsdeval::kSizeClasses)) {
     return nc.Fail(std::string(nc.schema().DimensionName(Dimension::kDiameter)) + " has " +
-                   std::to_string(length) + " classes, expected 20");
-  }
-  const struct {
-    Quantity quantity;
-    std::array<float, kNcClassCount>* values;
-  } tables[] = {{Quantity::kDiameterCenter, &day->diameter_center},
-                {Quantity::kDiameterLower, &day->diameter_lower},
-                {Quantity::kDiameterUpper, &day->diameter_upper}};
-  for (const auto& t : tables) {
-    if (Status s = nc.Floats(t.quantity, t.values->data(), t.values->size()); !s.ok()) return s;
+                   std::to_string(length) + " classes, expected " +
+                   std::to_string(dsdeval::kSizeClasses));
   }
   return Status::Ok();
 }
@@ -724,12 +700,11 @@ Status ReadNcDayHere(const CheckedFile& file, NcDay* day, NcContent content, con
   NcFile nc(file, schema);
   if (Status s = nc.Open(); !s.ok()) return s;
   if (Status s = ReadTimeAxis(nc, day); !s.ok()) return s;
-  if (Status s = ReadClasses(nc, day); !s.ok()) return s;
-  if (Status s = ReadIntervals(nc, content, day); !s.ok()) return s;
-  if (Status s = ReadStatus(nc, day); !s.ok()) return s;
-  if (Status s = ReadSummary(nc, day); !s.ok()) return s;
+  if (Status s = CheckClassCount(nc); !s.ok()) return s;
+  if (Status s = ReadQuantities(nc, content, day); !s.ok()) return s;
+  if (Status s = DeriveStatus(nc, day); !s.ok()) return s;
   if (Status s = ReadStation(nc, day); !s.ok()) return s;
-  return CheckNcDay(*day, content);
+  return CheckNcDay(*day, content, schema);
 }
 
 }  // namespace dsdplot

@@ -30,6 +30,7 @@
 #include "base/calendar.h"
 #include "base/status.h"
 #include "dayfile/day_file_schema.h"
+#include "dayfile/day_model.h"
 #include "dayfile/minute_status.h"
 #include "dayread/checked_file.h"
 
@@ -38,57 +39,35 @@ namespace dsdplot {
 // The fate of a minute, as minute_status numbers it.
 using dsdeval::MinuteStatus;
 inline constexpr std::int32_t kStatusCount = dsdeval::kMinuteStatuses;
-inline constexpr std::int32_t kNcClassCount = dsdeval::dayfile::kDiameterClasses;
 // The fewest intervals of a day's own Z-R fit; with fewer its a and b are NaN.
 inline constexpr std::int32_t kNcFitIntervals = dsdeval::dayfile::kFitIntervals;
 
 // Minutes of each status, indexed by MinuteStatus.
-using StatusMinutes = std::array<std::int32_t, kStatusCount>;
+using dsdeval::dayfile::StatusMinutes;
 
-struct NcPassSummary {
-  float zr_a = 0.0f;  // a of Z = a R^b, the day's own fit; NaN without one
-  float zr_b = 0.0f;
-  std::int32_t zr_intervals = 0;             // intervals in that fit
-  std::int32_t precipitation_intervals = 0;  // intervals with drops
-  float precipitation_amount = 0.0f;         // mm, from the drops
-  float max_rain_rate = 0.0f;                // mm/h
-};
-
-struct NcDay {
-  std::string file;            // name as opened
-  dsdeval::CalendarDate date;  // from the time axis
-  std::int32_t minutes = 0;    // averaging length k, 1 or 5
-  std::int32_t intervals = 0;  // 1440 / k
-  // The station attributes and variables as one text ("" without any), for
-  // telling files of different stations apart and for the page.
-  std::string station;
-  std::array<float, kNcClassCount> diameter_center{};  // mm
-  std::array<float, kNcClassCount> diameter_lower{};
-  std::array<float, kNcClassCount> diameter_upper{};
-  // One entry per interval, in time order.
-  std::vector<float> rain_rate;          // R, mm/h
-  std::vector<float> reflectivity;       // Z, dBZ (NaN without drops)
-  std::vector<float> water_content;      // W, mg/m^3
-  std::vector<float> n0;                 // N0 (NaN without drops)
-  std::vector<float> d0;                 // D0, mm (NaN without drops)
-  std::vector<std::int32_t> drops;       // number_of_drops, raw
-  std::vector<float> rain_amount;        // running, mm
-  std::vector<float> ombrometer_rate;    // mm/h
-  std::vector<float> ombrometer_amount;  // running, mm
-  std::vector<float> nd;                 // N(D), intervals x 20, row by row
-  std::vector<StatusMinutes> status;     // minutes of each status per interval
-  NcPassSummary summary;
-};
+// A day read from its netCDF file: the day model, which the reader fills
+// by the schema.
+using NcDay = dsdeval::dayfile::DayModel;
 
 bool NcInputBuiltIn();
 
-// What to read: everything, or only what a campaign needs (R, Z, the drops,
-// N(D), the final ombrometer_amount, the status, summary, classes and
-// station; water_content, n0, d0, rain_amount and ombrometer_rate stay
-// empty and ombrometer_amount holds only its last value). Each variable
-// costs a file a good part of its reading time, so a campaign of many
-// days reads the fewest.
+// What to read: everything, or only what a campaign needs. The whole day
+// is every number of the pass's file (each variable of the time and day
+// axes and the size classes' diameters and bounds; not the time axes
+// themselves, the texts, the station's coordinates, which go into the
+// station's text, or what the file gives for all days alike). A campaign
+// reads R, Z, the drops, N(D), the final ombrometer_amount (its last value
+// alone), the minutes' status, the day's values and the classes. Each
+// variable costs a file a good part of its reading time, so a campaign of
+// many days reads the fewest.
 enum class NcContent { kWholeDay, kCampaign };
+
+// How much of a quantity a content holds in a day of k-minute intervals:
+// none, all its values, or only the last. The minutes of each status per
+// interval are held in both passes (the 1-minute file gives them as each
+// minute's status).
+enum class Extent { kNone, kAll, kLast };
+Extent ExtentOf(NcContent content, const dsdeval::dayfile::Variable& variable, std::int32_t k);
 
 // Reads `file` into *day (reusing its storage) in this process, finding its
 // variables by the names of `schema` and holding each to the type and

@@ -1,25 +1,29 @@
 #include "pages/nc_day_page.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "campaign/campaign.h"
 #include "draw/formatters.h"
 
 namespace dsdplot {
 
 namespace {
 
+using dsdeval::dayfile::Quantity;
+
 IntervalRecord RecordOf(const NcDay& day, std::size_t i) {
   IntervalRecord record;
   const auto start = static_cast<std::int32_t>(i) * day.minutes;
   record.stamp_minute = day.minutes == 1 ? start : start + day.minutes;
-  record.rain_rate = static_cast<double>(day.rain_rate[i]);
-  record.reflectivity = static_cast<double>(day.reflectivity[i]);
-  record.water_content = static_cast<double>(day.water_content[i]);
-  record.n0 = static_cast<double>(day.n0[i]);
-  record.d0 = static_cast<double>(day.d0[i]);
-  record.rain_sum = static_cast<double>(day.rain_amount[i]);
-  record.ombrometer_rate = static_cast<double>(day.ombrometer_rate[i]);
-  record.ombrometer_sum = static_cast<double>(day.ombrometer_amount[i]);
+  record.rain_rate = day[Quantity::kRainRate][i];
+  record.reflectivity = day[Quantity::kReflectivity][i];
+  record.water_content = day[Quantity::kWaterContent][i];
+  record.n0 = day[Quantity::kN0][i];
+  record.d0 = day[Quantity::kD0][i];
+  record.rain_sum = day[Quantity::kRainAmount][i];
+  record.ombrometer_rate = day[Quantity::kOmbrometerRate][i];
+  record.ombrometer_sum = day[Quantity::kOmbrometerAmount][i];
   return record;
 }
 
@@ -29,22 +33,21 @@ PassResults PassOfNcDay(const NcDay& day) {
   PassResults pass;
   pass.interval_file = day.file;
   pass.date = RecordDate{day.date.year, day.date.month, day.date.day};
-  for (std::size_t c = 0; c < day.diameter_center.size(); ++c) {
-    pass.diameters[c] = static_cast<double>(day.diameter_center[c]);
+  for (std::size_t c = 0; c < pass.diameters.size(); ++c) {
+    pass.diameters[c] = day[Quantity::kDiameterCenter][c];
   }
   for (std::size_t i = 0; i < static_cast<std::size_t>(day.intervals); ++i) {
-    if (day.drops[i] <= 0) continue;
+    if (!day.WithDrops(i)) continue;
     const IntervalRecord record = RecordOf(day, i);
     SpectrumRecord spectrum;
     spectrum.stamp_minute = record.stamp_minute;
-    for (std::size_t c = 0; c < spectrum.nd.size(); ++c) {
-      spectrum.nd[c] = static_cast<double>(day.nd[i * spectrum.nd.size() + c]);
-    }
+    const auto nd = day.Row(Quantity::kNumberConcentration, i, spectrum.nd.size());
+    std::copy(nd.begin(), nd.end(), spectrum.nd.begin());
     pass.intervals.push_back(record);
     pass.spectra.push_back(spectrum);
   }
   PassSummary& summary = pass.summary;
-  const NcPassSummary& s = day.summary;
+  const NcPassSummary s = SummaryOf(day);
   summary.interval_count = s.precipitation_intervals;
   summary.minutes = day.minutes;
   summary.precipitation_sum = static_cast<double>(s.precipitation_amount);
@@ -90,8 +93,8 @@ std::optional<Unobserved> ReasonOf(const StatusMinutes& minutes) {
 
 DayCoverage MissingOfNcDay(const NcDay& day) {
   DayCoverage coverage;
-  for (std::size_t i = 0; i < day.status.size(); ++i) {
-    const std::optional<Unobserved> reason = ReasonOf(day.status[i]);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(day.intervals); ++i) {
+    const std::optional<Unobserved> reason = ReasonOf(day.MinutesIn(i));
     if (!reason) continue;
     const auto start = static_cast<std::int32_t>(i) * day.minutes;
     if (!coverage.missing.empty() && coverage.missing.back().end == start &&

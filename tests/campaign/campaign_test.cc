@@ -1311,10 +1311,14 @@ TEST(CampaignClassesTest, DaysOfOtherClassBoundsAreRefused) {
     d.file = file;
     d.date = {2024, 6, day_of_month};
     d.minutes = 1;
-    for (std::size_t c = 0; c < d.diameter_center.size(); ++c) {
-      d.diameter_lower[c] = static_cast<float>(kNominalBounds[c] * 0.84);
-      d.diameter_upper[c] = static_cast<float>(kNominalBounds[c + 1] * 0.84);
-      d.diameter_center[c] = 0.5f * (d.diameter_lower[c] + d.diameter_upper[c]);
+    using Q = dsdeval::dayfile::Quantity;
+    for (const Q q : {Q::kDiameterLower, Q::kDiameterUpper, Q::kDiameterCenter}) d[q].resize(20);
+    for (std::size_t c = 0; c < 20; ++c) {
+      const auto lower = static_cast<float>(kNominalBounds[c] * 0.84);
+      const auto upper = static_cast<float>(kNominalBounds[c + 1] * 0.84);
+      d[Q::kDiameterLower][c] = lower;
+      d[Q::kDiameterUpper][c] = upper;
+      d[Q::kDiameterCenter][c] = 0.5f * (lower + upper);
     }
     return d;
   };
@@ -1322,9 +1326,15 @@ TEST(CampaignClassesTest, DaysOfOtherClassBoundsAreRefused) {
     const char* name;
     std::function<void(dsdplot::NcDay&)> change;
   } kCases[] = {
-      {"upper bound of the last class", [](dsdplot::NcDay& d) { d.diameter_upper[19] = 5.52f; }},
-      {"lower bound of the first class", [](dsdplot::NcDay& d) { d.diameter_lower[0] = 0.4f; }},
-      {"centre of class 10", [](dsdplot::NcDay& d) { d.diameter_center[9] += 0.01f; }},
+      {"upper bound of the last class",
+       [](dsdplot::NcDay& d) { d[dsdeval::dayfile::Quantity::kDiameterUpper][19] = 5.52f; }},
+      {"lower bound of the first class",
+       [](dsdplot::NcDay& d) { d[dsdeval::dayfile::Quantity::kDiameterLower][0] = 0.4f; }},
+      {"centre of class 10",
+       [](dsdplot::NcDay& d) {
+         auto& centre = d[dsdeval::dayfile::Quantity::kDiameterCenter][9];
+         centre = static_cast<double>(static_cast<float>(centre) + 0.01f);
+       }},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -2,10 +2,12 @@
 // schema: a variable renamed there is written and read under its new name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "dayfile/day_file_schema.h"
+#include "dayread/checked_file.h"
 #include "dayread/nc_day_stream.h"
 #include "dayread/nc_reader.h"
 #include "nc/day_record.h"
@@ -70,16 +72,60 @@ TEST(SchemaRenameTest, WriterAndReaderFollowARenamedVariable) {
   dsdplot::NcDay day;
   const Status read = dsdplot::ReadNcDay(file, &day, dsdplot::NcContent::kWholeDay, renamed);
   ASSERT_TRUE(read.ok()) << read.message();
-  EXPECT_EQ(day.rain_rate[360], 2.5f);
-  EXPECT_EQ(day.reflectivity[360], 31.5f);
-  EXPECT_TRUE(std::isnan(day.reflectivity[0]));  // the fill value, read as unknown
-  EXPECT_EQ(day.status[360][static_cast<std::size_t>(MinuteStatus::kAccepted)], 1);
+  EXPECT_EQ(day[Quantity::kRainRate][360], 2.5);
+  EXPECT_EQ(day[Quantity::kReflectivity][360], 31.5);
+  EXPECT_TRUE(std::isnan(day[Quantity::kReflectivity][0]));  // the fill value, read as unknown
+  EXPECT_EQ(day.MinutesIn(360)[static_cast<std::size_t>(MinuteStatus::kAccepted)], 1);
 
   // The file no longer has the old name: the reader of the unchanged
   // schema says which variable it misses.
   const Status old = dsdplot::ReadNcDay(file, &day);
   ASSERT_FALSE(old.ok());
   EXPECT_NE(old.message().find("'R'"), std::string::npos) << old.message();
+}
+
+// Guards against a quantity that the reader takes from the file but the
+// transfer from the reading process leaves out or puts in another's place:
+// with every variable renamed, the day handed over by the reading process
+// holds each quantity exactly as read in this process.
+TEST(SchemaRenameTest, TheReadingProcessHandsOverEveryQuantityAsRead) {
+  const dsdtest::TempDir dir;
+  Schema renamed = dayfile::DayFileSchema();
+  std::vector<std::string> names;
+  for (const dayfile::Variable& v : renamed.variables) names.push_back(std::string(v.name) + "_x");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    dayfile::Variable& v = renamed.variables[i];
+    const bool axis =
+        std::ranges::find(renamed.dimension_names, v.name) != renamed.dimension_names.end();
+    if (!axis) v.name = names[i];
+  }
+  const std::string file = SmallDay().Write(dir, renamed);
+  const Result<dsdplot::CheckedFile> opened = dsdplot::CheckedFile::Open(file);
+  ASSERT_TRUE(opened.ok()) << opened.status().message();
+  dsdplot::NcDay here;
+  const Status read_here =
+      dsdplot::ReadNcDayHere(opened.value(), &here, dsdplot::NcContent::kWholeDay, renamed);
+  ASSERT_TRUE(read_here.ok()) << read_here.message();
+  dsdplot::NcDay handed;
+  const Status read = dsdplot::ReadNcDay(file, &handed, dsdplot::NcContent::kWholeDay, renamed);
+  ASSERT_TRUE(read.ok()) << read.message();
+  std::size_t held = 0;
+  for (const dayfile::Variable& v : renamed.variables) {
+    SCOPED_TRACE(std::string(v.name));
+    const std::vector<double>& a = here[v.quantity];
+    const std::vector<double>& b = handed[v.quantity];
+    ASSERT_EQ(a.size(), b.size());
+    held += a.empty() ? 0 : 1;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_TRUE(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i]))) << i;
+    }
+  }
+  // The whole day holds the per-interval quantities of the drops' physics.
+  EXPECT_FALSE(handed[Quantity::kMassWeightedDiameter].empty());
+  EXPECT_FALSE(handed[Quantity::kLinearDepolarizationRatio].empty());
+  EXPECT_GT(held, std::size_t{40});
+  EXPECT_EQ(handed.with_drops, here.with_drops);
+  EXPECT_EQ(handed.station, here.station);
 }
 
 // Guards against a reader that does not read by the schema's names, so that a

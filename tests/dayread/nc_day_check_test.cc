@@ -19,27 +19,19 @@ using dsdplot::NcContent;
 using dsdplot::NcDay;
 using dsdplot::StatusMinutes;
 
+using Q = dsdeval::dayfile::Quantity;
+
 // GoodDay() as a 5-minute pass: 288 intervals of 5 dry minutes.
 void FiveMinutes(NcDay* day) {
-  day->minutes = 5;
-  day->intervals = 288;
-  for (auto* series : {&day->rain_rate, &day->reflectivity, &day->water_content, &day->n0, &day->d0,
-                       &day->rain_amount, &day->ombrometer_rate, &day->ombrometer_amount}) {
-    series->assign(288, 0.0f);
-  }
-  day->drops.assign(288, 0);
-  day->nd.assign(288 * 20, 0.0f);
-  day->status.assign(288, StatusMinutes{0, 0, 5, 0, 0, 0});
+  const std::string file = day->file;
+  ASSERT_TRUE(dsdtest::GoodDay(file, day, 5).ok());
 }
 
-// A campaign reads only R, Z, the drops, N(D), the status and the last
-// ombrometer amount.
+// A campaign reads only R, Z, the drops, N(D), the status, the day's values
+// and the last ombrometer amount.
 void CampaignSeries(NcDay* day) {
-  for (auto* series :
-       {&day->water_content, &day->n0, &day->d0, &day->rain_amount, &day->ombrometer_rate}) {
-    series->clear();
-  }
-  day->ombrometer_amount.assign(1, 0.0f);
+  const std::string file = day->file;
+  ASSERT_TRUE(dsdtest::GoodDay(file, day, 1, NcContent::kCampaign).ok());
 }
 
 struct Case {
@@ -68,8 +60,8 @@ TEST_P(CheckNcDayTest, RefusesExactlyWhatThePagesCannotDraw) {
   }
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
 const std::string kNoSeries = "a series does not have one value per interval";
 const std::string kNoWidth = " has no width (its bounds are not 0 <= lower < upper)";
 const std::string kOutOfOrder = " does not follow the class below it";
@@ -95,50 +87,61 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"station_one_byte_longer",
              [](NcDay* d) { d->station.assign(dsdplot::kMostStationBytes + 1, 'x'); },
              "the station's text is too long"},
-        Case{"nd_of_21_classes", [](NcDay* d) { d->nd.resize(1440 * 21); }, kNoSeries},
-        Case{"nd_of_19_classes", [](NcDay* d) { d->nd.resize(1440 * 19); }, kNoSeries},
-        Case{"nd_one_value_longer", [](NcDay* d) { d->nd.push_back(0.0f); }, kNoSeries},
-        Case{"rain_rate_one_short", [](NcDay* d) { d->rain_rate.pop_back(); }, kNoSeries},
-        Case{"status_one_short", [](NcDay* d) { d->status.pop_back(); }, kNoSeries},
+        Case{"nd_of_21_classes", [](NcDay* d) { (*d)[Q::kNumberConcentration].resize(1440 * 21); },
+             kNoSeries},
+        Case{"nd_of_19_classes", [](NcDay* d) { (*d)[Q::kNumberConcentration].resize(1440 * 19); },
+             kNoSeries},
+        Case{"nd_one_value_longer", [](NcDay* d) { (*d)[Q::kNumberConcentration].push_back(0.0); },
+             kNoSeries},
+        Case{"rain_rate_one_short", [](NcDay* d) { (*d)[Q::kRainRate].pop_back(); }, kNoSeries},
+        Case{"status_one_short", [](NcDay* d) { (*d)[Q::kMinutesDry].pop_back(); }, kNoSeries},
         Case{"campaign_day_with_whole_series", [](NcDay*) {}, kNoSeries, NcContent::kCampaign},
         Case{"whole_day_with_campaign_series", CampaignSeries, kNoSeries},
-        Case{"class_of_zero_width", [](NcDay* d) { d->diameter_upper[5] = d->diameter_lower[5]; },
+        Case{"class_of_zero_width",
+             [](NcDay* d) { (*d)[Q::kDiameterUpper][5] = (*d)[Q::kDiameterLower][5]; },
              "size class 6" + kNoWidth},
-        Case{"class_below_zero", [](NcDay* d) { d->diameter_lower[0] = -0.1f; },
+        Case{"class_below_zero", [](NcDay* d) { (*d)[Q::kDiameterLower][0] = -0.1; },
              "size class 1" + kNoWidth},
-        Case{"equal_class_centres", [](NcDay* d) { d->diameter_center[5] = d->diameter_center[4]; },
+        Case{"equal_class_centres",
+             [](NcDay* d) { (*d)[Q::kDiameterCenter][5] = (*d)[Q::kDiameterCenter][4]; },
              "size class 6" + kOutOfOrder},
-        Case{"equal_lower_bounds", [](NcDay* d) { d->diameter_lower[5] = d->diameter_lower[4]; },
+        Case{"equal_lower_bounds",
+             [](NcDay* d) { (*d)[Q::kDiameterLower][5] = (*d)[Q::kDiameterLower][4]; },
              "size class 6" + kOutOfOrder},
-        Case{"centre_of_zero", [](NcDay* d) { d->diameter_center[0] = 0.0f; },
+        Case{"centre_of_zero", [](NcDay* d) { (*d)[Q::kDiameterCenter][0] = 0.0; },
              "size class 1" + kOutOfOrder},
-        Case{"centre_not_a_number", [](NcDay* d) { d->diameter_center[2] = kNaN; },
+        Case{"centre_not_a_number", [](NcDay* d) { (*d)[Q::kDiameterCenter][2] = kNaN; },
              "size class 3 has a diameter or bound that is not a number"},
-        Case{"infinite_upper_bound", [](NcDay* d) { d->diameter_upper[19] = kInf; },
+        Case{"infinite_upper_bound", [](NcDay* d) { (*d)[Q::kDiameterUpper][19] = kInf; },
              "size class 20 has a diameter or bound that is not a number"},
         Case{"two_minutes_in_a_minute",
-             [](NcDay* d) { d->status[9] = StatusMinutes{0, 0, 2, 0, 0, 0}; },
+             [](NcDay* d) {
+               dsdtest::SetStatus(d, 9, StatusMinutes{0, 0, 2, 0, 0, 0});
+             },
              "interval 9 has 2 minutes of status 2, not one of 0..1"},
-        Case{"negative_minutes", [](NcDay* d) { d->status[9] = StatusMinutes{0, 0, 1, 0, 0, -1}; },
+        Case{"negative_minutes",
+             [](NcDay* d) {
+               dsdtest::SetStatus(d, 9, StatusMinutes{0, 0, 1, 0, 0, -1});
+             },
              "interval 9 has -1 minutes of status 5, not one of 0..1"},
-        Case{"no_status_at_all", [](NcDay* d) { d->status[9] = StatusMinutes{}; },
+        Case{"no_status_at_all", [](NcDay* d) { dsdtest::SetStatus(d, 9, StatusMinutes{}); },
              "the minutes of each status of interval 9 add up to 0, not 1"},
         Case{"five_minutes_of_mixed_statuses",
              [](NcDay* d) {
                FiveMinutes(d);
-               d->status[9] = StatusMinutes{1, 1, 1, 1, 0, 1};
+               dsdtest::SetStatus(d, 9, StatusMinutes{1, 1, 1, 1, 0, 1});
              },
              ""},
         Case{"six_minutes_of_one_status",
              [](NcDay* d) {
                FiveMinutes(d);
-               d->status[9] = StatusMinutes{0, 0, 6, 0, 0, 0};
+               dsdtest::SetStatus(d, 9, StatusMinutes{0, 0, 6, 0, 0, 0});
              },
              "interval 9 has 6 minutes of status 2, not one of 0..5"},
         Case{"four_of_five_minutes",
              [](NcDay* d) {
                FiveMinutes(d);
-               d->status[9] = StatusMinutes{1, 1, 1, 1, 0, 0};
+               dsdtest::SetStatus(d, 9, StatusMinutes{1, 1, 1, 1, 0, 0});
              },
              "the minutes of each status of interval 9 add up to 4, not 5"}),
     [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });

@@ -120,7 +120,7 @@ TEST(ReadingProcessHandOverTest, DayIsCheckedOnReceipt) {
   const Status status = dsdplot::ReadNcDaysWith(
       files, NcContent::kWholeDay, 1, Ignore, [](const CheckedFile& file, NcDay* day) {
         static_cast<void>(GoodDay(file.name(), day));
-        day->status[5] = dsdplot::StatusMinutes{0, 0, 1, 1, 0, 0};  // two minutes in one
+        dsdtest::SetStatus(day, 5, {0, 0, 1, 1, 0, 0});  // two minutes in one
         return Status::Ok();
       });
   EXPECT_EQ(status.message(), "cannot read '" + files[0] +

@@ -198,14 +198,15 @@ TEST_P(NcDayCoverageTest, SpansFollowTheMinutesOfEachInterval) {
   dsdplot::NcDay day;
   day.minutes = c.k;
   day.intervals = 1440 / c.k;
-  day.status.assign(static_cast<std::size_t>(day.intervals), dsdplot::StatusMinutes{});
-  for (std::size_t i = 0; i < day.status.size(); ++i) {
-    day.status[i][static_cast<std::size_t>(dsdplot::MinuteStatus::kDry)] = c.k;
+  const auto n = static_cast<std::size_t>(day.intervals);
+  for (int s = 0; s < dsdeval::kMinuteStatuses; ++s) {
+    const bool dry = s == static_cast<int>(dsdplot::MinuteStatus::kDry);
+    day[dsdeval::dayfile::MinutesOf(s)].assign(n, dry ? c.k : 0);
   }
   for (std::size_t i = 0; i < c.intervals.size(); ++i) {
-    day.status[i] = {};
+    for (int s = 0; s < dsdeval::kMinuteStatuses; ++s) day[dsdeval::dayfile::MinutesOf(s)][i] = 0;
     for (const auto& [name, minutes] : c.intervals[i]) {
-      day.status[i][static_cast<std::size_t>(StatusNamed(name))] = minutes;
+      day[dsdeval::dayfile::MinutesOf(static_cast<int>(StatusNamed(name)))][i] = minutes;
     }
   }
   EXPECT_EQ(dsdplot::MissingOfNcDay(day).missing, c.spans);
