@@ -136,14 +136,6 @@ RADAR_BANDS = {
     "frequency": np.array([2.8, 5.6, 9.4, 13.6, 35.5, 94.0], F32),
     "radar_band": ["S", "C", "X", "Ku", "Ka", "W"],
     "radar_k_squared": np.array([0.93, 0.93, 0.93, 0.93, 0.92, 0.75], F32)}
-DROP_SIZE_PARAMETERS = {
-    "total_concentration",
-    "mass_weighted_diameter", "mass_spectrum_width", "normalized_intercept", "gamma_shape",
-    "gamma_slope", "median_volume_diameter", "maximum_diameter", "kinetic_energy_flux",
-    "kinetic_energy_per_mm", "radar_reflectivity", "specific_attenuation",
-    "reflectivity_h", "differential_reflectivity", "specific_differential_phase",
-    "specific_attenuation_h", "specific_differential_attenuation", "copolar_correlation",
-    "backscatter_differential_phase", "linear_depolarization_ratio"}
 NUMPY_TYPES = {"byte": np.int8, "int": np.int32, "int64": np.int64, "float": F32}
 EPOCH_DAY = 719163  # date(1970, 1, 1).toordinal()
 
@@ -225,10 +217,14 @@ def values_of(day, variable, rain, omb_sum, summary, lower, upper, width):
         return table[key]
     if key in RADAR_BANDS:
         return RADAR_BANDS[key]
-    if key in DROP_SIZE_PARAMETERS:
-        # dsdplot draws none of them: the fixture's days hold them as unknown.
-        per_band = SCHEMA["dimensions"]["frequency"] in variable["dimensions"]
-        return np.full((day.n, 6) if per_band else day.n, FILL, F32)
+    if variable["role"] == "data" and variable["fill"]:
+        # A quantity the fixture does not compute (the drops' physics, which
+        # dsdplot does not draw; any the schema gains): unknown throughout.
+        lengths = {SCHEMA["dimensions"]["time"]: day.n, SCHEMA["dimensions"]["diameter"]: 20,
+                   SCHEMA["dimensions"]["frequency"]: 6, SCHEMA["dimensions"]["bounds"]: 2}
+        shape = tuple(lengths[d] for d in variable["dimensions"])
+        kind = NUMPY_TYPES[variable["type"]]
+        return np.full(shape, SCHEMA["fill"][variable["type"]], kind)
     if key in summary:
         # One value per day, along the day axis.
         kind = np.int32 if key in ("zr_intervals", "precipitation_intervals") else F32
