@@ -76,7 +76,7 @@ IntervalValues SampleInterval() {
   v.rnnull = 812.0f;
   v.dnull = 1.23f;
   v.rromb = 2.1f;
-  for (int i = 1; i <= kClasses; ++i) v.spektj[i] = 1000.0f / static_cast<float>(i * i);
+  for (int i = 1; i <= kSizeClasses; ++i) v.spektj[i] = 1000.0f / static_cast<float>(i * i);
   return v;
 }
 

@@ -44,7 +44,7 @@ double Median(std::vector<double> times) {
 
 std::vector<SizeClass> FileClasses() {
   const dsdeval::ClassTables tables = dsdeval::BuildClassTables();
-  std::vector<SizeClass> classes(dsdeval::kClasses);
+  std::vector<SizeClass> classes(dsdeval::kSizeClasses);
   for (std::size_t c = 0; c < classes.size(); ++c) {
     classes[c] = {static_cast<double>(tables.dg[c + 1]), static_cast<double>(tables.dg[c + 2]),
                   static_cast<double>(tables.dm[c + 1]), static_cast<double>(tables.dwidth[c + 1]),

@@ -31,42 +31,42 @@
 
 namespace {
 
-constexpr int kClasses = 20;
+constexpr int kSizeClasses = 20;
 constexpr int kDayMinutes = 1440;
 constexpr std::size_t kMaxDataColumns = 118;
 constexpr int kNormalActivity = -100;
 
-using ClassValues = std::array<double, kClasses>;
-using ClassCounts = std::array<int, kClasses>;
+using ClassValues = std::array<double, kSizeClasses>;
+using ClassCounts = std::array<int, kSizeClasses>;
 
 // ---------------------------------------------------------------------------------------
 // Class geometry of the sensor, with the diameters 16% below the nominal boundaries (the
 // last boundary is kept), as the evaluation uses them.
 
 struct ClassGeometry {
-  ClassValues dm{};                         // mean diameter, mm
-  ClassValues dm3{};                        // dm cubed
-  ClassValues dwidth{};                     // class width, mm
-  ClassValues vel{};                        // fall speed at dm, m/s
-  std::array<ClassValues, kClasses> smk{};  // dead-time weights, row corrected by column
-  double area = 0.005;                      // m^2
-  double tint = 60.0;                       // s
+  ClassValues dm{};                             // mean diameter, mm
+  ClassValues dm3{};                            // dm cubed
+  ClassValues dwidth{};                         // class width, mm
+  ClassValues vel{};                            // fall speed at dm, m/s
+  std::array<ClassValues, kSizeClasses> smk{};  // dead-time weights, row corrected by column
+  double area = 0.005;                          // m^2
+  double tint = 60.0;                           // s
 };
 
 ClassGeometry MakeGeometry() {
-  std::array<double, kClasses + 1> dg = {0.4,  0.56, 0.72, 0.8,  0.9,  0.97, 1.11,
-                                         1.31, 1.5,  1.67, 1.81, 2.1,  2.42, 2.68,
-                                         3.03, 3.28, 3.69, 4.11, 4.47, 4.92, 5.52};
-  for (int i = 0; i < kClasses; ++i) dg[static_cast<std::size_t>(i)] *= 0.84;
+  std::array<double, kSizeClasses + 1> dg = {0.4,  0.56, 0.72, 0.8,  0.9,  0.97, 1.11,
+                                             1.31, 1.5,  1.67, 1.81, 2.1,  2.42, 2.68,
+                                             3.03, 3.28, 3.69, 4.11, 4.47, 4.92, 5.52};
+  for (int i = 0; i < kSizeClasses; ++i) dg[static_cast<std::size_t>(i)] *= 0.84;
   ClassGeometry g;
-  for (std::size_t i = 0; i < kClasses; ++i) {
+  for (std::size_t i = 0; i < kSizeClasses; ++i) {
     g.dm[i] = (dg[i] + dg[i + 1]) * 0.5;
     g.dm3[i] = g.dm[i] * g.dm[i] * g.dm[i];
     g.dwidth[i] = dg[i + 1] - dg[i];
     g.vel[i] = 9.65 - 10.3 * std::exp(-(g.dm[i] * 0.6));
   }
-  for (std::size_t i = 0; i < kClasses; ++i) {
-    for (std::size_t j = 0; j < kClasses; ++j) {
+  for (std::size_t i = 0; i < kSizeClasses; ++i) {
+    for (std::size_t j = 0; j < kSizeClasses; ++j) {
       g.smk[i][j] = g.dm[j] < g.dm[i] * 0.85 ? 0.0 : std::log(g.dm[j] / ((g.dm[i] - 0.25) * 0.85));
     }
   }
@@ -76,7 +76,7 @@ ClassGeometry MakeGeometry() {
 // Dead-time sum of class i for the given counts, as the evaluation forms it.
 double DeadTimeExponent(const ClassGeometry& g, std::size_t i, const ClassValues& counts) {
   double sum = 0.0;
-  for (std::size_t j = 0; j < kClasses; ++j) sum += counts[j] * g.smk[i][j];
+  for (std::size_t j = 0; j < kSizeClasses; ++j) sum += counts[j] * g.smk[i][j];
   return (0.035 / g.tint) * sum;
 }
 
@@ -84,9 +84,9 @@ double DeadTimeExponent(const ClassGeometry& g, std::size_t i, const ClassValues
 // (counts of one drop are not corrected), with the activity factor 1.
 double CorrectedRainRate(const ClassGeometry& g, const ClassCounts& counts) {
   ClassValues raw{};
-  for (std::size_t i = 0; i < kClasses; ++i) raw[i] = static_cast<double>(counts[i]);
+  for (std::size_t i = 0; i < kSizeClasses; ++i) raw[i] = static_cast<double>(counts[i]);
   double rate = 0.0;
-  for (std::size_t i = 0; i < kClasses; ++i) {
+  for (std::size_t i = 0; i < kSizeClasses; ++i) {
     double corrected = raw[i];
     if (counts[i] > 1) corrected = std::trunc(raw[i] * std::exp(DeadTimeExponent(g, i, raw)));
     // N(D) * dwidth * vel = count / (area * tint)
@@ -208,7 +208,7 @@ class DropModel {
     if (position >= static_cast<double>(kLevels - 1)) return table_[kLevels - 1];
     const auto k = static_cast<std::size_t>(position);
     const double w = position - static_cast<double>(k);
-    for (std::size_t i = 0; i < kClasses; ++i) {
+    for (std::size_t i = 0; i < kSizeClasses; ++i) {
       out[i] = (1.0 - w) * table_[k][i] + w * table_[k + 1][i];
     }
     return out;
@@ -227,7 +227,7 @@ class DropModel {
     const double lambda = shape * 4.1 * std::pow(rate, -0.21);
     ClassValues arriving{};
     double unit_rate = 0.0;  // rain rate of N0 = 1
-    for (std::size_t i = 0; i < kClasses; ++i) {
+    for (std::size_t i = 0; i < kSizeClasses; ++i) {
       arriving[i] = std::exp(-lambda * g.dm[i]) * g.dwidth[i] * g.vel[i] * g.area * g.tint;
       unit_rate += arriving[i] / (g.area * g.tint) * g.dm3[i] * 0.0018849;
     }
@@ -237,10 +237,10 @@ class DropModel {
     for (int iteration = 0; iteration < 500; ++iteration) {
       double change = 0.0;
       ClassValues next{};
-      for (std::size_t i = 0; i < kClasses; ++i) {
+      for (std::size_t i = 0; i < kSizeClasses; ++i) {
         next[i] = arriving[i] * std::exp(-DeadTimeExponent(g, i, reported));
       }
-      for (std::size_t i = 0; i < kClasses; ++i) {
+      for (std::size_t i = 0; i < kSizeClasses; ++i) {
         const double step = 0.3 * (next[i] - reported[i]);
         reported[i] += step;
         change = std::max(change, std::fabs(step));
@@ -872,12 +872,12 @@ std::vector<MinuteRecord> MakeDay(const ClassGeometry& g, Random& rng, const Day
       if (m < event.rate.front().minute || m > event.rate.back().minute) continue;
       const double event_rate = InterpolateLog(event.rate, m) * std::exp(event.variability * z);
       const ClassValues event_counts = models.ForEvent(e).Expected(event_rate);
-      for (std::size_t i = 0; i < kClasses; ++i) expected[i] += event_counts[i];
+      for (std::size_t i = 0; i < kSizeClasses; ++i) expected[i] += event_counts[i];
       rate += event_rate;
       raining = true;
     }
     if (raining) {
-      for (std::size_t i = 0; i < kClasses; ++i) r.counts[i] = rng.Poisson(expected[i]);
+      for (std::size_t i = 0; i < kSizeClasses; ++i) r.counts[i] = rng.Poisson(expected[i]);
     }
     const double wind = Interpolate(w.wind, m) + gust;
     r.wind = std::max(0, Tenths(wind + 0.25 * wind * wind_noise.Next(rng)));
@@ -944,7 +944,7 @@ void WriteStream(Output& out, const ClassGeometry& g, Random& rng, long long lin
     const double rate =
         std::min(120.0, 1.5 * std::exp(1.1 * slow.Next(rng) + 0.15 * fast.Next(rng)));
     const ClassValues expected = model.Expected(rate);
-    for (std::size_t i = 0; i < kClasses; ++i) r.counts[i] = rng.Poisson(expected[i]);
+    for (std::size_t i = 0; i < kSizeClasses; ++i) r.counts[i] = rng.Poisson(expected[i]);
     r.wind = std::max(0, Tenths(3.0 + 1.0 * wind_noise.Next(rng)));
     r.temperature = Tenths(12.0 + 4.0 * temperature_noise.Next(rng));
     r.gauge = gauge.Read(rng, rate);

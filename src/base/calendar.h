@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/instrument.h"
+
 namespace dsdeval {
 
 struct CalendarDate {
@@ -29,7 +31,6 @@ inline constexpr std::int32_t kLastYear = 9999;
 
 // The epoch of every time axis: "minutes since 1970-01-01 00:00:00".
 inline constexpr std::string_view kEpochMinutesUnits = "minutes since 1970-01-01 00:00:00";
-inline constexpr std::int64_t kMinutesOfDay = 1440;
 
 // Whether `date` names a day of years 1 to 9999.
 bool IsCalendarDate(const CalendarDate& date);
@@ -46,7 +47,7 @@ bool IsDayNumber(std::int64_t days);
 
 // The minutes from the epoch to the date's midnight.
 inline std::int64_t MinutesSinceEpoch(const CalendarDate& date) {
-  return std::int64_t{DaysFromCivil(date)} * kMinutesOfDay;
+  return std::int64_t{DaysFromCivil(date)} * kMinutesPerDay;
 }
 
 // "YYYY-MM-DD", zero-padded (a year below 1000 with leading zeros).

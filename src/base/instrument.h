@@ -2,9 +2,8 @@
 // the impact disdrometer sorts drops into 20 size classes, writes one record
 // per minute, a day has 1440 minutes, every program evaluates the day in
 // passes of 1 and of 5 minutes, and the day files give the scattering in six
-// radar bands. Each is defined here and nowhere else; a module that names
-// one by a word of its own (kClasses, kDiameterClasses) defines that word
-// from here.
+// radar bands. Each is defined here and nowhere else, and every module uses
+// these names.
 #ifndef DSDEVAL_BASE_INSTRUMENT_H_
 #define DSDEVAL_BASE_INSTRUMENT_H_
 

@@ -16,13 +16,12 @@ namespace {
 using dsdeval::dayfile::Quantity;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t kClasses = dsdeval::kSizeClasses;
 
 // A value of a day file as the float it was stored as.
 float Stored(double value) { return static_cast<float>(value); }
 
-std::array<float, kClasses> ClassTable(const NcDay& day, Quantity quantity) {
-  std::array<float, kClasses> table{};
+std::array<float, dsdeval::kSizeClasses> ClassTable(const NcDay& day, Quantity quantity) {
+  std::array<float, dsdeval::kSizeClasses> table{};
   const std::vector<double>& values = day[quantity];
   for (std::size_t c = 0; c < table.size() && c < values.size(); ++c) table[c] = Stored(values[c]);
   return table;
@@ -47,10 +46,11 @@ bool AllFinite(const double* values, std::size_t count) {
 // The classes as the physics reads them: the stored centres and bounds,
 // the widths as dsdnc forms them (upper - lower in single precision).
 std::vector<dsdeval::physics::SizeClass> SizeClasses(const NcDay& day) {
-  const std::array<float, kClasses> lower = ClassTable(day, Quantity::kDiameterLower);
-  const std::array<float, kClasses> upper = ClassTable(day, Quantity::kDiameterUpper);
-  const std::array<float, kClasses> center = ClassTable(day, Quantity::kDiameterCenter);
-  std::vector<dsdeval::physics::SizeClass> classes(kClasses);
+  const std::array<float, dsdeval::kSizeClasses> lower = ClassTable(day, Quantity::kDiameterLower);
+  const std::array<float, dsdeval::kSizeClasses> upper = ClassTable(day, Quantity::kDiameterUpper);
+  const std::array<float, dsdeval::kSizeClasses> center =
+      ClassTable(day, Quantity::kDiameterCenter);
+  std::vector<dsdeval::physics::SizeClass> classes(dsdeval::kSizeClasses);
   for (std::size_t c = 0; c < classes.size(); ++c) {
     classes[c].lower_mm = static_cast<double>(lower[c]);
     classes[c].upper_mm = static_cast<double>(upper[c]);
@@ -63,7 +63,7 @@ std::vector<dsdeval::physics::SizeClass> SizeClasses(const NcDay& day) {
 // Adds the interval's D_m and log10 N_w, where its N(D) defines them.
 void AddNormalizedGamma(const std::vector<dsdeval::physics::SizeClass>& classes, const double* nd,
                         CampaignDay* row, NwDmHistogram* histogram) {
-  std::array<double, kClasses> n{};
+  std::array<double, dsdeval::kSizeClasses> n{};
   for (std::size_t c = 0; c < n.size(); ++c) {
     if (!(nd[c] >= 0.0)) return;
     n[c] = nd[c];
@@ -107,14 +107,14 @@ CampaignDay RowOf(const NcDay& day, const std::vector<dsdeval::physics::SizeClas
     }
     const double rate = day[Quantity::kRainRate][i];
     const double dbz = day[Quantity::kReflectivity][i];
-    const double* nd = day.Row(Quantity::kNumberConcentration, i, kClasses).data();
+    const double* nd = day.Row(Quantity::kNumberConcentration, i, dsdeval::kSizeClasses).data();
     if (rate >= 1.0 && std::isfinite(rate) && std::isfinite(dbz)) {
       row.fit.Add(std::log10(rate), dbz / 10.0);
       histogram->Add(rate, dbz);
-      if (AllFinite(nd, kClasses)) AddNormalizedGamma(classes, nd, &row, nw_dm);
+      if (AllFinite(nd, dsdeval::kSizeClasses)) AddNormalizedGamma(classes, nd, &row, nw_dm);
     }
     const std::int32_t cls = RateClass(rate);
-    if (cls < 0 || !AllFinite(nd, kClasses)) continue;
+    if (cls < 0 || !AllFinite(nd, dsdeval::kSizeClasses)) continue;
     auto& sum = row.nd_sum[static_cast<std::size_t>(cls)];
     for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += nd[c];
     ++row.nd_intervals[static_cast<std::size_t>(cls)];
@@ -236,7 +236,7 @@ Status Campaign::Finish() {
                                     dsdeval::Printable(days_[i - 1].file) + ")");
     }
   }
-  std::array<std::array<double, kClasses>, kRateClassCount> nd_sum{};
+  std::array<std::array<double, dsdeval::kSizeClasses>, kRateClassCount> nd_sum{};
   if (!days_.empty()) {
     period_days_ =
         dsdeval::DaysFromCivil(days_.back().date) - dsdeval::DaysFromCivil(days_.front().date) + 1;

@@ -38,7 +38,7 @@ std::string CampaignTable(const Campaign& campaign) {
     // its minutes has a line.
     for (; &day != &campaign.days().front() && next < number; ++next) {
       text += Row(dsdeval::IsoDate(dsdeval::CivilFromDays(next)), kNaN, kNaN, 0,
-                  dsdeval::kMinutesOfDay, 0, Relation{kNaN, kNaN}, kNaN);
+                  dsdeval::kMinutesPerDay, 0, Relation{kNaN, kNaN}, kNaN);
     }
     next = number + 1;
     const NcPassSummary& s = day.summary;
@@ -51,7 +51,7 @@ std::string CampaignTable(const Campaign& campaign) {
   }
   const StatusMinutes& minutes = campaign.minutes_by_status();
   const std::int64_t without_file =
-      std::int64_t{campaign.days_without_file()} * dsdeval::kMinutesOfDay;
+      std::int64_t{campaign.days_without_file()} * dsdeval::kMinutesPerDay;
   text += Row("pooled", campaign.rain_drops(), campaign.rain_ombrometer(), minutes[kAccepted],
               minutes[kNoLine] + without_file, campaign.pooled().n, FitRelation(campaign.pooled()),
               campaign.mean_dm());

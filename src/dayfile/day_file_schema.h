@@ -52,11 +52,6 @@ inline constexpr bool IsRecordDimension(Dimension d) {
   return d == Dimension::kTime || d == Dimension::kDay;
 }
 
-// The number of drop size classes along kDiameter.
-inline constexpr int kDiameterClasses = kSizeClasses;
-// The number of radar bands along kFrequency.
-inline constexpr int kRadarBands = kRadarBandCount;
-
 // Everything a variable can hold; the writer takes its values by this.
 enum class Quantity : std::uint8_t {
   kTime,

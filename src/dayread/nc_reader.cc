@@ -241,7 +241,7 @@ class NcFile {
       case Dimension::kDiameter:
         return static_cast<std::size_t>(dsdeval::kSizeClasses);
       case Dimension::kFrequency:
-        return static_cast<std::size_t>(dsdeval::dayfile::kRadarBands);
+        return static_cast<std::size_t>(dsdeval::kRadarBandCount);
       case Dimension::kDay:
         return 1;
     }

@@ -35,9 +35,9 @@ using PassNames = std::array<ResultFiles::Names, 2>;
 // The six result names of the raw minute file `indsn`, by pass.
 PassNames ResultNamesOf(std::string_view indsn, std::string_view output_dir) {
   PassNames names;
-  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+  for (std::size_t p = 0; p < kAveragingLengths.size(); ++p) {
     for (std::size_t f = 0; f < kResultSuffixes.size(); ++f) {
-      names[p][f] = ResultName(indsn, kPassLengths[p], kResultSuffixes[f], output_dir);
+      names[p][f] = ResultName(indsn, kAveragingLengths[p], kResultSuffixes[f], output_dir);
     }
   }
   return names;
@@ -134,12 +134,12 @@ Status Run::ReadRawFile(const std::string& name) {
 Status Run::EvaluatePasses() {
   RunState& s = *state_;
   ConsoleSummary console(out_);
-  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+  for (std::size_t p = 0; p < kAveragingLengths.size(); ++p) {
     if (Status status = s.passes[p].Open(s.names[p], s.date, s.tables, s.results); !status.ok()) {
       return status;
     }
     const std::array<PassSink*, 2> sinks = {&console, &s.passes[p]};
-    if (Status status = EvaluatePass(s.grid, s.tables, kPassLengths[p], sinks); !status.ok()) {
+    if (Status status = EvaluatePass(s.grid, s.tables, kAveragingLengths[p], sinks); !status.ok()) {
       return status;
     }
   }

@@ -27,7 +27,7 @@ void AverageMinutes(const DayGrid& grid, std::int32_t k, std::int32_t s, Interva
     const MinuteSlot& slot = grid.slot(m);
     v.ntropfj = WrappingAdd(v.ntropfj, slot.ntropf);
     v.nktropfj = WrappingAdd(v.nktropfj, slot.nktropf);
-    for (int i = 1; i <= kClasses; ++i) v.spektj[i] += slot.spekt[i] / rk;
+    for (int i = 1; i <= kSizeClasses; ++i) v.spektj[i] += slot.spekt[i] / rk;
   }
   for (std::int32_t m = s; m < s + k; ++m) v.rromb += grid.slot(m).ombro / rk;
 }
@@ -36,7 +36,7 @@ void IntegralParameters(const ClassTables& t, IntervalValues& v) {
   v.rlwc = 0.0f;
   v.rera = 0.0f;
   v.reflin = 0.0f;
-  for (int i = 1; i <= kClasses; ++i) {
+  for (int i = 1; i <= kSizeClasses; ++i) {
     const float w = v.spektj[i] * t.dwidth[i];
     v.rlwc += (w * t.dm3[i]) * 0.5236f;
     v.rera += ((w * t.vel[i]) * t.dm3[i]) * 0.0018849f;

@@ -43,8 +43,8 @@ class PassSink {
   const Intervals wanted_;
 };
 
-// The lengths of the passes every program runs, in minutes, in this order.
-inline constexpr std::array<std::int32_t, 2> kPassLengths = kAveragingLengths;
+// The lengths of the passes every program runs are kAveragingLengths
+// (base/instrument.h), in that order.
 
 // Runs the pass of k minutes (1 or 5) over the day grid.
 Status EvaluatePass(const DayGrid& grid, const ClassTables& tables, std::int32_t k,

@@ -20,7 +20,7 @@ namespace {
 template <std::size_t kGroups>
 bool WeightsFitTheirRuns(const DeadTimeColumns& columns, int lanes,
                          const std::array<int, kGroups>& last) {
-  if (last.back() != kClasses) return false;
+  if (last.back() != kSizeClasses) return false;
   for (std::size_t runs = 1; runs < kGroups; ++runs) {
     for (int j = last[runs - 1] + 1; j <= last[runs]; ++j) {
       for (int row = static_cast<int>(runs) * lanes; row < kDeadTimeRows; ++row) {
@@ -62,8 +62,8 @@ struct PortableOps {
 }  // namespace dead_time
 
 DeadTimeColumns::DeadTimeColumns(const ClassTables& tables) {
-  for (int i = 1; i <= kClasses; ++i) {
-    for (int j = 1; j <= kClasses; ++j) columns_[j].weight[i - 1] = tables.smk[i][j];
+  for (int i = 1; i <= kSizeClasses; ++i) {
+    for (int j = 1; j <= kSizeClasses; ++j) columns_[j].weight[i - 1] = tables.smk[i][j];
   }
   if (!dead_time::WeightsFitTheirRuns(*this, 4, dead_time::kLastColumnBy4) ||
       !dead_time::WeightsFitTheirRuns(*this, 8, dead_time::kLastColumnBy8)) {

@@ -34,7 +34,7 @@ class DeadTimeColumns {
   // so this cannot change at run time.
   explicit DeadTimeColumns(const ClassTables& tables);
 
-  // The weights of column j (1..kClasses), aligned to 32 bytes:
+  // The weights of column j (1..kSizeClasses), aligned to 32 bytes:
   // weights(j)[i - 1] == smk[i][j] for the classes i, zero after them.
   const float* weights(int j) const { return columns_[j].weight.data(); }
 
@@ -42,7 +42,7 @@ class DeadTimeColumns {
   struct alignas(32) Column {
     std::array<float, kDeadTimeRows> weight{};
   };
-  std::array<Column, kClasses + 1> columns_{};
+  std::array<Column, kSizeClasses + 1> columns_{};
 };
 
 // A kernel: corrects the counts iread[7..26] of classes 1..20 with the

@@ -48,7 +48,7 @@ using Lanes = SumLanes<4>::Floats;
 using IntLanes = std::int32_t __attribute__((vector_size(16)));
 using CountLanes = std::uint32_t __attribute__((vector_size(16)));
 inline constexpr std::size_t kLanes = 4;
-inline constexpr std::size_t kRuns = kClasses / kLanes;
+inline constexpr std::size_t kRuns = kSizeClasses / kLanes;
 
 // The dead-time sums of classes 1..20 in entries 0..19.
 using Sums = std::array<float, kDeadTimeRows>;
@@ -118,7 +118,7 @@ template <int kWidth, const auto& kLast, int kGroup, typename Floats>
   }
 }
 
-// The dead-time sums of all classes into tkorr[0..kClasses), from the
+// The dead-time sums of all classes into tkorr[0..kSizeClasses), from the
 // columns grouped by `kLast`, in runs of kWidth classes.
 template <int kWidth, const auto& kLast>
 [[gnu::always_inline]] inline void FormSums(const DeadTimeColumns& columns,
@@ -157,14 +157,14 @@ template <typename Ops>
                                                          ClassArray& spekt) {
   const float rate = 0.035f / t.tint;
   const Lanes rates = {rate, rate, rate, rate};
-  alignas(16) std::array<float, kClasses> exponent;
+  alignas(16) std::array<float, kSizeClasses> exponent;
   for (std::size_t r = 0; r < kRuns; ++r) {
     const Lanes lanes = rates * LoadLanes(tkorr + r * kLanes);
     std::memcpy(exponent.data() + r * kLanes, &lanes, sizeof lanes);
   }
   // Only classes with two or more drops are corrected; the others keep
   // their count and stay out of the total.
-  alignas(16) std::array<float, kClasses> factor{};
+  alignas(16) std::array<float, kSizeClasses> factor{};
   for (std::uint32_t left = Ops::CorrectedClasses(iread); left != 0; left &= left - 1) {
     const auto i = static_cast<std::size_t>(std::countr_zero(left));
     factor[i] = std::exp(exponent[i]);

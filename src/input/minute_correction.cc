@@ -70,7 +70,7 @@ MinuteResult CorrectMinute(DeadTimeKernel kernel, const DeadTimeColumns& columns
   MinuteResult result;
   if (nr < 7) return result;
 
-  result.ntot = SumOfCounts(iread, 1, kClasses);
+  result.ntot = SumOfCounts(iread, 1, kSizeClasses);
   if (result.ntot < 10) {
     result.outcome = MinuteOutcome::kTooFewDrops;
     return result;

@@ -31,8 +31,8 @@ namespace dsdeval {
 
 struct MinuteFacts {
   MinuteStatus status = MinuteStatus::kNoLine;
-  std::array<std::int32_t, kClasses> counts{};  // classes 1..20
-  float activity = 0.0f;                        // the N(D) factor of the activity field
+  std::array<std::int32_t, kSizeClasses> counts{};  // classes 1..20
+  float activity = 0.0f;                            // the N(D) factor of the activity field
   std::int32_t wind = 0;
   std::int32_t temperature = 0;
   std::int32_t ombrometer_reading = 0;

@@ -27,7 +27,7 @@ float Stored(std::optional<double> value) {
 }  // namespace
 
 std::vector<physics::SizeClass> FileClasses(const ClassTables& tables) {
-  std::vector<physics::SizeClass> classes(kClasses);
+  std::vector<physics::SizeClass> classes(kSizeClasses);
   for (std::size_t c = 0; c < classes.size(); ++c) {
     classes[c].lower_mm = static_cast<double>(tables.dg[c + 1]);
     classes[c].upper_mm = static_cast<double>(tables.dg[c + 2]);

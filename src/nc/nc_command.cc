@@ -324,14 +324,14 @@ std::string Quantities(const DayDate& date) {
          std::to_string(date.jahr);
 }
 
-using DayFileNames = std::array<std::string, kPassLengths.size()>;
+using DayFileNames = std::array<std::string, kAveragingLengths.size()>;
 
 // The names of the two day files of the raw minute file `indsn` in `folder`
 // ("" for beside it).
 DayFileNames DayFileNamesOf(std::string_view indsn, std::string_view folder) {
   DayFileNames names;
-  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
-    names[p] = NcResultName(indsn, kPassLengths[p], folder);
+  for (std::size_t p = 0; p < kAveragingLengths.size(); ++p) {
+    names[p] = NcResultName(indsn, kAveragingLengths[p], folder);
   }
   return names;
 }
@@ -533,8 +533,8 @@ Status NcRun::EvaluatePasses(const DayFileNames& names, const DayState& day,
   ConsoleSummary console(output_.out());
   std::vector<PassRecord> passes;
   std::vector<DsdRecord> dsds;
-  passes.reserve(kPassLengths.size());
-  for (const std::int32_t k : kPassLengths) {
+  passes.reserve(kAveragingLengths.size());
+  for (const std::int32_t k : kAveragingLengths) {
     PassRecord& pass = passes.emplace_back(k);
     PassRecorder recorder(pass);
     const std::array<PassSink*, 2> sinks = {&console, &recorder};
@@ -545,7 +545,7 @@ Status NcRun::EvaluatePasses(const DayFileNames& names, const DayState& day,
   for (const std::string& name : names) static_cast<void>(RemoveStaleTemporaries(name));
   // Both files of the day take their names together, or neither does.
   OutputFileSet set;
-  for (std::size_t p = 0; p < kPassLengths.size(); ++p) {
+  for (std::size_t p = 0; p < kAveragingLengths.size(); ++p) {
     Result<OutputFile*> file = set.Add(names[p]);
     if (!file.ok()) return file.status();
     if (Status status =
@@ -640,7 +640,7 @@ struct DayTally {
 // manifest's Commit().
 void RecordDay(RunManifest& manifest, const std::string& file, RunManifest::Outcome outcome,
                const Status& day, DayDone& done) {
-  if (done.results.empty()) done.results.resize(kPassLengths.size());
+  if (done.results.empty()) done.results.resize(kAveragingLengths.size());
   const std::string error_line =
       day.ok() ? std::string() : std::string(kProgram) + ": error: " + day.message();
   static_cast<void>(

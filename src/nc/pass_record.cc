@@ -10,7 +10,7 @@ namespace dsdeval {
 PassRecord::PassRecord(std::int32_t length)
     : k(length),
       intervals(kMinutesPerDay / length),
-      nd(static_cast<std::size_t>(intervals) * kClasses),
+      nd(static_cast<std::size_t>(intervals) * kSizeClasses),
       rain_rate(static_cast<std::size_t>(intervals)),
       reflectivity(static_cast<std::size_t>(intervals)),
       water_content(static_cast<std::size_t>(intervals)),
@@ -27,7 +27,7 @@ Status PassRecorder::Interval(std::int32_t index, bool has_drops, const Interval
   PassRecord& r = record_;
   if (index < 0 || index >= r.intervals) return Status::Error("interval outside the day");
   const auto i = static_cast<std::size_t>(index);
-  for (std::size_t c = 0; c < kClasses; ++c) r.nd[i * kClasses + c] = v.spektj[c + 1];
+  for (std::size_t c = 0; c < kSizeClasses; ++c) r.nd[i * kSizeClasses + c] = v.spektj[c + 1];
   // Without drops the integral parameters were not formed for this interval.
   r.rain_rate[i] = has_drops ? v.rera : 0.0f;
   r.water_content[i] = has_drops ? v.rlwc : 0.0f;

@@ -211,18 +211,21 @@ void DrawReflectivityPanel(SvgDocument& doc, const PassResults& pass) {
 
 // Class boundaries halfway between the mean diameters, the outer ones half
 // a neighbouring step beyond the first and last diameter.
-std::array<double, kClassCount + 1> ClassBoundaries(const std::array<double, kClassCount>& dm) {
-  std::array<double, kClassCount + 1> bounds{};
+std::array<double, dsdeval::kSizeClasses + 1> ClassBoundaries(
+    const std::array<double, dsdeval::kSizeClasses>& dm) {
+  std::array<double, dsdeval::kSizeClasses + 1> bounds{};
   bounds[0] = dm[0] - (dm[1] - dm[0]) / 2.0;
   for (std::size_t i = 1; i < dm.size(); ++i) bounds[i] = (dm[i - 1] + dm[i]) / 2.0;
-  bounds[kClassCount] = dm[kClassCount - 1] + (dm[kClassCount - 1] - dm[kClassCount - 2]) / 2.0;
+  bounds[dsdeval::kSizeClasses] =
+      dm[dsdeval::kSizeClasses - 1] +
+      (dm[dsdeval::kSizeClasses - 1] - dm[dsdeval::kSizeClasses - 2]) / 2.0;
   return bounds;
 }
 
 void DrawSpectrumPanel(SvgDocument& doc, const PassResults& pass) {
   const Frame& frame = kSpectrumFrame;
   const Scale time = TimeScale(frame);
-  const std::array<double, kClassCount + 1> bounds = ClassBoundaries(pass.diameters);
+  const std::array<double, dsdeval::kSizeClasses + 1> bounds = ClassBoundaries(pass.diameters);
   const Scale diameter = Scale::Linear(NiceRange({bounds.front(), bounds.back()}, true, {0.0, 5.0}),
                                        frame.bottom(), frame.y);
   std::vector<double> all;

@@ -33,7 +33,7 @@ std::string ParameterHeader() {
 
 std::string SpectrumHeader(const ClassTables& tables) {
   std::string text = " Drop size distribution N(D) for mean diameters\n   Date   Time Time (d)";
-  for (int i = 1; i <= kClasses; ++i) AppendFixed(text, tables.dm[i], 5, 2);
+  for (int i = 1; i <= kSizeClasses; ++i) AppendFixed(text, tables.dm[i], 5, 2);
   text += '\n';
   text += kDiameterNote;
   text += '\n';
@@ -59,7 +59,7 @@ char* PutParameterRecord(char* out, const DayDate& date, const IntervalValues& v
 
 char* PutSpectrumRecord(char* out, const DayDate& date, const IntervalValues& v) {
   out = PutTimeColumns(out, date, v);
-  out = PutFixedFields(out, &v.spektj[1], kClasses, 8, 1);
+  out = PutFixedFields(out, &v.spektj[1], kSizeClasses, 8, 1);
   *out++ = '\n';
   return out;
 }

@@ -390,7 +390,7 @@ Status ReadDiameterLine(LineReader& reader, PassResults* pass) {
   LineFields fields(line, place);
   fields.Text(kTimeLabels);
   double previous = 0.0;
-  for (std::int32_t i = 0; i < kClassCount; ++i) {
+  for (std::int32_t i = 0; i < dsdeval::kSizeClasses; ++i) {
     const std::string columns = fields.Columns(5);
     const double d = fields.Real(5, "diameter of class " + std::to_string(i + 1));
     if (!fields.status().ok()) return fields.status();
@@ -423,7 +423,7 @@ Status ReadSpectrumRecord(const std::string& line, std::size_t length, const Pla
   }
   SpectrumRecord record;
   record.stamp_minute = time.value().stamp_minute;
-  for (std::int32_t i = 0; i < kClassCount; ++i) {
+  for (std::int32_t i = 0; i < dsdeval::kSizeClasses; ++i) {
     record.nd[static_cast<std::size_t>(i)] =
         fields.Real(8, "N(D) of class " + std::to_string(i + 1));
   }

@@ -23,7 +23,6 @@
 
 namespace dsdplot {
 
-inline constexpr std::int32_t kClassCount = dsdeval::kSizeClasses;
 using dsdeval::kMinutesPerDay;
 
 // The date written in every record; a field that overflowed is empty.
@@ -50,7 +49,7 @@ struct IntervalRecord {
 // One record of the spectrum file: mean N(D) per class, 1/(m^3 mm).
 struct SpectrumRecord {
   std::int32_t stamp_minute = 0;
-  std::array<double, kClassCount> nd{};
+  std::array<double, dsdeval::kSizeClasses> nd{};
 };
 
 // The four summary lines. Fields that overflowed or are not finite are NaN
@@ -71,10 +70,10 @@ struct PassResults {
   std::string interval_file;  // names as opened
   std::string spectrum_file;
   std::string summary_file;
-  std::optional<RecordDate> date;               // empty when the pass wrote no records
-  std::array<double, kClassCount> diameters{};  // mean class diameters, mm
-  std::vector<IntervalRecord> intervals;        // ascending time
-  std::vector<SpectrumRecord> spectra;          // one per interval record
+  std::optional<RecordDate> date;                         // empty when the pass wrote no records
+  std::array<double, dsdeval::kSizeClasses> diameters{};  // mean class diameters, mm
+  std::vector<IntervalRecord> intervals;                  // ascending time
+  std::vector<SpectrumRecord> spectra;                    // one per interval record
   PassSummary summary;
 };
 

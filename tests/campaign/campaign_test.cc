@@ -556,23 +556,24 @@ TEST_F(CampaignTest, EveryRateClassHasItsCurveAndCount) {
     const char* label;
     double lo;
     double hi;
-  } kClasses[] = {{"0.1-1 mm/h", 0.1, 1.0},
-                  {"1-5 mm/h", 1.0, 5.0},
-                  {"5-20 mm/h", 5.0, 20.0},
-                  {"over 20 mm/h", 20.0, 1e9}};
+  } kSizeClasses[] = {{"0.1-1 mm/h", 0.1, 1.0},
+                      {"1-5 mm/h", 1.0, 5.0},
+                      {"5-20 mm/h", 5.0, 20.0},
+                      {"over 20 mm/h", 20.0, 1e9}};
   std::int32_t total = 0;
-  for (std::size_t c = 0; c < std::size(kClasses); ++c) {
-    SCOPED_TRACE(kClasses[c].label);
+  for (std::size_t c = 0; c < std::size(kSizeClasses); ++c) {
+    SCOPED_TRACE(kSizeClasses[c].label);
     std::int32_t count = 0;
     for (const DayFixture& day : days_) {
       for (const FixtureInterval& iv : day.intervals) {
         const auto r = static_cast<double>(iv.rate);
-        if (iv.drops > 0 && r >= kClasses[c].lo && r < kClasses[c].hi) ++count;
+        if (iv.drops > 0 && r >= kSizeClasses[c].lo && r < kSizeClasses[c].hi) ++count;
       }
     }
     EXPECT_GT(count, 0);
     total += count;
-    const std::string entry = std::string(kClasses[c].label) + " (" + std::to_string(count) + ")";
+    const std::string entry =
+        std::string(kSizeClasses[c].label) + " (" + std::to_string(count) + ")";
     EXPECT_NE(legend.find(entry), std::string::npos) << entry << "\n" << legend;
     EXPECT_FALSE(
         Polylines(dsdplot_test::Group(svg, "nd-rate-class-" + std::to_string(c + 1))).empty());

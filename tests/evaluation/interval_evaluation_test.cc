@@ -194,7 +194,7 @@ std::unique_ptr<DayGrid> GridOf(const std::vector<HandMinute>& minutes, const Cl
     slot.ntropf = h.ntropf;
     slot.nktropf = h.nktropf;
     slot.ombro = h.ombro;
-    for (int i = 1; i <= kClasses; ++i) slot.spekt[i] = h.n0 * std::exp(-h.lambda * t.dm[i]);
+    for (int i = 1; i <= kSizeClasses; ++i) slot.spekt[i] = h.n0 * std::exp(-h.lambda * t.dm[i]);
   }
   return grid;
 }
@@ -280,7 +280,7 @@ TEST(IntervalEvaluationTest, HandMadeDayGivesTheWorkedOutRecordsAndSummary) {
       EXPECT_EQ(v.tzeit, e.tzeit);
       EXPECT_EQ(v.ntropfj, pass.drops[n]);
       EXPECT_EQ(v.nktropfj, e.nktropfj);
-      for (int i = 1; i <= kClasses; ++i) EXPECT_EQ(v.spektj[i], e.spektj[i]) << "class " << i;
+      for (int i = 1; i <= kSizeClasses; ++i) EXPECT_EQ(v.spektj[i], e.spektj[i]) << "class " << i;
       EXPECT_EQ(v.rromb, e.rromb);
       EXPECT_EQ(v.rlwc, e.rlwc);
       EXPECT_EQ(v.rera, e.rera);
@@ -319,7 +319,7 @@ TEST(IntervalEvaluationTest, FiveMinuteIntervalAveragesOverAllItsMinutes) {
   EXPECT_EQ(v.ntropfj, 40);
   EXPECT_EQ(v.nktropfj, 44);
   EXPECT_EQ(v.rromb, 0.5f);
-  for (int i = 1; i <= kClasses; ++i) EXPECT_EQ(v.spektj[i], grid->slot(3).spekt[i] / 5.0f);
+  for (int i = 1; i <= kSizeClasses; ++i) EXPECT_EQ(v.spektj[i], grid->slot(3).spekt[i] / 5.0f);
 }
 
 // Guards against the last interval of the day stamped at its start or at
@@ -377,7 +377,7 @@ TEST(IntervalEvaluationTest, IntervalWithDropsButZeroSpectrumIsCountedOutsideThe
   line.clear();
   AppendSpectrumRecord(line, kDate, v);
   std::string zeros;
-  for (int i = 1; i <= kClasses; ++i) zeros += "     0.0";
+  for (int i = 1; i <= kSizeClasses; ++i) zeros += "     0.0";
   EXPECT_EQ(line, " 20240617 03:20  3.3333" + zeros + "\n");
 }
 

@@ -15,12 +15,13 @@ namespace {
 TEST(DeadTimeColumnsTest, HoldTheWeightsColumnByColumn) {
   const ClassTables tables = BuildClassTables();
   const DeadTimeColumns columns(tables);
-  for (int j = 1; j <= kClasses; ++j) {
+  for (int j = 1; j <= kSizeClasses; ++j) {
     SCOPED_TRACE(::testing::Message() << "column " << j);
     const float* weights = columns.weights(j);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(weights) % 32, 0u);
-    for (int i = 1; i <= kClasses; ++i) EXPECT_EQ(weights[i - 1], tables.smk[i][j]) << "row " << i;
-    for (int row = kClasses; row < kDeadTimeRows; ++row) EXPECT_EQ(weights[row], 0.0f);
+    for (int i = 1; i <= kSizeClasses; ++i)
+      EXPECT_EQ(weights[i - 1], tables.smk[i][j]) << "row " << i;
+    for (int row = kSizeClasses; row < kDeadTimeRows; ++row) EXPECT_EQ(weights[row], 0.0f);
   }
 }
 

@@ -28,7 +28,7 @@ using dsdtest::Captured;
 using dsdtest::Phase;
 
 // Raw counts of classes 1..20; entry 0 is unused.
-using Counts = std::array<std::int32_t, kClasses + 1>;
+using Counts = std::array<std::int32_t, kSizeClasses + 1>;
 
 Counts CountsOf(std::initializer_list<std::pair<int, std::int32_t>> drops) {
   Counts counts{};
@@ -38,7 +38,7 @@ Counts CountsOf(std::initializer_list<std::pair<int, std::int32_t>> drops) {
 
 Counts OneInEveryClass() {
   Counts counts{};
-  for (int i = 1; i <= kClasses; ++i) counts[static_cast<std::size_t>(i)] = 1;
+  for (int i = 1; i <= kSizeClasses; ++i) counts[static_cast<std::size_t>(i)] = 1;
   return counts;
 }
 
@@ -47,7 +47,7 @@ std::string FullLine(std::int32_t hour, std::int32_t minute, std::int32_t ombro,
                      std::int32_t activity, const Counts& counts) {
   std::string line = std::to_string(hour) + " " + std::to_string(minute) + " 37 -45 " +
                      std::to_string(ombro) + " " + std::to_string(activity);
-  for (int i = 1; i <= kClasses; ++i)
+  for (int i = 1; i <= kSizeClasses; ++i)
     line += " " + std::to_string(counts[static_cast<std::size_t>(i)]);
   return line;
 }
@@ -61,13 +61,13 @@ float Activity(std::int32_t field) { return -(static_cast<float>(field) * 0.01f)
 Counts Corrected(const ClassTables& t, const Counts& nspek) {
   const float rate = 0.035f / 60.0f;
   Counts nkspek{};
-  for (std::size_t i = 1; i <= kClasses; ++i) {
+  for (std::size_t i = 1; i <= kSizeClasses; ++i) {
     if (nspek[i] <= 1) {
       nkspek[i] = nspek[i];
       continue;
     }
     float sum = 0.0f;
-    for (std::size_t j = 1; j <= kClasses; ++j) {
+    for (std::size_t j = 1; j <= kSizeClasses; ++j) {
       const float weighed = static_cast<float>(nspek[j]) * t.smk[i][j];
       sum = sum + weighed;
     }
@@ -90,7 +90,7 @@ MinuteSlot AcceptedSlot(const ClassTables& t, float ombro, std::int32_t activity
   // The totals wrap around.
   std::uint32_t ntropf = 0;
   std::uint32_t nktropf = 0;
-  for (std::size_t i = 1; i <= kClasses; ++i) {
+  for (std::size_t i = 1; i <= kSizeClasses; ++i) {
     ntropf += static_cast<std::uint32_t>(nspek[i]);
     if (nspek[i] > 1) nktropf += static_cast<std::uint32_t>(nkspek[i]);
     slot.spekt[i] = (aktiv * static_cast<float>(nkspek[i])) * t.rdwvel[i];
@@ -104,7 +104,7 @@ void ExpectSlot(const MinuteSlot& actual, const MinuteSlot& expected) {
   EXPECT_EQ(actual.ombro, expected.ombro);
   EXPECT_EQ(actual.ntropf, expected.ntropf);
   EXPECT_EQ(actual.nktropf, expected.nktropf);
-  for (std::size_t i = 1; i <= kClasses; ++i) {
+  for (std::size_t i = 1; i <= kSizeClasses; ++i) {
     EXPECT_EQ(actual.spekt[i], expected.spekt[i]) << "class " << i;
   }
 }
@@ -179,7 +179,7 @@ TEST_F(MinuteCorrectionTest, OneDropInEveryClassIsNotCorrected) {
   EXPECT_EQ(slot.ntropf, 20);
   EXPECT_EQ(slot.nktropf, 0);
   const float aktiv = Activity(-100);
-  for (std::size_t i = 1; i <= kClasses; ++i) {
+  for (std::size_t i = 1; i <= kSizeClasses; ++i) {
     EXPECT_EQ(slot.spekt[i], aktiv * tables_.rdwvel[i]) << "class " << i;
   }
 }
@@ -208,7 +208,7 @@ TEST_F(MinuteCorrectionTest, DropsOfOneClassAreRaisedByTheDeadTimeFactor) {
     const MinuteSlot& slot = phase.Slot(615);
     EXPECT_EQ(slot.ntropf, c.n);
     EXPECT_EQ(slot.nktropf, nk);
-    for (std::size_t j = 1; j <= kClasses; ++j) {
+    for (std::size_t j = 1; j <= kSizeClasses; ++j) {
       const float expected =
           j == i ? (Activity(-100) * static_cast<float>(nk)) * tables_.rdwvel[i] : 0.0f;
       EXPECT_EQ(slot.spekt[j], expected) << "class " << j;
@@ -264,7 +264,7 @@ TEST_F(MinuteCorrectionTest, RandomCountsAreCorrectedClassByClass) {
     Counts counts{};
     std::uint32_t ntot = 0;
     std::uint32_t itest = 0;
-    for (int i = 1; i <= kClasses; ++i) {
+    for (int i = 1; i <= kSizeClasses; ++i) {
       counts[static_cast<std::size_t>(i)] = count();
       ntot += static_cast<std::uint32_t>(counts[static_cast<std::size_t>(i)]);
       if (i >= 6 && i <= 8)
@@ -304,7 +304,7 @@ TEST_F(MinuteCorrectionTest, BothKernelsCorrectExtremeCounts) {
   Counts top{};  // every class but those of the test signal at the top
   Counts twos{};
   Counts alternating{};
-  for (std::size_t i = 1; i <= kClasses; ++i) {
+  for (std::size_t i = 1; i <= kSizeClasses; ++i) {
     top[i] = i >= 6 && i <= 8 ? 0 : kTop;
     twos[i] = 2;
     alternating[i] = i % 2 == 0 ? 5000 : -static_cast<std::int32_t>(i);
@@ -321,7 +321,7 @@ TEST_F(MinuteCorrectionTest, BothKernelsCorrectExtremeCounts) {
     iread[1] = 10;
     iread[2] = 15;
     iread[6] = -100;
-    for (std::size_t i = 1; i <= kClasses; ++i) iread[6 + i] = counts[i];
+    for (std::size_t i = 1; i <= kSizeClasses; ++i) iread[6 + i] = counts[i];
     const MinuteSlot expected = AcceptedSlot(tables_, 0.0f, -100, counts);
     for (const DeadTimeKernel kernel : {&CorrectDeadTimePortably, FastestDeadTimeKernel()}) {
       SCOPED_TRACE(kernel == &CorrectDeadTimePortably ? "portable kernel" : "fastest kernel");

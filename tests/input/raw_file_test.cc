@@ -314,7 +314,7 @@ TEST_F(RawFileTest, FieldsPastTheTwentySixthAreIgnored) {
   EXPECT_EQ(phase.Slot(615).ntropf, 20);
   EXPECT_EQ(phase.Slot(615).nktropf, 0);
   EXPECT_EQ(phase.Slot(615).ombro, 4.5f);
-  for (std::size_t i = 1; i <= kClasses; ++i) {
+  for (std::size_t i = 1; i <= kSizeClasses; ++i) {
     EXPECT_EQ(phase.Slot(615).spekt[i], tables_.rdwvel[i]) << "class " << i;
   }
   EXPECT_EQ(phase.state.iread[26], 1);

@@ -323,7 +323,8 @@ TEST(SvgPageTest, FiveMinuteCellsEndAtTheirStamp) {
   dsdtest::TempDir dir;
   const std::string t = dsdplot_test::CopyPass(dir, "empty_c.05");
   std::string spectrum = " 20240617 24:00 24.0000";
-  for (std::int32_t i = 0; i < kClassCount; ++i) spectrum += i == 0 ? "    12.5" : "     0.0";
+  for (std::int32_t i = 0; i < dsdeval::kSizeClasses; ++i)
+    spectrum += i == 0 ? "    12.5" : "     0.0";
   dsdtest::WriteFile(
       t, dsdtest::ReadFile(t) +
              " 20240617 24:00 24.0000   150   160   2.00  30.0  120.0   8000.  1.00   0.2   "
@@ -348,8 +349,8 @@ TEST(SvgPageTest, OuterClassesSpanHalfAStepBeyondTheirMeans) {
   dsdtest::TempDir dir;
   const std::string t = dsdplot_test::CopyPass(dir, "empty_c.05");
   std::string spectrum = " 20240617 12:00 12.0000";
-  for (std::int32_t i = 0; i < kClassCount; ++i) {
-    spectrum += i == 0 ? "    12.5" : i == kClassCount - 1 ? "     2.0" : "     0.0";
+  for (std::int32_t i = 0; i < dsdeval::kSizeClasses; ++i) {
+    spectrum += i == 0 ? "    12.5" : i == dsdeval::kSizeClasses - 1 ? "     2.0" : "     0.0";
   }
   dsdtest::WriteFile(
       t, dsdtest::ReadFile(t) +

@@ -90,7 +90,7 @@ IntervalValues ExampleInterval() {
   v.rnnull = 812.0f;
   v.dnull = 1.23f;
   v.rromb = 2.1f;
-  for (int i = 1; i <= kClasses; ++i) v.spektj[i] = static_cast<float>(i) * 1111.25f;
+  for (int i = 1; i <= kSizeClasses; ++i) v.spektj[i] = static_cast<float>(i) * 1111.25f;
   return v;
 }
 
@@ -168,7 +168,7 @@ TEST(RecordTest, SpectrumRecordPutsClassIInColumns16Plus8I) {
   AppendSpectrumRecord(line, DayDate{17, 6, 2024}, ExampleInterval());
   ASSERT_EQ(line.size(), 184u);
   EXPECT_EQ(line.substr(0, 23), " 20240617 10:15 10.2500");
-  for (int i = 1; i <= kClasses; ++i) {
+  for (int i = 1; i <= kSizeClasses; ++i) {
     EXPECT_EQ(line.substr(static_cast<std::size_t>(15 + 8 * i), 8), ExampleSpectrumField(i))
         << "class " << i;
   }
@@ -187,7 +187,7 @@ TEST(RecordTest, RecordsWriteExactlyTheirLengthAndLineBreak) {
   wide.rera = -1.0e30f;
   wide.refdbz = -std::numeric_limits<float>::infinity();
   wide.rnnull = std::numeric_limits<float>::quiet_NaN();
-  for (int i = 1; i <= kClasses; ++i) wide.spektj[i] = -3.0e38f;
+  for (int i = 1; i <= kSizeClasses; ++i) wide.spektj[i] = -3.0e38f;
   const DayDate date{-2147483647 - 1, -2147483647 - 1, -2147483647 - 1};
   for (const IntervalValues& v : {ExampleInterval(), wide}) {
     std::array<char, 512> buffer;
@@ -243,7 +243,7 @@ TEST(ResultFilesTest, ReplacesOldFilesAndWritesHeadersRecordsAndSummary) {
   const ClassTables tables = BuildClassTables();
   const IntervalValues v = ExampleInterval();
   std::string spectrum_record = " 20240617 10:15 10.2500";
-  for (int i = 1; i <= kClasses; ++i) spectrum_record += ExampleSpectrumField(i);
+  for (int i = 1; i <= kSizeClasses; ++i) spectrum_record += ExampleSpectrumField(i);
   spectrum_record += '\n';
   PassTotals p;
   p.nregen = 1;

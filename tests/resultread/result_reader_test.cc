@@ -116,7 +116,7 @@ TEST(ResultReaderTest, AcceptsTheStampAtTheEndOfTheDay) {
   const std::string interval_line =
       " 20240617 24:00 24.0000   150   160   2.00  30.0  120.0   8000.  1.00   0.2   1.50   0.1";
   std::string spectrum_line = " 20240617 24:00 24.0000";
-  for (std::int32_t i = 0; i < kClassCount; ++i) spectrum_line += "    12.5";
+  for (std::int32_t i = 0; i < dsdeval::kSizeClasses; ++i) spectrum_line += "    12.5";
   dsdtest::WriteFile(t, dsdtest::ReadFile(t) + interval_line + "\n");
   const std::string d = dir.File("empty_c.05d");
   dsdtest::WriteFile(d, dsdtest::ReadFile(d) + spectrum_line + "\n");
