@@ -77,7 +77,7 @@ DsdRecord RecordDsd(const PassRecord& pass, const std::vector<physics::SizeClass
       continue;
     }
     const physics::DsdParameters p = physics::ComputeDsdParameters(classes, n);
-    const IntervalDsd interval{p, static_cast<double>(pass.rain_rate[i])};
+    const IntervalDsd interval{classes, n, p, static_cast<double>(pass.rain_rate[i])};
     for (const QuantityValues& entry : table) {
       if (entry.interval == nullptr) continue;
       r.values[static_cast<std::size_t>(entry.quantity)][i] = Stored(entry.interval(interval));

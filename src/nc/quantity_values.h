@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -52,8 +53,11 @@ using Column =
     std::variant<std::vector<signed char>, std::vector<std::int32_t>, std::vector<std::int64_t>,
                  std::vector<float>, std::string, std::vector<std::string>>;
 
-// One interval's drop size parameters, in double precision.
+// One interval with drops: its N(D) over the file's classes and the
+// parameters ComputeDsdParameters() gives of it, in double precision.
 struct IntervalDsd {
+  std::span<const physics::SizeClass> classes;
+  std::span<const double> concentration;  // N(D_i), m-3 mm-1
   const physics::DsdParameters& parameters;
   double rain_rate;  // mm h-1, as the pass recorded it
 };
