@@ -46,7 +46,10 @@ inline std::int32_t CountOf(double value) {
 }
 
 struct DayModel {
-  std::string file;            // the name the day was read from
+  std::string file;  // the name the day was read from
+  // The other files it was read from (the text files' spectrum and summary
+  // files), in that order.
+  std::vector<std::string> companion_files;
   bool dated = false;          // whether the source gives the day's date
   CalendarDate date;           // when dated
   std::int32_t minutes = 0;    // averaging length k, 1 or 5
@@ -58,6 +61,9 @@ struct DayModel {
   // record of exactly these intervals).
   std::vector<std::uint8_t> with_drops;
   std::array<std::vector<double>, kQuantities> values;
+  // A day's value as its source wrote it, where the source is text (a and
+  // b of the summary file); empty otherwise.
+  std::array<std::string, kQuantities> texts;
 
   std::vector<double>& operator[](Quantity q) { return values[static_cast<std::size_t>(q)]; }
   const std::vector<double>& operator[](Quantity q) const {

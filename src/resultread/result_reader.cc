@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -597,6 +599,72 @@ Result<PassResults> ReadPass(const std::string& interval_file) {
   if (status.ok()) status = CheckPass(pass);
   if (!status.ok()) return status;
   return pass;
+}
+
+dsdeval::dayfile::DayModel ModelOfPass(const PassResults& pass) {
+  using dsdeval::dayfile::Quantity;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr auto kClasses = static_cast<std::size_t>(dsdeval::kSizeClasses);
+  dsdeval::dayfile::DayModel day;
+  day.file = pass.interval_file;
+  if (!pass.spectrum_file.empty()) day.companion_files = {pass.spectrum_file, pass.summary_file};
+  if (pass.date) {
+    day.dated = true;
+    day.date = {pass.date->year.value_or(0), pass.date->month.value_or(0),
+                pass.date->day.value_or(0)};
+  }
+  const std::int32_t k = pass.summary.minutes;
+  day.minutes = k;
+  day.intervals = k > 0 ? kMinutesPerDay / k : 0;
+  const auto n = static_cast<std::size_t>(day.intervals);
+  day.with_drops.assign(n, 0);
+  // The interval a record's stamp ends (5 minutes) or starts (1 minute).
+  auto index = [k, n](std::int32_t stamp) -> std::optional<std::size_t> {
+    const std::int32_t i = k == 1 ? stamp : stamp / k - 1;
+    if (i < 0 || static_cast<std::size_t>(i) >= n) return std::nullopt;
+    return static_cast<std::size_t>(i);
+  };
+  const struct {
+    Quantity quantity;
+    double IntervalRecord::*field;
+  } series[] = {{Quantity::kRainRate, &IntervalRecord::rain_rate},
+                {Quantity::kReflectivity, &IntervalRecord::reflectivity},
+                {Quantity::kWaterContent, &IntervalRecord::water_content},
+                {Quantity::kN0, &IntervalRecord::n0},
+                {Quantity::kD0, &IntervalRecord::d0},
+                {Quantity::kRainAmount, &IntervalRecord::rain_sum},
+                {Quantity::kOmbrometerRate, &IntervalRecord::ombrometer_rate},
+                {Quantity::kOmbrometerAmount, &IntervalRecord::ombrometer_sum}};
+  for (const auto& s : series) day[s.quantity].assign(n, kNaN);
+  for (const IntervalRecord& record : pass.intervals) {
+    const std::optional<std::size_t> i = index(record.stamp_minute);
+    if (!i) continue;
+    day.with_drops[*i] = 1;
+    for (const auto& s : series) day[s.quantity][*i] = record.*(s.field);
+  }
+  std::vector<double>& nd = day[Quantity::kNumberConcentration];
+  nd.assign(n * kClasses, kNaN);
+  for (const SpectrumRecord& record : pass.spectra) {
+    const std::optional<std::size_t> i = index(record.stamp_minute);
+    if (!i) continue;
+    std::copy(record.nd.begin(), record.nd.end(),
+              nd.begin() + static_cast<std::ptrdiff_t>(*i * kClasses));
+  }
+  day[Quantity::kDiameterCenter].assign(pass.diameters.begin(), pass.diameters.end());
+  const PassSummary& s = pass.summary;
+  const struct {
+    Quantity quantity;
+    double value;
+  } values[] = {{Quantity::kZrA, s.coefficient},
+                {Quantity::kZrB, s.exponent},
+                {Quantity::kZrIntervals, static_cast<double>(s.fit_count)},
+                {Quantity::kPrecipitationIntervals, static_cast<double>(s.interval_count)},
+                {Quantity::kPrecipitationAmount, s.precipitation_sum},
+                {Quantity::kMaxRainRate, s.max_rain_rate}};
+  for (const auto& v : values) day[v.quantity].assign(1, v.value);
+  day.texts[static_cast<std::size_t>(Quantity::kZrA)] = s.coefficient_text;
+  day.texts[static_cast<std::size_t>(Quantity::kZrB)] = s.exponent_text;
+  return day;
 }
 
 }  // namespace dsdplot

@@ -20,6 +20,7 @@
 
 #include "base/instrument.h"
 #include "base/result.h"
+#include "dayfile/day_model.h"
 
 namespace dsdplot {
 
@@ -84,6 +85,15 @@ dsdeval::Result<std::string> SummaryFileName(const std::string& interval_file);
 
 // Reads and checks the three files of one pass.
 dsdeval::Result<PassResults> ReadPass(const std::string& interval_file);
+
+// The pass as the day model (dayfile/day_model.h): every interval of the
+// day, those with a record marked with drops and holding the record's R, Z,
+// W, N_0, D_0, running amounts, ombrometer rate and N(D), every other one
+// NaN (the text files do not give them); the mean class diameters; the
+// day's values of the summary, with a and b also as the texts written
+// (DayModel::texts). A date field that overflowed is 0 in the date. Of two
+// records for one interval the later stands.
+dsdeval::dayfile::DayModel ModelOfPass(const PassResults& pass);
 
 }  // namespace dsdplot
 
