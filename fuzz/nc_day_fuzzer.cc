@@ -150,8 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Require(dsdplot::CheckNcDay(day, dsdplot::NcContent::kWholeDay).ok());
-  const std::string page =
-      dsdplot::DrawPassPage(dsdplot::PassOfNcDay(day), dsdplot::MissingOfNcDay(day));
+  const std::string page = dsdplot::DrawPassPage(day, dsdplot::MissingOfNcDay(day));
   Require(page.find("nan") == std::string::npos && page.find("inf") == std::string::npos);
   return 0;
 }

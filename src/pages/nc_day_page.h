@@ -1,10 +1,7 @@
-// A day read from its netCDF file, as the day page draws it.
+// What a day read from its netCDF file tells the day page beyond its
+// values, which the page takes from the day model itself.
 //
-// PassOfNcDay() gives the pass as the text result files would hold it: one
-// record per interval with drops (stamped like dsdeval stamps them: its own
-// minute for 1-minute intervals, the minute after its end otherwise), the
-// values at full precision, and the summary with a and b as the summary
-// file shows them for the legend. MissingOfNcDay() gives the minutes that
+// MissingOfNcDay() gives the minutes that
 // were not observed (no line, ombrometer only, test signal) as spans with
 // their reason; in a 5-minute file an interval counts only when none of its
 // minutes was observed, with the reason of most of them.
@@ -13,11 +10,9 @@
 
 #include "dayread/nc_reader.h"
 #include "pages/day_coverage.h"
-#include "resultread/result_reader.h"
 
 namespace dsdplot {
 
-PassResults PassOfNcDay(const NcDay& day);
 DayCoverage MissingOfNcDay(const NcDay& day);
 
 }  // namespace dsdplot

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +26,9 @@
 namespace dsdplot {
 
 namespace {
+
+using dsdeval::dayfile::DayModel;
+using dsdeval::dayfile::Quantity;
 
 // ----- Page geometry -----
 
@@ -113,13 +118,34 @@ std::int32_t DrawSeries(SvgDocument& doc, const std::vector<Sample>& samples, st
   return drawn;
 }
 
-template <typename Field>
-std::vector<Sample> Samples(const PassResults& pass, Field field) {
+// The minute an interval is stamped with, as dsdeval stamps its records:
+// a 1-minute interval with its own minute, a longer one with the minute
+// after its end.
+std::int32_t Stamp(const DayModel& day, std::size_t interval) {
+  const auto start = static_cast<std::int32_t>(interval) * day.minutes;
+  return day.minutes == 1 ? start : start + day.minutes;
+}
+
+// The intervals with drops, in time order.
+std::vector<std::size_t> IntervalsWithDrops(const DayModel& day) {
+  std::vector<std::size_t> intervals;
+  for (std::size_t i = 0; i < day.with_drops.size(); ++i) {
+    if (day.WithDrops(i)) intervals.push_back(i);
+  }
+  return intervals;
+}
+
+std::vector<Sample> Samples(const DayModel& day, Quantity quantity) {
   std::vector<Sample> samples;
-  for (const IntervalRecord& record : pass.intervals) {
-    samples.push_back({record.stamp_minute, record.*field});
+  for (const std::size_t i : IntervalsWithDrops(day)) {
+    samples.push_back({Stamp(day, i), day[quantity][i]});
   }
   return samples;
+}
+
+bool WithoutDrops(const DayModel& day) {
+  return std::none_of(day.with_drops.begin(), day.with_drops.end(),
+                      [](std::uint8_t marked) { return marked != 0; });
 }
 
 std::vector<double> Values(const std::vector<Sample>& a, const std::vector<Sample>& b) {
@@ -132,18 +158,18 @@ std::vector<double> Values(const std::vector<Sample>& a, const std::vector<Sampl
 
 // ----- Panels -----
 
-void DrawRainPanel(SvgDocument& doc, const PassResults& pass) {
+void DrawRainPanel(SvgDocument& doc, const DayModel& day) {
   const Frame& frame = kRainFrame;
   const Scale time = TimeScale(frame);
-  const std::vector<Sample> drops = Samples(pass, &IntervalRecord::rain_rate);
-  const std::vector<Sample> ombrometer = Samples(pass, &IntervalRecord::ombrometer_rate);
-  const std::vector<Sample> drop_sum = Samples(pass, &IntervalRecord::rain_sum);
-  const std::vector<Sample> ombrometer_sum = Samples(pass, &IntervalRecord::ombrometer_sum);
+  const std::vector<Sample> drops = Samples(day, Quantity::kRainRate);
+  const std::vector<Sample> ombrometer = Samples(day, Quantity::kOmbrometerRate);
+  const std::vector<Sample> drop_sum = Samples(day, Quantity::kRainAmount);
+  const std::vector<Sample> ombrometer_sum = Samples(day, Quantity::kOmbrometerAmount);
   const Scale rate =
       Scale::Log(DecadeRange(Values(drops, ombrometer), 5, {0.1, 100.0}), frame.bottom(), frame.y);
   const Scale sum = Scale::Linear(NiceRange(Values(drop_sum, ombrometer_sum), true, {0.0, 1.0}),
                                   frame.bottom(), frame.y);
-  const std::int32_t k = pass.summary.minutes;
+  const std::int32_t k = day.minutes;
 
   DrawHeading(doc, frame, "Rain rate and running sums");
   DrawLegendRow(doc, frame,
@@ -167,23 +193,23 @@ void DrawRainPanel(SvgDocument& doc, const PassResults& pass) {
   DrawValueAxis(doc, frame, sum, Side::kRight, "axis-rain-sum");
   DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Rain rate (mm/h)", true);
   DrawAxisTitle(doc, {frame.right() + 62.0, frame.centre().y}, "Running sum (mm)", true);
-  if (pass.intervals.empty()) {
+  if (WithoutDrops(day)) {
     DrawNote(doc, frame, kNoPrecipitation);
   } else if (drawn == 0) {
     DrawNote(doc, frame, "no finite positive values to draw");
   }
 }
 
-void DrawReflectivityPanel(SvgDocument& doc, const PassResults& pass) {
+void DrawReflectivityPanel(SvgDocument& doc, const DayModel& day) {
   const Frame& frame = kReflectivityFrame;
   const Scale time = TimeScale(frame);
-  const std::vector<Sample> dbz = Samples(pass, &IntervalRecord::reflectivity);
-  const std::vector<Sample> d0 = Samples(pass, &IntervalRecord::d0);
+  const std::vector<Sample> dbz = Samples(day, Quantity::kReflectivity);
+  const std::vector<Sample> d0 = Samples(day, Quantity::kD0);
   const Scale dbz_scale =
       Scale::Linear(NiceRange(Values(dbz, {}), false, {0.0, 60.0}), frame.bottom(), frame.y);
   const Scale d0_scale =
       Scale::Linear(NiceRange(Values(d0, {}), true, {0.0, 3.0}), frame.bottom(), frame.y);
-  const std::int32_t k = pass.summary.minutes;
+  const std::int32_t k = day.minutes;
 
   DrawHeading(doc, frame, "Reflectivity and D_0");
   DrawLegendRow(
@@ -202,7 +228,7 @@ void DrawReflectivityPanel(SvgDocument& doc, const PassResults& pass) {
   DrawValueAxis(doc, frame, d0_scale, Side::kRight, "axis-d0");
   DrawAxisTitle(doc, {frame.x - 60.0, frame.centre().y}, "Reflectivity (dBZ)", true);
   DrawAxisTitle(doc, {frame.right() + 62.0, frame.centre().y}, "D_0 (mm)", true);
-  if (pass.intervals.empty()) {
+  if (WithoutDrops(day)) {
     DrawNote(doc, frame, kNoPrecipitation);
   } else if (drawn == 0) {
     DrawNote(doc, frame, "no finite values to draw");
@@ -211,8 +237,10 @@ void DrawReflectivityPanel(SvgDocument& doc, const PassResults& pass) {
 
 // Class boundaries halfway between the mean diameters, the outer ones half
 // a neighbouring step beyond the first and last diameter.
-std::array<double, dsdeval::kSizeClasses + 1> ClassBoundaries(
-    const std::array<double, dsdeval::kSizeClasses>& dm) {
+std::array<double, dsdeval::kSizeClasses + 1> ClassBoundaries(const DayModel& day) {
+  std::array<double, dsdeval::kSizeClasses> dm{};
+  const std::vector<double>& centres = day[Quantity::kDiameterCenter];
+  std::copy_n(centres.begin(), std::min(centres.size(), dm.size()), dm.begin());
   std::array<double, dsdeval::kSizeClasses + 1> bounds{};
   bounds[0] = dm[0] - (dm[1] - dm[0]) / 2.0;
   for (std::size_t i = 1; i < dm.size(); ++i) bounds[i] = (dm[i - 1] + dm[i]) / 2.0;
@@ -222,30 +250,34 @@ std::array<double, dsdeval::kSizeClasses + 1> ClassBoundaries(
   return bounds;
 }
 
-void DrawSpectrumPanel(SvgDocument& doc, const PassResults& pass) {
+void DrawSpectrumPanel(SvgDocument& doc, const DayModel& day) {
   const Frame& frame = kSpectrumFrame;
   const Scale time = TimeScale(frame);
-  const std::array<double, dsdeval::kSizeClasses + 1> bounds = ClassBoundaries(pass.diameters);
+  const std::array<double, dsdeval::kSizeClasses + 1> bounds = ClassBoundaries(day);
   const Scale diameter = Scale::Linear(NiceRange({bounds.front(), bounds.back()}, true, {0.0, 5.0}),
                                        frame.bottom(), frame.y);
+  constexpr auto kClasses = static_cast<std::size_t>(dsdeval::kSizeClasses);
+  const std::vector<std::size_t> intervals = IntervalsWithDrops(day);
   std::vector<double> all;
-  for (const SpectrumRecord& record : pass.spectra) {
-    all.insert(all.end(), record.nd.begin(), record.nd.end());
+  for (const std::size_t i : intervals) {
+    const std::span<const double> nd = day.Row(Quantity::kNumberConcentration, i, kClasses);
+    all.insert(all.end(), nd.begin(), nd.end());
   }
   const Scale colour = Scale::Log(DecadeRange(all, 8, {1.0, 1.0e4}), 0.0, 1.0);
-  const std::int32_t k = pass.summary.minutes;
+  const std::int32_t k = day.minutes;
 
   DrawHeading(doc, frame, "Drop size distribution N(D)");
   // A 1-minute record stands for its own minute, a 5-minute record for the
   // five minutes that end at its stamp.
   doc.BeginGroup(R"(id="dsd-cells" shape-rendering="crispEdges")");
   std::int32_t drawn = 0;
-  for (const SpectrumRecord& record : pass.spectra) {
-    const std::int32_t start = k == 1 ? record.stamp_minute : record.stamp_minute - k;
+  for (const std::size_t interval : intervals) {
+    const std::int32_t start = static_cast<std::int32_t>(interval) * k;
     const double x0 = time.Map(Hours(start));
     const double x1 = time.Map(Hours(start + k));
-    for (std::size_t i = 0; i < record.nd.size(); ++i) {
-      const double nd = record.nd[i];
+    const std::span<const double> row = day.Row(Quantity::kNumberConcentration, interval, kClasses);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const double nd = row[i];
       if (!std::isfinite(nd) || !(nd > 0.0)) continue;
       const double top = diameter.Map(bounds[i + 1]);
       const double bottom = diameter.Map(bounds[i]);
@@ -262,7 +294,7 @@ void DrawSpectrumPanel(SvgDocument& doc, const PassResults& pass) {
   DrawColourBar(doc, frame, colour,
                 {"colour-bar", "frame-colour-bar", "axis-colour",
                  "N(D) (m\u207b\u00b3 mm\u207b\u00b9)", 66.0});
-  if (pass.intervals.empty()) {
+  if (WithoutDrops(day)) {
     DrawNote(doc, frame, kNoPrecipitation);
   } else if (drawn == 0) {
     DrawNote(doc, frame, "no positive N(D) to draw");
@@ -278,14 +310,42 @@ void DrawRelation(SvgDocument& doc, const ZrScales& scales, const Relation& rela
   doc.EndGroup();
 }
 
+// The summary of the pass as the legend gives it.
+struct Summary {
+  std::int32_t interval_count;
+  std::int32_t fit_count;
+  double coefficient;
+  double exponent;
+  std::string coefficient_text;  // as the source wrote it, or rounded as the summary file does
+  std::string exponent_text;
+  double precipitation_sum;
+  double max_rain_rate;
+};
+
+Summary SummaryOf(const DayModel& day) {
+  Summary s;
+  s.interval_count = dsdeval::dayfile::CountOf(day.OfDay(Quantity::kPrecipitationIntervals));
+  s.fit_count = dsdeval::dayfile::CountOf(day.OfDay(Quantity::kZrIntervals));
+  s.coefficient = day.OfDay(Quantity::kZrA);
+  s.exponent = day.OfDay(Quantity::kZrB);
+  // a rounded, b with one decimal, as the summary file shows them.
+  const std::string& a = day.texts[static_cast<std::size_t>(Quantity::kZrA)];
+  const std::string& b = day.texts[static_cast<std::size_t>(Quantity::kZrB)];
+  s.coefficient_text = a.empty() ? Rounded(s.coefficient) : a;
+  s.exponent_text = b.empty() ? Fixed(s.exponent, 1) : b;
+  s.precipitation_sum = day.OfDay(Quantity::kPrecipitationAmount);
+  s.max_rain_rate = day.OfDay(Quantity::kMaxRainRate);
+  return s;
+}
+
 // A pass without fit intervals writes a = 1 and b = 0 as placeholders.
-bool FitDrawable(const PassSummary& summary) {
+bool FitDrawable(const Summary& summary) {
   return summary.fit_count > 0 && std::isfinite(summary.coefficient) && summary.coefficient > 0.0 &&
          std::isfinite(summary.exponent);
 }
 
-void DrawZrLegend(SvgDocument& doc, const PassResults& pass, std::int32_t points) {
-  const PassSummary& s = pass.summary;
+void DrawZrLegend(SvgDocument& doc, const DayModel& day, std::int32_t points) {
+  const Summary s = SummaryOf(day);
   const std::string fit = "Z = " + s.coefficient_text + " R^" + s.exponent_text;
   const std::string fit_label =
       s.fit_count == 0 ? "no fit in this pass"
@@ -302,7 +362,7 @@ void DrawZrLegend(SvgDocument& doc, const PassResults& pass, std::int32_t points
   doc.Text({kLegendX, y}, "Summary of the pass", R"(font-size="15" font-weight="bold")");
   const std::vector<std::string> lines{
       "Intervals with precipitation: " + std::to_string(s.interval_count),
-      "Averaging length: " + std::to_string(s.minutes) + " min",
+      "Averaging length: " + std::to_string(day.minutes) + " min",
       "Precipitation sum: " + Fixed(s.precipitation_sum, 1) + " mm",
       "Maximum rain rate: " + Fixed(s.max_rain_rate, 1) + " mm/h",
       "Z-R relation: " + fit + " (" + std::to_string(s.fit_count) + " intervals)"};
@@ -312,69 +372,70 @@ void DrawZrLegend(SvgDocument& doc, const PassResults& pass, std::int32_t points
   }
 }
 
-void DrawZrPanel(SvgDocument& doc, const PassResults& pass) {
+void DrawZrPanel(SvgDocument& doc, const DayModel& day) {
   const Frame& frame = kZrFrame;
   std::vector<double> rates;
   std::vector<double> dbz;
-  for (const IntervalRecord& record : pass.intervals) {
-    if (record.rain_rate >= 1.0 && std::isfinite(record.rain_rate) &&
-        std::isfinite(record.reflectivity)) {
-      rates.push_back(record.rain_rate);
-      dbz.push_back(record.reflectivity);
+  for (const std::size_t i : IntervalsWithDrops(day)) {
+    const double rate = day[Quantity::kRainRate][i];
+    const double reflectivity = day[Quantity::kReflectivity][i];
+    if (rate >= 1.0 && std::isfinite(rate) && std::isfinite(reflectivity)) {
+      rates.push_back(rate);
+      dbz.push_back(reflectivity);
     }
   }
+  const Summary summary = SummaryOf(day);
   const Relation reference{200.0, 1.6};
-  const Relation fit{pass.summary.coefficient, pass.summary.exponent};
+  const Relation fit{summary.coefficient, summary.exponent};
   std::vector<Relation> relations{reference};
-  if (FitDrawable(pass.summary)) relations.push_back(fit);
+  if (FitDrawable(summary)) relations.push_back(fit);
   const ZrScales scales = ZrPanelScales(frame, ChooseZrAxes(rates, dbz, relations, 4));
 
   DrawHeading(doc, frame, "Z-R relation");
   DrawZrGrid(doc, frame, scales);
   DrawRelation(doc, scales, reference, "zr-reference", kReferenceColour, true);
-  if (FitDrawable(pass.summary)) DrawRelation(doc, scales, fit, "zr-fit", kFitColour, false);
+  if (FitDrawable(summary)) DrawRelation(doc, scales, fit, "zr-fit", kFitColour, false);
   doc.BeginGroup(R"(id="zr-points" fill-opacity="0.6")");
   for (std::size_t i = 0; i < rates.size(); ++i) {
     doc.Circle({scales.rate.Map(rates[i]), scales.dbz.Map(dbz[i])}, 2.6, Attr("fill", kDropColour));
   }
   doc.EndGroup();
   DrawZrAxes(doc, frame, scales);
-  if (pass.intervals.empty()) {
+  if (WithoutDrops(day)) {
     DrawNote(doc, frame, kNoPrecipitation);
   } else if (rates.empty()) {
     DrawNote(doc, frame, "no interval with R \u2265 1 mm/h");
   }
-  DrawZrLegend(doc, pass, static_cast<std::int32_t>(rates.size()));
+  DrawZrLegend(doc, day, static_cast<std::int32_t>(rates.size()));
 }
 
-std::string DateText(const PassResults& pass) {
-  if (!pass.date) {
+std::string DateText(const DayModel& day) {
+  if (!day.dated) {
     // The result files hold the date only in their records.
-    const std::optional<dsdeval::CalendarDate> named = dsdeval::DateInName(pass.interval_file);
+    const std::optional<dsdeval::CalendarDate> named = dsdeval::DateInName(day.file);
     if (named) return dsdeval::IsoDate(*named) + " (no records; the date from the file name)";
     return "of unknown date (no records)";
   }
-  auto part = [](const std::optional<std::int32_t>& value, int digits) {
-    if (!value) return std::string("??");
+  // A part the source could not give (an overflowed field) is 0.
+  auto part = [](std::int32_t value, int digits) {
+    if (value == 0) return std::string("??");
     char text[16];
-    std::snprintf(text, sizeof text, "%0*d", digits, static_cast<int>(*value));
+    std::snprintf(text, sizeof text, "%0*d", digits, static_cast<int>(value));
     return std::string(text);
   };
-  return part(pass.date->year, 4) + "-" + part(pass.date->month, 2) + "-" + part(pass.date->day, 2);
+  return part(day.date.year, 4) + "-" + part(day.date.month, 2) + "-" + part(day.date.day, 2);
 }
 
 std::string BaseName(const std::string& file) {
   return std::filesystem::path(file).filename().string();
 }
 
-void DrawTitle(SvgDocument& doc, const PassResults& pass) {
-  const std::string title = "Disdrometer day " + DateText(pass) + " \u00b7 " +
-                            std::to_string(pass.summary.minutes) + "-minute averages";
+void DrawTitle(SvgDocument& doc, const DayModel& day) {
+  const std::string title = "Disdrometer day " + DateText(day) + " \u00b7 " +
+                            std::to_string(day.minutes) + "-minute averages";
   // A pass read from one netCDF file has no spectrum and summary files.
-  std::string files = BaseName(pass.interval_file);
-  if (!pass.spectrum_file.empty()) {
-    files += ", " + BaseName(pass.spectrum_file) + ", " + BaseName(pass.summary_file);
-  }
+  std::string files = BaseName(day.file);
+  for (const std::string& companion : day.companion_files) files += ", " + BaseName(companion);
   DrawPageTitle(doc, kRainFrame.x, title, files);
 }
 
@@ -435,17 +496,17 @@ void DrawMissing(SvgDocument& doc, const DayCoverage& coverage) {
 
 }  // namespace
 
-std::string DrawPassPage(const PassResults& pass) { return DrawPassPage(pass, DayCoverage{}); }
+std::string DrawPassPage(const DayModel& day) { return DrawPassPage(day, DayCoverage{}); }
 
-std::string DrawPassPage(const PassResults& pass, const DayCoverage& coverage) {
+std::string DrawPassPage(const DayModel& day, const DayCoverage& coverage) {
   SvgDocument doc(kPageWidth, kPageHeight);
   doc.Rect(0.0, 0.0, kPageWidth, kPageHeight, R"(fill="#ffffff")");
-  DrawTitle(doc, pass);
+  DrawTitle(doc, day);
   DrawMissing(doc, coverage);
-  DrawRainPanel(doc, pass);
-  DrawReflectivityPanel(doc, pass);
-  DrawSpectrumPanel(doc, pass);
-  DrawZrPanel(doc, pass);
+  DrawRainPanel(doc, day);
+  DrawReflectivityPanel(doc, day);
+  DrawSpectrumPanel(doc, day);
+  DrawZrPanel(doc, day);
   return doc.Finish();
 }
 

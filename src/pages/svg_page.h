@@ -1,4 +1,5 @@
-// Drawing one evaluation pass as one SVG page.
+// Drawing one evaluation pass as one SVG page, from the day model
+// (dayfile/day_model.h) that either reader fills.
 //
 // The page shows, over one time axis of the day from 0 to 24 h, the rain
 // rate from the drops and from the ombrometer (logarithmic) with the running
@@ -38,14 +39,14 @@
 
 #include <string>
 
+#include "dayfile/day_model.h"
 #include "pages/day_coverage.h"
-#include "resultread/result_reader.h"
 
 namespace dsdplot {
 
 // The complete SVG document for pass.
-std::string DrawPassPage(const PassResults& pass);
-std::string DrawPassPage(const PassResults& pass, const DayCoverage& coverage);
+std::string DrawPassPage(const dsdeval::dayfile::DayModel& day);
+std::string DrawPassPage(const dsdeval::dayfile::DayModel& day, const DayCoverage& coverage);
 
 }  // namespace dsdplot
 

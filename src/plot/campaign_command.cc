@@ -71,8 +71,7 @@ Status DrawNcDayPage(const std::string& nc_file, const std::string& page_file,
       !s.ok()) {
     return s;
   }
-  return dsdeval::WriteFileAtomically(page_file,
-                                      DrawPassPage(PassOfNcDay(day), MissingOfNcDay(day)));
+  return dsdeval::WriteFileAtomically(page_file, DrawPassPage(day, MissingOfNcDay(day)));
 }
 
 }  // namespace dsdplot

@@ -122,7 +122,7 @@ bool IsNcFile(const std::string& file) {
 Status DrawTextPass(const std::string& interval_file, const std::string& page_file) {
   const dsdeval::Result<PassResults> pass = ReadPass(interval_file);
   if (!pass.ok()) return pass.status();
-  return dsdeval::WriteFileAtomically(page_file, DrawPassPage(pass.value()));
+  return dsdeval::WriteFileAtomically(page_file, DrawPassPage(ModelOfPass(pass.value())));
 }
 
 // The files the day page of `file` is drawn from: the day file, or the

@@ -63,7 +63,7 @@ std::string DrawFile(const std::string& interval_file) {
     ADD_FAILURE() << pass.status().message();
     return {};
   }
-  return DrawPassPage(pass.value());
+  return DrawPassPage(ModelOfPass(pass.value()));
 }
 
 class FixturePageTest : public testing::Test {
