@@ -107,7 +107,7 @@ CampaignDay RowOf(const NcDay& day, const std::vector<dsdeval::physics::SizeClas
     }
     const double rate = day[Quantity::kRainRate][i];
     const double dbz = day[Quantity::kReflectivity][i];
-    const double* nd = day.Row(Quantity::kNumberConcentration, i, dsdeval::kSizeClasses).data();
+    const double* nd = day.NdOf(i).data();
     if (rate >= 1.0 && std::isfinite(rate) && std::isfinite(dbz)) {
       row.fit.Add(std::log10(rate), dbz / 10.0);
       histogram->Add(rate, dbz);

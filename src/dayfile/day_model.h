@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "base/instrument.h"
 #include "dayfile/day_file_schema.h"
 #include "dayfile/minute_status.h"
 
@@ -74,6 +75,10 @@ struct DayModel {
   // second dimension of `width` values (N(D): the size classes).
   std::span<const double> Row(Quantity q, std::size_t interval, std::size_t width) const {
     return std::span<const double>((*this)[q]).subspan(interval * width, width);
+  }
+  // The N(D) of interval i, one value per size class.
+  std::span<const double> NdOf(std::size_t interval) const {
+    return Row(Quantity::kNumberConcentration, interval, std::size_t{kSizeClasses});
   }
   // The one value of a quantity of the day (along the day axis); NaN when
   // the day does not hold it.

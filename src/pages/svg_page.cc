@@ -256,11 +256,10 @@ void DrawSpectrumPanel(SvgDocument& doc, const DayModel& day) {
   const std::array<double, dsdeval::kSizeClasses + 1> bounds = ClassBoundaries(day);
   const Scale diameter = Scale::Linear(NiceRange({bounds.front(), bounds.back()}, true, {0.0, 5.0}),
                                        frame.bottom(), frame.y);
-  constexpr auto kClasses = static_cast<std::size_t>(dsdeval::kSizeClasses);
   const std::vector<std::size_t> intervals = IntervalsWithDrops(day);
   std::vector<double> all;
   for (const std::size_t i : intervals) {
-    const std::span<const double> nd = day.Row(Quantity::kNumberConcentration, i, kClasses);
+    const std::span<const double> nd = day.NdOf(i);
     all.insert(all.end(), nd.begin(), nd.end());
   }
   const Scale colour = Scale::Log(DecadeRange(all, 8, {1.0, 1.0e4}), 0.0, 1.0);
@@ -275,7 +274,7 @@ void DrawSpectrumPanel(SvgDocument& doc, const DayModel& day) {
     const std::int32_t start = static_cast<std::int32_t>(interval) * k;
     const double x0 = time.Map(Hours(start));
     const double x1 = time.Map(Hours(start + k));
-    const std::span<const double> row = day.Row(Quantity::kNumberConcentration, interval, kClasses);
+    const std::span<const double> row = day.NdOf(interval);
     for (std::size_t i = 0; i < row.size(); ++i) {
       const double nd = row[i];
       if (!std::isfinite(nd) || !(nd > 0.0)) continue;

@@ -604,7 +604,6 @@ Result<PassResults> ReadPass(const std::string& interval_file) {
 dsdeval::dayfile::DayModel ModelOfPass(const PassResults& pass) {
   using dsdeval::dayfile::Quantity;
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  constexpr auto kClasses = static_cast<std::size_t>(dsdeval::kSizeClasses);
   dsdeval::dayfile::DayModel day;
   day.file = pass.interval_file;
   if (!pass.spectrum_file.empty()) day.companion_files = {pass.spectrum_file, pass.summary_file};
@@ -643,12 +642,12 @@ dsdeval::dayfile::DayModel ModelOfPass(const PassResults& pass) {
     for (const auto& s : series) day[s.quantity][*i] = record.*(s.field);
   }
   std::vector<double>& nd = day[Quantity::kNumberConcentration];
-  nd.assign(n * kClasses, kNaN);
+  nd.assign(n * std::size_t{dsdeval::kSizeClasses}, kNaN);
   for (const SpectrumRecord& record : pass.spectra) {
     const std::optional<std::size_t> i = index(record.stamp_minute);
     if (!i) continue;
     std::copy(record.nd.begin(), record.nd.end(),
-              nd.begin() + static_cast<std::ptrdiff_t>(*i * kClasses));
+              nd.begin() + static_cast<std::ptrdiff_t>(*i * std::size_t{dsdeval::kSizeClasses}));
   }
   day[Quantity::kDiameterCenter].assign(pass.diameters.begin(), pass.diameters.end());
   const PassSummary& s = pass.summary;
