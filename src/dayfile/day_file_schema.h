@@ -18,8 +18,9 @@
 // of length 1, with the day's start as its coordinate, so that the same
 // tools join it one value per day.
 //
-// Adding a variable is one entry in the table (day_file_schema.cc) and its
-// values in the writer.
+// Adding a variable is its Quantity, one entry in the table
+// (day_file_schema.cc) and one in the value table of the writer
+// (nc/quantity_values.h), which the build checks to hold every quantity.
 #ifndef DSDEVAL_DAYFILE_DAY_FILE_SCHEMA_H_
 #define DSDEVAL_DAYFILE_DAY_FILE_SCHEMA_H_
 

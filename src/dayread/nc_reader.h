@@ -6,9 +6,10 @@
 // the layout of the day file's schema (the dimensions; each variable's type,
 // rank and dimensions before any of it is read; a time axis in minutes
 // since 1970-01-01 that starts at a midnight and steps by k, and a day axis
-// of that midnight alone) and takes everything dsdplot draws: the
-// values of every interval, the pass summary, the minutes of each status per
-// interval and the station. Any deviation, and any failure of the library,
+// of that midnight alone) and fills the day model (dayfile/day_model.h)
+// by the schema: every quantity the content holds (NcContent), the minutes
+// of each status per interval (from each minute's status in a 1-minute
+// file), which intervals had drops, and the station. Any deviation, and any failure of the library,
 // is a Status "cannot read 'FILE': reason". The whole day is a few hundred
 // kilobytes; callers that read many days reuse one NcDay.
 //
