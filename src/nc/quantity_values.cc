@@ -255,12 +255,13 @@ constexpr std::array<QuantityValues, dayfile::kQuantities> kTable = {{
     OfBand<Q::kLinearDepolarizationRatio>(Polarimetric<&Polarimetry::linear_depolarization_ratio>),
 }};
 
-// Every quantity has its entry, at its own place, with its values.
+// Every quantity has its entry, at its own place: an entry left out makes
+// the ones after it (or the value-initialised last) stand at another's.
+// Each way of making an entry gives it its values (a test checks them: the
+// sanitizers' builds cannot compare function addresses at compile time).
 constexpr bool EveryQuantityInOrder() {
   for (std::size_t i = 0; i < kTable.size(); ++i) {
-    if (static_cast<std::size_t>(kTable[i].quantity) != i || kTable[i].values == nullptr) {
-      return false;
-    }
+    if (static_cast<std::size_t>(kTable[i].quantity) != i) return false;
   }
   return true;
 }

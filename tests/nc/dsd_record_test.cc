@@ -12,6 +12,7 @@
 #include "evaluation/pass.h"
 #include "grid/day_grid.h"
 #include "input/raw_file.h"
+#include "nc/quantity_values.h"
 #include "support/programs.h"
 #include "support/recording_reporter.h"
 #include "tables/class_tables.h"
@@ -51,6 +52,20 @@ struct EvaluatedDay {
 // lies at most 0.7 dB below Z and never above it; intervals of 5 minutes,
 // where the few large drops are averaged with many small ones, and the
 // mean over the 1-minute intervals stay within 0.3 dB.
+// Guards against a value entry without its function, or a station part
+// whose presence the writer cannot tell: every quantity has values, and
+// exactly those present only when known say when they are.
+TEST(QuantityValueTableTest, EveryQuantityHasItsValues) {
+  for (const dayfile::Variable& v : dayfile::DayFileSchema().variables) {
+    SCOPED_TRACE(std::string(v.name));
+    const QuantityValues& entry = ValueEntry(v.quantity);
+    EXPECT_EQ(entry.quantity, v.quantity);
+    EXPECT_NE(entry.values, nullptr);
+    EXPECT_EQ(entry.known != nullptr, v.presence == dayfile::Presence::kWhenKnown);
+    EXPECT_FALSE(entry.interval != nullptr && entry.band != nullptr);
+  }
+}
+
 TEST(DsdRecordTest, SBandReflectivityOfTheExampleDayIsCloseToTheRayleighZ) {
   for (const std::int32_t k : {1, 5}) {
     const EvaluatedDay day(k);
