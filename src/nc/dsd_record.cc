@@ -38,18 +38,53 @@ std::vector<physics::SizeClass> FileClasses(const ClassTables& tables) {
   return classes;
 }
 
+namespace {
+
+std::vector<float>& ValuesOf(DsdRecord& r, const QuantityValues& entry) {
+  return r.values[static_cast<std::size_t>(entry.quantity)];
+}
+
+// An interval without drops: what is 0 then is 0, the rest stays undefined.
+void RecordWithoutDrops(std::size_t i, DsdRecord& r) {
+  for (const QuantityValues& entry : QuantityValueTable()) {
+    if (entry.interval != nullptr) ValuesOf(r, entry)[i] = entry.without_drops;
+    if (entry.band != nullptr) {
+      std::fill_n(ValuesOf(r, entry).begin() + static_cast<std::ptrdiff_t>(i * kBands), kBands,
+                  entry.without_drops);
+    }
+  }
+}
+
+// An interval with drops, its N(D) in `n`.
+void RecordWithDrops(std::size_t i, const PassRecord& pass,
+                     const std::vector<physics::SizeClass>& classes, const std::vector<double>& n,
+                     const BandScattering& scattering, DsdRecord& r) {
+  const physics::DsdParameters p = physics::ComputeDsdParameters(classes, n);
+  const IntervalDsd interval{classes, n, p, static_cast<double>(pass.rain_rate[i])};
+  for (const QuantityValues& entry : QuantityValueTable()) {
+    if (entry.interval != nullptr) ValuesOf(r, entry)[i] = Stored(entry.interval(interval));
+  }
+  for (std::size_t b = 0; b < kBands; ++b) {
+    const physics::Polarimetry polar = scattering.drops.Compute(b, n);
+    const BandDsd band{scattering.spheres.Reflectivity(b, n),
+                       scattering.spheres.SpecificAttenuation(b, n), polar};
+    for (const QuantityValues& entry : QuantityValueTable()) {
+      if (entry.band != nullptr) ValuesOf(r, entry)[i * kBands + b] = Stored(entry.band(band));
+    }
+  }
+}
+
+}  // namespace
+
 DsdRecord RecordDsd(const PassRecord& pass, const std::vector<physics::SizeClass>& classes,
                     const BandScattering& scattering) {
   const auto intervals = static_cast<std::size_t>(pass.intervals);
   const std::size_t width = classes.size();
-  const auto& table = QuantityValueTable();
   DsdRecord r;
-  for (const QuantityValues& entry : table) {
-    std::vector<float>& values = r.values[static_cast<std::size_t>(entry.quantity)];
-    if (entry.interval != nullptr) values.assign(intervals, kUndefinedFloat);
-    if (entry.band != nullptr) values.assign(intervals * kBands, kUndefinedFloat);
+  for (const QuantityValues& entry : QuantityValueTable()) {
+    if (entry.interval != nullptr) ValuesOf(r, entry).assign(intervals, kUndefinedFloat);
+    if (entry.band != nullptr) ValuesOf(r, entry).assign(intervals * kBands, kUndefinedFloat);
   }
-
   std::vector<double> n(width);
   for (std::size_t i = 0; i < intervals; ++i) {
     bool usable = true;
@@ -63,34 +98,11 @@ DsdRecord RecordDsd(const PassRecord& pass, const std::vector<physics::SizeClass
     // An N(D) that is not a distribution (a NaN the evaluation formed)
     // defines nothing, not even a concentration.
     if (!usable) continue;
-    // Most intervals of a day have no drops: what is 0 then is 0, and the
-    // rest stays undefined.
-    if (!drops) {
-      for (const QuantityValues& entry : table) {
-        std::vector<float>& values = r.values[static_cast<std::size_t>(entry.quantity)];
-        if (entry.interval != nullptr) values[i] = entry.without_drops;
-        if (entry.band != nullptr) {
-          std::fill_n(values.begin() + static_cast<std::ptrdiff_t>(i * kBands), kBands,
-                      entry.without_drops);
-        }
-      }
-      continue;
-    }
-    const physics::DsdParameters p = physics::ComputeDsdParameters(classes, n);
-    const IntervalDsd interval{classes, n, p, static_cast<double>(pass.rain_rate[i])};
-    for (const QuantityValues& entry : table) {
-      if (entry.interval == nullptr) continue;
-      r.values[static_cast<std::size_t>(entry.quantity)][i] = Stored(entry.interval(interval));
-    }
-    for (std::size_t b = 0; b < kBands; ++b) {
-      const std::size_t at = i * kBands + b;
-      const physics::Polarimetry polar = scattering.drops.Compute(b, n);
-      const BandDsd band{scattering.spheres.Reflectivity(b, n),
-                         scattering.spheres.SpecificAttenuation(b, n), polar};
-      for (const QuantityValues& entry : table) {
-        if (entry.band == nullptr) continue;
-        r.values[static_cast<std::size_t>(entry.quantity)][at] = Stored(entry.band(band));
-      }
+    // Most intervals of a day have no drops.
+    if (drops) {
+      RecordWithDrops(i, pass, classes, n, scattering, r);
+    } else {
+      RecordWithoutDrops(i, r);
     }
   }
   return r;
