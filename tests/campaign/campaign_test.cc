@@ -1317,9 +1317,9 @@ TEST(CampaignClassesTest, DaysOfOtherClassBoundsAreRefused) {
     for (std::size_t c = 0; c < 20; ++c) {
       const auto lower = static_cast<float>(kNominalBounds[c] * 0.84);
       const auto upper = static_cast<float>(kNominalBounds[c + 1] * 0.84);
-      d[Q::kDiameterLower][c] = lower;
-      d[Q::kDiameterUpper][c] = upper;
-      d[Q::kDiameterCenter][c] = 0.5f * (lower + upper);
+      d[Q::kDiameterLower][c] = static_cast<double>(lower);
+      d[Q::kDiameterUpper][c] = static_cast<double>(upper);
+      d[Q::kDiameterCenter][c] = static_cast<double>(0.5f * (lower + upper));
     }
     return d;
   };
@@ -1328,9 +1328,13 @@ TEST(CampaignClassesTest, DaysOfOtherClassBoundsAreRefused) {
     std::function<void(dsdplot::NcDay&)> change;
   } kCases[] = {
       {"upper bound of the last class",
-       [](dsdplot::NcDay& d) { d[dsdeval::dayfile::Quantity::kDiameterUpper][19] = 5.52f; }},
+       [](dsdplot::NcDay& d) {
+         d[dsdeval::dayfile::Quantity::kDiameterUpper][19] = static_cast<double>(5.52f);
+       }},
       {"lower bound of the first class",
-       [](dsdplot::NcDay& d) { d[dsdeval::dayfile::Quantity::kDiameterLower][0] = 0.4f; }},
+       [](dsdplot::NcDay& d) {
+         d[dsdeval::dayfile::Quantity::kDiameterLower][0] = static_cast<double>(0.4f);
+       }},
       {"centre of class 10",
        [](dsdplot::NcDay& d) {
          auto& centre = d[dsdeval::dayfile::Quantity::kDiameterCenter][9];
