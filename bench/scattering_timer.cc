@@ -108,8 +108,8 @@ int RunPerInterval(int runs, const std::vector<SizeClass>& classes) {
     start = CpuNanoseconds();
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
       for (const std::vector<double>& n : spectra) {
-        for (std::size_t b = 0; b < kRadarBands.size(); ++b) {
-          const dsdeval::physics::Polarimetry p = drops.Compute(b, n);
+        // All bands at once, as dsdnc computes them.
+        for (const dsdeval::physics::Polarimetry& p : drops.Compute(n)) {
           check +=
               p.reflectivity_h.value_or(0.0) + p.differential_reflectivity.value_or(0.0) +
               p.specific_differential_phase.value_or(0.0) + p.specific_attenuation_h.value_or(0.0) +

@@ -64,10 +64,10 @@ void RecordWithDrops(std::size_t i, const PassRecord& pass,
   for (const QuantityValues& entry : QuantityValueTable()) {
     if (entry.interval != nullptr) ValuesOf(r, entry)[i] = Stored(entry.interval(interval));
   }
+  const std::array<physics::Polarimetry, kBands> polar = scattering.drops.Compute(n);
   for (std::size_t b = 0; b < kBands; ++b) {
-    const physics::Polarimetry polar = scattering.drops.Compute(b, n);
     const BandDsd band{scattering.spheres.Reflectivity(b, n),
-                       scattering.spheres.SpecificAttenuation(b, n), polar};
+                       scattering.spheres.SpecificAttenuation(b, n), polar[b]};
     for (const QuantityValues& entry : QuantityValueTable()) {
       if (entry.band != nullptr) ValuesOf(r, entry)[i * kBands + b] = Stored(entry.band(band));
     }

@@ -142,11 +142,16 @@ ClassPolarimetry::ClassPolarimetry(std::span<const SizeClass> classes, double te
       if (t) drops_[Index(band, i)] = Average(*t, orientations);
     }
   }
-  terms_.reserve(drops_.size());
-  for (const DropScattering& d : drops_) {
-    terms_.push_back({d.sigma_hh, d.sigma_vv, d.vh, d.hh_vv.real(), d.hh_vv.imag(),
-                      d.forward_hh.real(), d.forward_hh.imag(), d.forward_vv.real(),
-                      d.forward_vv.imag(), 0.0});
+  terms_.assign(classes.size(), Terms{});
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
+      const DropScattering& d = drops_[Index(band, i)];
+      const std::array<double, kTermCount> values = {
+          d.sigma_hh,          d.sigma_vv,          d.vh,
+          d.hh_vv.real(),      d.hh_vv.imag(),      d.forward_hh.real(),
+          d.forward_hh.imag(), d.forward_vv.real(), d.forward_vv.imag()};
+      std::ranges::copy(values, terms_[i].begin() + band * kTermCount);
+    }
   }
   for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
     const double wavelength = WavelengthMm(kRadarBands[band].frequency_ghz);
@@ -156,8 +161,8 @@ ClassPolarimetry::ClassPolarimetry(std::span<const SizeClass> classes, double te
   }
 }
 
-Polarimetry ClassPolarimetry::Compute(std::size_t band,
-                                      std::span<const double> concentration) const {
+std::array<Polarimetry, kRadarBandCount> ClassPolarimetry::Compute(
+    std::span<const double> concentration) const {
   const std::size_t count = std::min(widths_.size(), concentration.size());
   // sum of each drop value times N dD, in the order of Terms: sigma in
   // mm2 m-3, <|S_vh|^2> and <S_hh S_vv*> in mm2 m-3, S(0) in mm m-3.
@@ -166,15 +171,23 @@ Polarimetry ClassPolarimetry::Compute(std::size_t band,
   using Column = Eigen::Array<double, std::tuple_size_v<Terms>, 1>;
   Column sum = Column::Zero();
   bool drops = false;
-  const Terms* terms = terms_.data() + Index(band, 0);
   for (std::size_t i = 0; i < count; ++i) {
     const double n = concentration[i] * widths_[i];
     if (n == 0.0) continue;
     drops = true;
-    sum += Eigen::Map<const Column>(terms[i].data()) * n;
+    sum += Eigen::Map<const Column>(terms_[i].data()) * n;
   }
-  Polarimetry p;
-  if (!drops) return p;
+  std::array<Polarimetry, kRadarBandCount> out;
+  if (!drops) return out;
+  for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
+    out[band] = Variables(
+        band, std::span<const double, kTermCount>(sum.data() + band * kTermCount, kTermCount));
+  }
+  return out;
+}
+
+Polarimetry ClassPolarimetry::Variables(std::size_t band,
+                                        std::span<const double, kTermCount> sum) const {
   const double hh = sum[kHh];
   const double vv = sum[kVv];
   const double vh = sum[kVh];
@@ -182,6 +195,7 @@ Polarimetry ClassPolarimetry::Compute(std::size_t band,
   const Complex forward_hh(sum[kForwardHh], sum[kForwardHh + 1]);
   const Complex forward_vv(sum[kForwardVv], sum[kForwardVv + 1]);
   const double wavelength = wavelengths_[band];
+  Polarimetry p;
   if (hh > 0.0) p.reflectivity_h = kDecibelsPerNeper * std::log(reflectivity_factors_[band] * hh);
   if (hh > 0.0 && vv > 0.0) {
     p.differential_reflectivity = kDecibelsPerNeper * std::log(hh / vv);

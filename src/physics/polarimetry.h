@@ -94,23 +94,41 @@ class ClassPolarimetry {
     return drops_[Index(band, size_class)];
   }
 
-  // `concentration` is N(D_i) in m-3 mm-1, paired with the classes up to
-  // the shorter of the two; all empty without drops.
-  Polarimetry Compute(std::size_t band, std::span<const double> concentration) const;
+  // The variables of every band of kRadarBands, from sums over the
+  // classes of all bands in one pass. `concentration` is N(D_i) in m-3
+  // mm-1, paired with the classes up to the shorter of the two; all empty
+  // without drops.
+  std::array<Polarimetry, kRadarBandCount> Compute(std::span<const double> concentration) const;
+  // The same in one band.
+  Polarimetry Compute(std::size_t band, std::span<const double> concentration) const {
+    return Compute(concentration)[band];
+  }
 
  private:
   std::size_t Index(std::size_t band, std::size_t size_class) const {
     return band * widths_.size() + size_class;
   }
 
-  // A drop's values as the sums over the classes take them.
-  enum : std::size_t { kHh, kVv, kVh, kHhVv, kForwardHh = kHhVv + 2, kForwardVv = kForwardHh + 2 };
-  // Padded to pairs, which the sums add two at a time.
-  using Terms = std::array<double, kForwardVv + 3>;
+  // A drop's values in one band as the sums over the classes take them.
+  enum : std::size_t {
+    kHh,
+    kVv,
+    kVh,
+    kHhVv,
+    kForwardHh = kHhVv + 2,
+    kForwardVv = kForwardHh + 2,
+    kTermCount = kForwardVv + 2
+  };
+  // One class's values in all bands, band after band: the sums of a
+  // spectrum add them all in one pass over the classes.
+  using Terms = std::array<double, kRadarBandCount * kTermCount>;
+
+  // The variables of `band` from its sums over the classes.
+  Polarimetry Variables(std::size_t band, std::span<const double, kTermCount> sum) const;
 
   std::vector<double> widths_;         // dD_i, mm
   std::vector<DropScattering> drops_;  // per band and class
-  std::vector<Terms> terms_;           // the same
+  std::vector<Terms> terms_;           // per class
   // Per band: lambda in mm and lambda^4 / (pi^5 K^2).
   std::array<double, kRadarBandCount> wavelengths_{};
   std::array<double, kRadarBandCount> reflectivity_factors_{};
