@@ -7,6 +7,7 @@
 #include <numbers>
 #include <tuple>
 
+#include "physics/logarithm.h"
 #include "physics/quadrature.h"
 #include "physics/radar.h"
 #include "physics/water_permittivity.h"
@@ -166,28 +167,69 @@ std::array<Polarimetry, kRadarBandCount> ClassPolarimetry::Compute(
   const std::size_t count = std::min(widths_.size(), concentration.size());
   // sum of each drop value times N dD, in the order of Terms: sigma in
   // mm2 m-3, <|S_vh|^2> and <S_hh S_vv*> in mm2 m-3, S(0) in mm m-3.
-  // Each element on its own, as a scalar sum would add it; Eigen adds
-  // two or more at a time.
-  using Column = Eigen::Array<double, std::tuple_size_v<Terms>, 1>;
-  Column sum = Column::Zero();
+  // Each element on its own, as a scalar sum would add it, over the
+  // classes in order; Eigen adds two at a time. Two bands at a time keep
+  // their sums in registers, over a block of classes at a time.
+  using Column = Eigen::Array<double, kTermCount, 1>;
+  std::array<double, std::tuple_size_v<Terms>> sum{};
   bool drops = false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double n = concentration[i] * widths_[i];
-    if (n == 0.0) continue;
-    drops = true;
-    sum += Eigen::Map<const Column>(terms_[i].data()) * n;
+  constexpr std::size_t kBlock = 32;
+  static_assert(kRadarBandCount % 2 == 0);
+  for (std::size_t start = 0; start < count; start += kBlock) {
+    // N dD of the block's classes with drops, and which they are.
+    std::array<double, kBlock> weights;
+    std::array<std::size_t, kBlock> with_drops;
+    std::size_t filled = 0;
+    for (std::size_t i = start; i < std::min(count, start + kBlock); ++i) {
+      const double n = concentration[i] * widths_[i];
+      if (n == 0.0) continue;
+      weights[filled] = n;
+      with_drops[filled++] = i;
+    }
+    drops = drops || filled > 0;
+    for (std::size_t band = 0; band < kRadarBands.size(); band += 2) {
+      Eigen::Map<Column> first_sum(sum.data() + band * kTermCount);
+      Eigen::Map<Column> second_sum(sum.data() + (band + 1) * kTermCount);
+      Column first = first_sum;
+      Column second = second_sum;
+      for (std::size_t j = 0; j < filled; ++j) {
+        const double* terms = terms_[with_drops[j]].data() + band * kTermCount;
+        first += Eigen::Map<const Column>(terms) * weights[j];
+        second += Eigen::Map<const Column>(terms + kTermCount) * weights[j];
+      }
+      first_sum = first;
+      second_sum = second;
+    }
   }
   std::array<Polarimetry, kRadarBandCount> out;
   if (!drops) return out;
+  // The logarithms of the three powers' ratios of all bands at once; where
+  // a variable is undefined its argument is 1.
+  std::array<double, 3 * kRadarBandCount> arguments;
+  arguments.fill(1.0);
+  for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
+    const double* s = sum.data() + band * kTermCount;
+    const double hh = s[kHh];
+    const double vv = s[kVv];
+    const double vh = s[kVh];
+    double* a = arguments.data() + 3 * band;
+    if (hh > 0.0) a[0] = reflectivity_factors_[band] * hh;
+    if (hh > 0.0 && vv > 0.0) a[1] = hh / vv;
+    // <|S|^2> = sigma / (4 pi).
+    if (vh > 0.0 && hh > 0.0) a[2] = vh / (hh / (4.0 * kPi));
+  }
+  std::array<double, 3 * kRadarBandCount> logarithms;
+  NaturalLogarithms(arguments, logarithms);
   for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
     out[band] = Variables(
-        band, std::span<const double, kTermCount>(sum.data() + band * kTermCount, kTermCount));
+        band, std::span<const double, kTermCount>(sum.data() + band * kTermCount, kTermCount),
+        std::span<const double, 3>(logarithms.data() + 3 * band, 3));
   }
   return out;
 }
 
-Polarimetry ClassPolarimetry::Variables(std::size_t band,
-                                        std::span<const double, kTermCount> sum) const {
+Polarimetry ClassPolarimetry::Variables(std::size_t band, std::span<const double, kTermCount> sum,
+                                        std::span<const double, 3> logarithms) const {
   const double hh = sum[kHh];
   const double vv = sum[kVv];
   const double vh = sum[kVh];
@@ -196,10 +238,9 @@ Polarimetry ClassPolarimetry::Variables(std::size_t band,
   const Complex forward_vv(sum[kForwardVv], sum[kForwardVv + 1]);
   const double wavelength = wavelengths_[band];
   Polarimetry p;
-  if (hh > 0.0) p.reflectivity_h = kDecibelsPerNeper * std::log(reflectivity_factors_[band] * hh);
+  if (hh > 0.0) p.reflectivity_h = kDecibelsPerNeper * logarithms[0];
   if (hh > 0.0 && vv > 0.0) {
-    p.differential_reflectivity = kDecibelsPerNeper * std::log(hh / vv);
-    // <|S|^2> = sigma / (4 pi).
+    p.differential_reflectivity = kDecibelsPerNeper * logarithms[1];
     p.copolar_correlation = std::sqrt(std::norm(hh_vv) / (hh * vv / (16.0 * kPi * kPi)));
   }
   // mm * mm m-3 = 1e-6 m-1 = 1e-3 km-1.
@@ -208,9 +249,7 @@ Polarimetry ClassPolarimetry::Variables(std::size_t band,
   p.specific_differential_attenuation =
       kDecibelsPerNeper * 1e-3 * 2.0 * wavelength * (forward_hh - forward_vv).imag();
   if (hh_vv != Complex(0.0, 0.0)) p.backscatter_differential_phase = std::arg(hh_vv) / kDegree;
-  if (vh > 0.0 && hh > 0.0) {
-    p.linear_depolarization_ratio = kDecibelsPerNeper * std::log(vh / (hh / (4.0 * kPi)));
-  }
+  if (vh > 0.0 && hh > 0.0) p.linear_depolarization_ratio = kDecibelsPerNeper * logarithms[2];
   return p;
 }
 

@@ -117,14 +117,16 @@ class ClassPolarimetry {
     kHhVv,
     kForwardHh = kHhVv + 2,
     kForwardVv = kForwardHh + 2,
-    kTermCount = kForwardVv + 2
+    kTermCount = kForwardVv + 3  // padded to pairs, which the sums add two at a time
   };
-  // One class's values in all bands, band after band: the sums of a
-  // spectrum add them all in one pass over the classes.
+  // One class's values in all bands, band after band.
   using Terms = std::array<double, kRadarBandCount * kTermCount>;
 
-  // The variables of `band` from its sums over the classes.
-  Polarimetry Variables(std::size_t band, std::span<const double, kTermCount> sum) const;
+  // The variables of `band` from its sums over the classes and the
+  // natural logarithms of lambda^4 / (pi^5 K^2) sum sigma_hh N dD, of
+  // sum sigma_hh / sum sigma_vv and of sum <|S_vh|^2> / sum <|S_hh|^2>.
+  Polarimetry Variables(std::size_t band, std::span<const double, kTermCount> sum,
+                        std::span<const double, 3> logarithms) const;
 
   std::vector<double> widths_;         // dD_i, mm
   std::vector<DropScattering> drops_;  // per band and class
