@@ -205,7 +205,8 @@ std::array<Polarimetry, kRadarBandCount> ClassPolarimetry::Compute(
   if (!drops) return out;
   // The logarithms of the three powers' ratios of all bands at once; where
   // a variable is undefined its argument is 1.
-  std::array<double, 3 * kRadarBandCount> arguments;
+  constexpr std::size_t kLogarithms = 3 * std::size_t{kRadarBandCount};
+  std::array<double, kLogarithms> arguments;
   arguments.fill(1.0);
   for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
     const double* s = sum.data() + band * kTermCount;
@@ -218,7 +219,7 @@ std::array<Polarimetry, kRadarBandCount> ClassPolarimetry::Compute(
     // <|S|^2> = sigma / (4 pi).
     if (vh > 0.0 && hh > 0.0) a[2] = vh / (hh / (4.0 * kPi));
   }
-  std::array<double, 3 * kRadarBandCount> logarithms;
+  std::array<double, kLogarithms> logarithms;
   NaturalLogarithms(arguments, logarithms);
   for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
     out[band] = Variables(
