@@ -19,9 +19,13 @@ on, evaluated by dsdnc with the station options. Then:
   missing day, and a row per day of the period;
 - every file passes the CF rules test (cf_rules_test.py).
 
-The run times of ncrcat and cdo are printed for the record.
+The run times of ncrcat and cdo are printed for the record; ncrcat's
+bound is on its processor time, which a loaded machine does not stretch.
 
 Usage: season_tools_test.py --dsdnc EXE --dsdgen EXE --recipe FILE --cf-rules FILE --source DIR
+                            [--shard K/N | CASE...]
+With --shard K/N only every Nth case from the Kth on runs (unittest_shard.py),
+so that ctest runs the slow cases side by side.
 Run through with_python.sh, which skips it (or fails it in CI) without xarray;
 a missing ncrcat, ncks or cdo skips it the same way.
 """
@@ -30,6 +34,7 @@ import argparse
 import datetime
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -40,6 +45,8 @@ from pathlib import Path
 
 import numpy as np
 import xarray as xr
+
+import unittest_shard
 
 ARGS = None
 MONTHS = ["Jan", "Feb", "Mae", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"]
@@ -55,9 +62,9 @@ CDO_NOTES = re.compile(
     r"Warning \(cdfVerifyVars\): Unsupported dimension >day<, skipped variable "
     r"(zr_a|zr_b|zr_intervals|precipitation_intervals|precipitation_amount|max_rain_rate)!|"
     r"cdo    mergetime \(Warning\): Input parameters have different levels!")
-# ncrcat of nine days may take this long; converting every value of each
-# day's own time unit took minutes.
-MOST_SECONDS = 60
+# ncrcat of nine days may take this much processor time; converting every
+# value of each day's own time unit took minutes.
+MOST_CPU_SECONDS = 60
 
 
 def make_day(folder, seed, date):
@@ -79,9 +86,14 @@ def make_day(folder, seed, date):
 
 
 def timed(command, cwd):
+    """The run of `command`, its wall time and its processor time (user and
+    system, of it and its children) in seconds."""
     start = time.monotonic()
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     run = subprocess.run(command, cwd=cwd, capture_output=True, text=True)
-    return run, time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return run, time.monotonic() - start, cpu
 
 
 class SeasonToolsTest(unittest.TestCase):
@@ -103,10 +115,12 @@ class SeasonToolsTest(unittest.TestCase):
 
     def test_ncrcat_joins_minutes_and_days(self):
         joined = self.work / "ncrcat.nc"
-        run, seconds = timed(["ncrcat", "-O", *map(str, self.files), str(joined)], self.work)
-        print("ncrcat of %d 1-minute files: %.1f s" % (len(self.files), seconds), file=sys.stderr)
+        run, seconds, cpu = timed(["ncrcat", "-O", *map(str, self.files), str(joined)],
+                                  self.work)
+        print("ncrcat of %d 1-minute files: %.1f s, %.1f s of processor time"
+              % (len(self.files), seconds, cpu), file=sys.stderr)
         self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertLess(seconds, MOST_SECONDS)
+        self.assertLess(cpu, MOST_CPU_SECONDS)
         with xr.open_dataset(joined, decode_times=False) as season:
             self.assertEqual(season.sizes["time"], 1440 * len(self.files))
             self.assertEqual(season.time.attrs["units"], "minutes since 1970-01-01 00:00:00")
@@ -136,10 +150,10 @@ class SeasonToolsTest(unittest.TestCase):
 
     def test_cdo_mergetime_gives_the_minutes_that_xarray_reads(self):
         merged = self.work / "cdo.nc"
-        run, seconds = timed(["cdo", "-s", "mergetime", *map(str, self.files), str(merged)],
-                             self.work)
-        print("cdo mergetime of %d 1-minute files: %.1f s" % (len(self.files), seconds),
-              file=sys.stderr)
+        run, seconds, cpu = timed(["cdo", "-s", "mergetime", *map(str, self.files), str(merged)],
+                                  self.work)
+        print("cdo mergetime of %d 1-minute files: %.1f s, %.1f s of processor time"
+              % (len(self.files), seconds, cpu), file=sys.stderr)
         self.assertEqual(run.returncode, 0, run.stderr)
         # CDO reads no text variables and takes the day axis for levels that
         # differ from file to file; it says so, and nothing else.
@@ -177,14 +191,14 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--dsdnc", "--dsdgen", "--recipe", "--cf-rules", "--source"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--shard")
     ARGS, rest = parser.parse_known_args()
     missing = [tool for tool in ("ncrcat", "ncks", "cdo") if shutil.which(tool) is None]
     if missing:
         print("%s: %s missing (install nco and cdo, or run tools/setup)"
               % (sys.argv[0], ", ".join(missing)), file=sys.stderr)
         return 1 if os.environ.get("DSDEVAL_REQUIRE_CLIENTS", "") not in ("", "0") else 77
-    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    return 0 if result.wasSuccessful() else 1
+    return 0 if unittest_shard.run([SeasonToolsTest], ARGS.shard, rest) else 1
 
 
 if __name__ == "__main__":
