@@ -1,6 +1,7 @@
 # The tests that take ten seconds or more, with about the seconds each took
 # in the debug preset (the sanitizers, ctest -j 6 on a loaded machine; the
-# release preset's figure for tests the debug preset skips). Only their
+# release preset's figure for tests the debug preset skips, and for the
+# cluster's and the season map's tests). Only their
 # order matters: ctest starts the costliest first, so that the suite does
 # not end waiting for a long test started last. A test of a new name that
 # takes that long belongs here.
@@ -25,6 +26,8 @@ set(dsdeval_long_tests
   "dsdnc.season_tools.3" 15
   "dsdnc.season_tools.4" 15
   "dsdnc.DsdncSafety.OutOfMemoryLeavesTheEarlierResults" 15
+  "cluster.slurm_job_array" 15
+  "dsdnc.season_map" 15
   "dsdplot.MemoryLimitTest.EveryOutcomeIsOneLineOrTheWholeResult" 14
   "TrueReasonsTest.AFullQuotaAtTheCreationOfAFile" 13
   "dsdplot.ReadTimeoutTest.ReadingProcessWithoutAnswerIsEnded" 13
