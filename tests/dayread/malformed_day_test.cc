@@ -914,7 +914,10 @@ TEST(ReadTimeoutTest, ReadingProcessWithoutAnswerIsEnded) {
 
 // Guards against a large valid file refused as a loop: a day with 20,000
 // more scalar variables (7 MB; the library takes about 2 s of CPU time to
-// open it) gets CPU time by its size and is drawn.
+// open it) gets CPU time by its size and is drawn. The waits for the reading
+// process and for dsdplot are set far above the default 30 s and 60 s, which
+// a heavily loaded machine can stretch those 2 s of CPU time beyond: the CPU
+// allowance is what is checked.
 TEST(LargeDayTest, DayOfManyVariablesIsRead) {
   TempDir dir;
   const std::string file = Days::CopyOf(Days::Get().day(), dir.path(), "day_c.01.nc");
@@ -936,7 +939,10 @@ TEST(LargeDayTest, DayOfManyVariablesIsRead) {
         }
       });
   ASSERT_GT(std::filesystem::file_size(file), std::uintmax_t{6} << 20);
-  const dsdtest::ProcessResult run = Dsdplot({file}, dir.path());
+  dsdtest::Command command =
+      Program(dsdtest::DsdplotPath(), {"--read-timeout", "240", file}, dir.path());
+  command.timeout_seconds = 300;
+  const dsdtest::ProcessResult run = dsdtest::RunProcess(command);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "day_c.01.svg"));
 }
