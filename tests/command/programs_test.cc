@@ -55,7 +55,9 @@ ProcessResult RunIn(const Program& program, const fs::path& dir, std::vector<std
   command.dir = dir;
   command.stdout_to = std::move(out);
   command.stderr_to = std::move(err);
-  command.timeout_seconds = 20;
+  // A hang, not a slow run: dsdnc under the sanitizers takes seconds of CPU
+  // time a file, which a loaded machine stretches.
+  command.timeout_seconds = 60;
   return dsdtest::RunProcess(command);
 }
 

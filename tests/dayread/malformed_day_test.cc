@@ -452,6 +452,20 @@ double ChildrenCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The wait for a reading process's answer in the tests of spoiled days: the
+// refusals they expect come from the file or from the process's CPU time,
+// never from dsdplot's default 30 s wait, which a machine loaded many times
+// over its cores can stretch a reading process's 2 s of CPU time beyond.
+// Below the 120 s alarm of Program().
+const std::vector<std::string> kPatientRead = {"--read-timeout", "100"};
+
+// `args` after kPatientRead.
+std::vector<std::string> Patiently(const std::vector<std::string>& args) {
+  std::vector<std::string> all = kPatientRead;
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
 // Guards against a crash, a hang or a page drawn from a file the day page
 // cannot trust. The work is measured in CPU time (dsdplot's and its reading
 // process's), which a loaded machine does not stretch; a hang that uses no
@@ -459,7 +473,7 @@ double ChildrenCpuSeconds() {
 TEST_P(MalformedDayTest, DayPageRefusesIt) {
   const std::string file = Spoiled(Days::Get().writable(), "day_c.01.nc");
   const double cpu_before = ChildrenCpuSeconds();
-  ExpectRefused(Dsdplot({file}, dir_.path()), file, GetParam().reason);
+  ExpectRefused(Dsdplot(Patiently({file}), dir_.path()), file, GetParam().reason);
   EXPECT_LT(ChildrenCpuSeconds() - cpu_before, 15.0);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "day_c.01.svg"));
 }
@@ -472,7 +486,7 @@ TEST_P(MalformedDayTest, CampaignOfAFewDaysRefusesIt) {
   const std::vector<std::string> args = {"--campaign", "season.svg", days.Dated(0), bad,
                                          days.Dated(2)};
   ASSERT_EQ(dsdplot::NcReadWorkers(3), 1);
-  ExpectRefused(Dsdplot(args, dir_.path()), bad, GetParam().reason);
+  ExpectRefused(Dsdplot(Patiently(args), dir_.path()), bad, GetParam().reason);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "season.svg"));
 }
 
@@ -486,7 +500,7 @@ TEST_P(MalformedDayTest, CampaignReadInSeveralProcessesRefusesIt) {
     args.push_back(i == 30 ? (bad = Spoiled(days.Dated(i), Days::Name(i))) : days.Dated(i));
   }
   ASSERT_GT(dsdplot::NcReadWorkers(Days::kMany), 1) << "one process would read the days";
-  ExpectRefused(Dsdplot(args, dir_.path()), bad, GetParam().reason);
+  ExpectRefused(Dsdplot(Patiently(args), dir_.path()), bad, GetParam().reason);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "season.svg"));
 }
 
