@@ -269,8 +269,10 @@ TEST(DsdncSafety, TwoRunsOfOneDayLeaveThePairOfOne) {
     const std::vector<ProcessResult> runs = dsdtest::RunProcesses(commands, commands.size());
     for (std::size_t d = 0; d < dirs.size(); ++d) {
       SCOPED_TRACE("round " + std::to_string(first + static_cast<int>(d)));
-      EXPECT_EQ(runs[2 * d].exit_status, 0) << runs[2 * d].err;
-      EXPECT_EQ(runs[2 * d + 1].exit_status, 0) << runs[2 * d + 1].err;
+      for (const ProcessResult& run : {runs[2 * d], runs[2 * d + 1]}) {
+        EXPECT_EQ(run.exit_status, 0)
+            << "started " << run.started << ", signal " << run.signal << ": " << run.err;
+      }
       std::string stations;
       for (const std::string& name : kResults) {
         const std::string bytes = ReadFile(dirs[d]->path() / name);
