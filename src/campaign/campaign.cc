@@ -10,6 +10,7 @@
 namespace dsdplot {
 
 using dsdeval::Status;
+using dsdeval::physics::ZrRelation;
 
 namespace {
 
@@ -164,7 +165,7 @@ void FitSums::Add(const FitSums& other) {
   sxy += other.sxy;
 }
 
-Relation FitRelation(const FitSums& sums) {
+ZrRelation FitRelation(const FitSums& sums) {
   if (sums.n < 2) return {kNaN, kNaN};
   const auto n = static_cast<double>(sums.n);
   const double denominator = n * sums.sxx - sums.sx * sums.sx;

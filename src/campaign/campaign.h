@@ -42,8 +42,8 @@
 #include "base/instrument.h"
 #include "base/status.h"
 #include "dayread/nc_reader.h"
-#include "draw/zr_axes.h"
 #include "physics/size_class.h"
+#include "physics/zr_relation.h"
 
 namespace dsdplot {
 
@@ -68,7 +68,7 @@ struct FitSums {
 
 // Z = a R^b from fit sums of x = log10 R, y = dBZ / 10; NaN a and b when
 // the sums hold fewer than two intervals or no spread in R.
-Relation FitRelation(const FitSums& sums);
+dsdeval::physics::ZrRelation FitRelation(const FitSums& sums);
 
 // The day's values of a pass.
 struct NcPassSummary {

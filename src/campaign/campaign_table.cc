@@ -3,9 +3,13 @@
 #include <limits>
 
 #include "base/calendar.h"
-#include "draw/formatters.h"
+#include "base/number_text.h"
 
 namespace dsdplot {
+
+using dsdeval::Fixed;
+using dsdeval::Rounded;
+using dsdeval::physics::ZrRelation;
 
 namespace {
 
@@ -14,7 +18,7 @@ constexpr auto kAccepted = static_cast<std::size_t>(MinuteStatus::kAccepted);
 constexpr auto kNoLine = static_cast<std::size_t>(MinuteStatus::kNoLine);
 
 std::string Row(const std::string& date, double drops, double ombrometer, std::int64_t accepted,
-                std::int64_t missing, std::int64_t intervals, const Relation& fit, double dm) {
+                std::int64_t missing, std::int64_t intervals, const ZrRelation& fit, double dm) {
   return date + "\t" + Fixed(drops, 1) + "\t" + Fixed(ombrometer, 1) + "\t" +
          std::to_string(accepted) + "\t" + std::to_string(missing) + "\t" +
          std::to_string(intervals) + "\t" + CoefficientField(fit.a) + "\t" + ExponentField(fit.b) +
@@ -38,13 +42,14 @@ std::string CampaignTable(const Campaign& campaign) {
     // its minutes has a line.
     for (; &day != &campaign.days().front() && next < number; ++next) {
       text += Row(dsdeval::IsoDate(dsdeval::CivilFromDays(next)), kNaN, kNaN, 0,
-                  dsdeval::kMinutesPerDay, 0, Relation{kNaN, kNaN}, kNaN);
+                  dsdeval::kMinutesPerDay, 0, ZrRelation{kNaN, kNaN}, kNaN);
     }
     next = number + 1;
     const NcPassSummary& s = day.summary;
-    const Relation fit = s.zr_intervals >= kNcFitIntervals
-                             ? Relation{static_cast<double>(s.zr_a), static_cast<double>(s.zr_b)}
-                             : Relation{kNaN, kNaN};
+    const ZrRelation fit =
+        s.zr_intervals >= kNcFitIntervals
+            ? ZrRelation{static_cast<double>(s.zr_a), static_cast<double>(s.zr_b)}
+            : ZrRelation{kNaN, kNaN};
     text += Row(dsdeval::IsoDate(day.date), static_cast<double>(day.rain_drops),
                 static_cast<double>(day.rain_ombrometer), day.minutes[kAccepted],
                 day.minutes[kNoLine], s.zr_intervals, fit, day.MeanDm());

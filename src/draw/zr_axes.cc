@@ -4,23 +4,22 @@
 
 namespace dsdplot {
 
-double RelationDbz(const Relation& relation, double r) {
-  return 10.0 * std::log10(relation.a) + 10.0 * relation.b * std::log10(r);
-}
+using dsdeval::physics::ZrDbz;
+using dsdeval::physics::ZrRelation;
 
 ZrAxes ChooseZrAxes(const std::vector<double>& rates, const std::vector<double>& dbz,
-                    const std::vector<Relation>& relations, std::int32_t max_decades) {
+                    const std::vector<ZrRelation>& relations, std::int32_t max_decades) {
   return ZrAxesOver(DecadeRange(rates, max_decades, {1.0, 100.0}), dbz, relations);
 }
 
 ZrAxes ZrAxesOver(Range rate, const std::vector<double>& dbz,
-                  const std::vector<Relation>& relations) {
+                  const std::vector<ZrRelation>& relations) {
   ZrAxes axes;
   axes.rate = rate;
   std::vector<double> shown = dbz;
-  for (const Relation& relation : relations) {
-    shown.push_back(RelationDbz(relation, axes.rate.lo));
-    shown.push_back(RelationDbz(relation, axes.rate.hi));
+  for (const ZrRelation& relation : relations) {
+    shown.push_back(ZrDbz(relation, axes.rate.lo));
+    shown.push_back(ZrDbz(relation, axes.rate.hi));
   }
   axes.dbz = NiceRange(shown, false, {0.0, 60.0});
   if (axes.dbz.hi - axes.dbz.lo < kMinDbzSpan) {

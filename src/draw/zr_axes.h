@@ -13,19 +13,11 @@
 #include <vector>
 
 #include "draw/scale.h"
+#include "physics/zr_relation.h"
 
 namespace dsdplot {
 
 inline constexpr double kMinDbzSpan = 20.0;
-
-// Z = a R^b.
-struct Relation {
-  double a = 200.0;
-  double b = 1.6;
-};
-
-// dBZ of the relation at rain rate r (mm/h).
-double RelationDbz(const Relation& relation, double r);
 
 struct ZrAxes {
   Range rate;  // mm/h
@@ -35,11 +27,12 @@ struct ZrAxes {
 // rates and dbz hold the values drawn (the extent of the data); relations
 // are the lines drawn across the whole rate axis.
 ZrAxes ChooseZrAxes(const std::vector<double>& rates, const std::vector<double>& dbz,
-                    const std::vector<Relation>& relations, std::int32_t max_decades);
+                    const std::vector<dsdeval::physics::ZrRelation>& relations,
+                    std::int32_t max_decades);
 
 // The same over a rate axis chosen by the caller.
 ZrAxes ZrAxesOver(Range rate, const std::vector<double>& dbz,
-                  const std::vector<Relation>& relations);
+                  const std::vector<dsdeval::physics::ZrRelation>& relations);
 
 }  // namespace dsdplot
 

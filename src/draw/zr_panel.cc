@@ -7,6 +7,9 @@
 
 namespace dsdplot {
 
+using dsdeval::physics::ZrDbz;
+using dsdeval::physics::ZrRelation;
+
 ZrScales ZrPanelScales(const Frame& frame, const ZrAxes& axes) {
   return {Scale::Log(axes.rate, frame.x, frame.right()),
           Scale::Linear(axes.dbz, frame.bottom(), frame.y)};
@@ -18,13 +21,13 @@ void DrawZrGrid(SvgDocument& doc, const Frame& frame, const ZrScales& scales) {
 }
 
 std::optional<Segment> RelationSegment(const Frame& frame, const ZrScales& scales,
-                                       const Relation& relation) {
+                                       const ZrRelation& relation) {
   if (!std::isfinite(relation.a) || !(relation.a > 0.0) || !std::isfinite(relation.b)) {
     return std::nullopt;
   }
   const Range r = scales.rate.data();
-  const Point from{scales.rate.Map(r.lo), scales.dbz.Map(RelationDbz(relation, r.lo))};
-  const Point to{scales.rate.Map(r.hi), scales.dbz.Map(RelationDbz(relation, r.hi))};
+  const Point from{scales.rate.Map(r.lo), scales.dbz.Map(ZrDbz(relation, r.lo))};
+  const Point to{scales.rate.Map(r.hi), scales.dbz.Map(ZrDbz(relation, r.hi))};
   if (!std::isfinite(from.y) || !std::isfinite(to.y)) return std::nullopt;
   // The line runs across the whole width; keep the part between the top and
   // the bottom of the frame (y grows downwards).
@@ -48,7 +51,7 @@ std::optional<Segment> RelationSegment(const Frame& frame, const ZrScales& scale
 }
 
 bool DrawRelationLine(SvgDocument& doc, const Frame& frame, const ZrScales& scales,
-                      const Relation& relation, std::string_view attributes) {
+                      const ZrRelation& relation, std::string_view attributes) {
   const std::optional<Segment> segment = RelationSegment(frame, scales, relation);
   if (!segment) return false;
   doc.Line(segment->from, segment->to, attributes);

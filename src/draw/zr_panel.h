@@ -37,12 +37,12 @@ struct Segment {
   Point to;
 };
 std::optional<Segment> RelationSegment(const Frame& frame, const ZrScales& scales,
-                                       const Relation& relation);
+                                       const dsdeval::physics::ZrRelation& relation);
 
 // The relation as a line inside the frame; `attributes` style the line.
 // Returns false when nothing of it lies in the frame.
 bool DrawRelationLine(SvgDocument& doc, const Frame& frame, const ZrScales& scales,
-                      const Relation& relation, std::string_view attributes);
+                      const dsdeval::physics::ZrRelation& relation, std::string_view attributes);
 
 // The border, the rate axis under the frame and the reflectivity axis on its
 // left, with their titles.

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "base/instrument.h"
+#include "base/number_text.h"
 #include "campaign/campaign_table.h"
 #include "draw/density.h"
-#include "draw/formatters.h"
 #include "draw/legend.h"
 #include "draw/page_parts.h"
 #include "draw/palette.h"
+#include "draw/panel_stack.h"
 #include "draw/scale.h"
 #include "draw/svg_document.h"
 #include "draw/zr_axes.h"
@@ -22,18 +23,31 @@
 
 namespace dsdplot {
 
+using dsdeval::Fixed;
+using dsdeval::physics::ZrRelation;
+
 namespace {
 
 // ----- Page geometry -----
 
+// The bands of the page from the top: the title (110), the daily rain
+// amounts (275) and the data availability (305) over one date axis, the
+// pooled Z-R relation beside the mean N(D) (500), N_w against D_m (510) and
+// the text (250). Each frame stands at the top of its band, the room under
+// it for its axes.
 constexpr double kPageWidth = 1200.0;
-constexpr double kPageHeight = 1950.0;
-constexpr Frame kRainFrame{90.0, 110.0, 1000.0, 220.0};
-constexpr Frame kAvailabilityFrame{90.0, 385.0, 1000.0, 200.0};
-constexpr Frame kZrFrame{90.0, 690.0, 520.0, 420.0};
-constexpr Frame kNdFrame{830.0, 690.0, 320.0, 420.0};
-constexpr Frame kNwDmFrame{90.0, 1190.0, 520.0, 420.0};
-constexpr double kTextTop = 1700.0;
+constexpr double kLeft = 90.0;  // of the title, the text and the frames on the left
+constexpr double kTitleBand = 110.0;
+constexpr double kRainBand = 275.0;
+constexpr double kAvailabilityBand = 305.0;
+constexpr double kZrNdBand = 500.0;
+constexpr double kNwDmBand = 510.0;
+constexpr double kTextBand = 250.0;
+constexpr double kDateWidth = 1000.0;  // the frames over the date axis
+constexpr double kSquareWidth = 520.0;
+constexpr double kSquareHeight = 420.0;
+constexpr double kNdLeft = 830.0;
+constexpr double kNdWidth = 320.0;
 constexpr double kLineHeight = 19.0;
 struct StatusStyle {
   MinuteStatus status;
@@ -57,11 +71,11 @@ static_assert(kRateClassColours.size() == kRateClassCount);
 constexpr std::array<const char*, kRateClassCount> kRateClassLabels{"0.1-1 mm/h", "1-5 mm/h",
                                                                     "5-20 mm/h", "over 20 mm/h"};
 
-std::string RelationText(const Relation& fit) {
+std::string RelationText(const ZrRelation& fit) {
   return "Z = " + CoefficientField(fit.a) + " R^" + ExponentField(fit.b);
 }
 
-bool Drawable(const Relation& fit) {
+bool Drawable(const ZrRelation& fit) {
   return std::isfinite(fit.a) && fit.a > 0.0 && std::isfinite(fit.b);
 }
 
@@ -146,8 +160,8 @@ void DrawDateAxis(SvgDocument& doc, const Frame& frame, const DateAxis& axis) {
 
 // ----- Panels -----
 
-void DrawRainPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& axis) {
-  const Frame& frame = kRainFrame;
+void DrawRainPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& axis,
+                   const Frame& frame) {
   std::vector<double> amounts;
   amounts.reserve(2 * campaign.days().size());
   for (const CampaignDay& day : campaign.days()) {
@@ -238,8 +252,8 @@ void DrawDaysWithoutFile(SvgDocument& doc, const Campaign& campaign, const Frame
   doc.EndGroup();
 }
 
-void DrawAvailabilityPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& axis) {
-  const Frame& frame = kAvailabilityFrame;
+void DrawAvailabilityPanel(SvgDocument& doc, const Campaign& campaign, const DateAxis& axis,
+                           const Frame& frame) {
   const Scale share = Scale::Linear({0.0, 100.0}, frame.bottom(), frame.y);
   const Scale x = axis.Of(frame);
   DrawHeading(doc, frame, "Data availability");
@@ -318,15 +332,15 @@ void DrawDensity(SvgDocument& doc, const ZrHistogram& h, const Scale& rate, cons
   }
 }
 
-void DrawZrPanel(SvgDocument& doc, const Campaign& campaign, std::int32_t min_fit_intervals) {
-  const Frame& frame = kZrFrame;
+void DrawZrPanel(SvgDocument& doc, const Campaign& campaign, std::int32_t min_fit_intervals,
+                 const Frame& frame) {
   const ZrHistogram& h = campaign.histogram();
-  const Relation reference{200.0, 1.6};
-  const Relation pooled = FitRelation(campaign.pooled());
+  const ZrRelation reference{200.0, 1.6};
+  const ZrRelation pooled = FitRelation(campaign.pooled());
   std::vector<double> rates;
   std::vector<double> dbz;
   OccupiedExtent(h, &rates, &dbz);
-  std::vector<Relation> relations{reference};
+  std::vector<ZrRelation> relations{reference};
   if (Drawable(pooled)) relations.push_back(pooled);
   // The rate axis ends where the pooled intervals end, not at the next decade.
   const ZrScales scales =
@@ -347,8 +361,8 @@ void DrawZrPanel(SvgDocument& doc, const Campaign& campaign, std::int32_t min_fi
   doc.BeginGroup(R"(id="zr-day-fits" stroke=")" + std::string(kDayFitColour) +
                  R"(" stroke-width="0.8" stroke-opacity="0.35")");
   for (const CampaignDay& day : campaign.days()) {
-    const Relation fit{static_cast<double>(day.summary.zr_a),
-                       static_cast<double>(day.summary.zr_b)};
+    const ZrRelation fit{static_cast<double>(day.summary.zr_a),
+                         static_cast<double>(day.summary.zr_b)};
     if (day.summary.zr_intervals < min_fit_intervals || !Drawable(fit)) continue;
     if (DrawRelationLine(doc, frame, scales, fit, "")) ++day_fits;
   }
@@ -414,8 +428,7 @@ std::vector<std::vector<std::vector<Point>>> NdSteps(const Campaign& campaign,
   return classes;
 }
 
-void DrawNdPanel(SvgDocument& doc, const Campaign& campaign) {
-  const Frame& frame = kNdFrame;
+void DrawNdPanel(SvgDocument& doc, const Campaign& campaign, const Frame& frame) {
   const auto& lower = campaign.diameter_lower();
   const auto& upper = campaign.diameter_upper();
   const Scale diameter =
@@ -542,8 +555,7 @@ bool LayOutNwDm(const Frame& frame, const NwDmHistogram& h, const Scale& dm_scal
 
 // log10 N_w against D_m over the intervals of the pooled fit, with the
 // N_w = 8000 m-3 mm-1 of the Marshall-Palmer distribution for comparison.
-void DrawNwDmPanel(SvgDocument& doc, const Campaign& campaign) {
-  const Frame& frame = kNwDmFrame;
+void DrawNwDmPanel(SvgDocument& doc, const Campaign& campaign, const Frame& frame) {
   const NwDmHistogram& h = campaign.nw_dm_histogram();
   std::vector<double> dm;
   std::vector<double> nw{kMarshallPalmerLogNw};
@@ -644,7 +656,7 @@ std::vector<std::string> PeriodTotals(const Campaign& campaign, std::string* tit
   return lines;
 }
 
-void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
+void DrawTextBlock(SvgDocument& doc, const Campaign& campaign, double top) {
   const std::vector<CampaignDay>& days = campaign.days();
   const std::int32_t span = campaign.period_days();
   const std::int32_t without_file = campaign.days_without_file();
@@ -658,7 +670,7 @@ void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
   auto of = [&](MinuteStatus s) {
     return static_cast<double>(minutes[static_cast<std::size_t>(s)]);
   };
-  const Relation pooled = FitRelation(campaign.pooled());
+  const ZrRelation pooled = FitRelation(campaign.pooled());
   std::vector<std::string> lines{
       "Days: " + std::to_string(days.size()) + " of the " + std::to_string(span) + " from " +
           dsdeval::IsoDate(days.front().date) + " to " + dsdeval::IsoDate(days.back().date),
@@ -680,22 +692,22 @@ void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
                     (without_file == 1 ? " day" : " days") + " without a file");
   }
   doc.BeginGroup(R"(id="campaign-text")");
-  doc.Text({kRainFrame.x, kTextTop}, "Campaign", R"(font-size="15" font-weight="bold")");
-  double y = kTextTop;
+  doc.Text({kLeft, top}, "Campaign", R"(font-size="15" font-weight="bold")");
+  double y = top;
   for (const std::string& line : lines) {
     y += kLineHeight;
-    doc.Text({kRainFrame.x, y}, line, "");
+    doc.Text({kLeft, y}, line, "");
   }
   std::string title;
   const std::vector<std::string> periods = PeriodTotals(campaign, &title);
   const double x0 = 560.0;
-  doc.Text({x0, kTextTop}, title, R"(font-size="15" font-weight="bold")");
+  doc.Text({x0, top}, title, R"(font-size="15" font-weight="bold")");
   constexpr std::size_t kRows = 12;
   for (std::size_t i = 0; i < periods.size(); ++i) {
     const std::size_t column = i / kRows;
     const double x = x0 + 210.0 * static_cast<double>(column);
     const double row = static_cast<double>(i % kRows) + 1.0;
-    doc.Text({x, kTextTop + row * kLineHeight}, periods[i], R"(font-size="11")");
+    doc.Text({x, top + row * kLineHeight}, periods[i], R"(font-size="11")");
   }
   doc.EndGroup();
 }
@@ -703,7 +715,7 @@ void DrawTextBlock(SvgDocument& doc, const Campaign& campaign) {
 void DrawTitle(SvgDocument& doc, const Campaign& campaign) {
   const std::vector<CampaignDay>& days = campaign.days();
   DrawPageTitle(
-      doc, kRainFrame.x,
+      doc, kLeft,
       "Disdrometer campaign " + dsdeval::IsoDate(days.front().date) + " to " +
           dsdeval::IsoDate(days.back().date) + " \u00b7 " + std::to_string(days.size()) +
           " days \u00b7 " + std::to_string(campaign.minutes()) + "-minute intervals",
@@ -713,19 +725,37 @@ void DrawTitle(SvgDocument& doc, const Campaign& campaign) {
 }  // namespace
 
 std::string DrawCampaignPage(const Campaign& campaign, std::int32_t min_fit_intervals) {
-  SvgDocument doc(kPageWidth, kPageHeight);
-  doc.Rect(0.0, 0.0, kPageWidth, kPageHeight, R"(fill="#ffffff")");
-  if (campaign.days().empty()) return doc.Finish();
-  const DateAxis axis{dsdeval::DaysFromCivil(campaign.days().front().date),
-                      dsdeval::DaysFromCivil(campaign.days().back().date) + 1};
-  DrawTitle(doc, campaign);
-  DrawRainPanel(doc, campaign, axis);
-  DrawAvailabilityPanel(doc, campaign, axis);
-  DrawZrPanel(doc, campaign, min_fit_intervals);
-  DrawNdPanel(doc, campaign);
-  DrawNwDmPanel(doc, campaign);
-  DrawTextBlock(doc, campaign);
-  return doc.Finish();
+  const bool empty = campaign.days().empty();
+  const DateAxis axis = empty ? DateAxis{}
+                              : DateAxis{dsdeval::DaysFromCivil(campaign.days().front().date),
+                                         dsdeval::DaysFromCivil(campaign.days().back().date) + 1};
+  const Campaign& c = campaign;
+  std::vector<Panel> panels{
+      {kTitleBand, [&c](SvgDocument& doc, double) { DrawTitle(doc, c); }},
+      {kRainBand,
+       [&c, &axis](SvgDocument& doc, double top) {
+         DrawRainPanel(doc, c, axis, {kLeft, top, kDateWidth, 220.0});
+       }},
+      {kAvailabilityBand,
+       [&c, &axis](SvgDocument& doc, double top) {
+         DrawAvailabilityPanel(doc, c, axis, {kLeft, top, kDateWidth, 200.0});
+       }},
+      {kZrNdBand,
+       [&c, min_fit_intervals](SvgDocument& doc, double top) {
+         DrawZrPanel(doc, c, min_fit_intervals, {kLeft, top, kSquareWidth, kSquareHeight});
+         DrawNdPanel(doc, c, {kNdLeft, top, kNdWidth, kSquareHeight});
+       }},
+      {kNwDmBand,
+       [&c](SvgDocument& doc, double top) {
+         DrawNwDmPanel(doc, c, {kLeft, top, kSquareWidth, kSquareHeight});
+       }},
+      {kTextBand, [&c](SvgDocument& doc, double top) { DrawTextBlock(doc, c, top); }},
+  };
+  // Without a day, a blank page of the same size.
+  if (empty) {
+    for (Panel& panel : panels) panel.draw = nullptr;
+  }
+  return DrawPanelPage(kPageWidth, panels);
 }
 
 }  // namespace dsdplot

@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "base/calendar.h"
+#include "base/number_text.h"
 #include "draw/colour_map.h"
-#include "draw/formatters.h"
 #include "draw/legend.h"
 #include "draw/page_parts.h"
 #include "draw/palette.h"
+#include "draw/panel_stack.h"
 #include "draw/scale.h"
 #include "draw/svg_document.h"
 #include "draw/zr_axes.h"
@@ -27,17 +28,24 @@ namespace dsdplot {
 
 namespace {
 
+using dsdeval::Fixed;
 using dsdeval::dayfile::DayModel;
 using dsdeval::dayfile::Quantity;
+using dsdeval::physics::ZrRelation;
 
 // ----- Page geometry -----
 
+// The bands of the page from the top: the title (100), the three time
+// panels over one time axis, then the Z-R panel with its legend and the
+// summary of the pass (490, a frame of 520 by 420). Each frame stands at
+// the top of its band, the room under it for its axes.
 constexpr double kPageWidth = 1200.0;
-constexpr double kPageHeight = 1530.0;
-constexpr Frame kRainFrame{90.0, 100.0, 980.0, 230.0};
-constexpr Frame kReflectivityFrame{90.0, 385.0, 980.0, 230.0};
-constexpr Frame kSpectrumFrame{90.0, 670.0, 980.0, 250.0};
-constexpr Frame kZrFrame{90.0, 1040.0, 520.0, 420.0};
+constexpr double kLeft = 90.0;  // of the title and of every frame
+constexpr double kTitleBand = 100.0;
+constexpr double kTimeWidth = 980.0;
+constexpr double kZrBand = 490.0;
+constexpr double kZrWidth = 520.0;
+constexpr double kZrHeight = 420.0;
 constexpr double kLegendX = 670.0;
 
 constexpr std::string_view kNoPrecipitation = "no precipitation";
@@ -45,6 +53,8 @@ constexpr std::string_view kNoPrecipitation = "no precipitation";
 double Hours(std::int32_t minute) { return static_cast<double>(minute) / 60.0; }
 
 Scale TimeScale(const Frame& frame) { return Scale::Linear({0.0, 24.0}, frame.x, frame.right()); }
+
+Frame TimeFrame(double top, double height) { return {kLeft, top, kTimeWidth, height}; }
 
 // ----- Axes, frames and text -----
 
@@ -158,8 +168,7 @@ std::vector<double> Values(const std::vector<Sample>& a, const std::vector<Sampl
 
 // ----- Panels -----
 
-void DrawRainPanel(SvgDocument& doc, const DayModel& day) {
-  const Frame& frame = kRainFrame;
+void DrawRainPanel(SvgDocument& doc, const DayModel& day, const Frame& frame) {
   const Scale time = TimeScale(frame);
   const std::vector<Sample> drops = Samples(day, Quantity::kRainRate);
   const std::vector<Sample> ombrometer = Samples(day, Quantity::kOmbrometerRate);
@@ -200,8 +209,7 @@ void DrawRainPanel(SvgDocument& doc, const DayModel& day) {
   }
 }
 
-void DrawReflectivityPanel(SvgDocument& doc, const DayModel& day) {
-  const Frame& frame = kReflectivityFrame;
+void DrawReflectivityPanel(SvgDocument& doc, const DayModel& day, const Frame& frame) {
   const Scale time = TimeScale(frame);
   const std::vector<Sample> dbz = Samples(day, Quantity::kReflectivity);
   const std::vector<Sample> d0 = Samples(day, Quantity::kD0);
@@ -250,8 +258,7 @@ std::array<double, dsdeval::kSizeClasses + 1> ClassBoundaries(const DayModel& da
   return bounds;
 }
 
-void DrawSpectrumPanel(SvgDocument& doc, const DayModel& day) {
-  const Frame& frame = kSpectrumFrame;
+void DrawSpectrumPanel(SvgDocument& doc, const DayModel& day, const Frame& frame) {
   const Scale time = TimeScale(frame);
   const std::array<double, dsdeval::kSizeClasses + 1> bounds = ClassBoundaries(day);
   const Scale diameter = Scale::Linear(NiceRange({bounds.front(), bounds.back()}, true, {0.0, 5.0}),
@@ -300,12 +307,13 @@ void DrawSpectrumPanel(SvgDocument& doc, const DayModel& day) {
   }
 }
 
-void DrawRelation(SvgDocument& doc, const ZrScales& scales, const Relation& relation,
-                  std::string_view id, std::string_view colour, bool dashed) {
+void DrawRelation(SvgDocument& doc, const Frame& frame, const ZrScales& scales,
+                  const ZrRelation& relation, std::string_view id, std::string_view colour,
+                  bool dashed) {
   std::string style = Attr("id", id) + " " + Attr("stroke", colour) + R"( stroke-width="2")";
   if (dashed) style += R"( stroke-dasharray="8 4")";
   doc.BeginGroup(style);
-  DrawRelationLine(doc, kZrFrame, scales, relation, "");
+  DrawRelationLine(doc, frame, scales, relation, "");
   doc.EndGroup();
 }
 
@@ -343,7 +351,7 @@ bool FitDrawable(const Summary& summary) {
          std::isfinite(summary.exponent);
 }
 
-void DrawZrLegend(SvgDocument& doc, const DayModel& day, std::int32_t points) {
+void DrawZrLegend(SvgDocument& doc, const Frame& frame, const DayModel& day, std::int32_t points) {
   const Summary s = SummaryOf(day);
   const std::string fit = "Z = " + s.coefficient_text + " R^" + s.exponent_text;
   const std::string fit_label =
@@ -354,7 +362,7 @@ void DrawZrLegend(SvgDocument& doc, const DayModel& day, std::int32_t points) {
        Swatch::kDot},
       {fit_label, kFitColour, Swatch::kLine},
       {"Z = 200 R^1.6 for comparison", kReferenceColour, Swatch::kDashed}};
-  const double top = kZrFrame.y + 14.0;
+  const double top = frame.y + 14.0;
   DrawLegendColumn(doc, {kLegendX, top}, entries, false, "zr-legend");
 
   double y = top + LegendBoxHeight(entries.size()) + 12.0;
@@ -371,8 +379,7 @@ void DrawZrLegend(SvgDocument& doc, const DayModel& day, std::int32_t points) {
   }
 }
 
-void DrawZrPanel(SvgDocument& doc, const DayModel& day) {
-  const Frame& frame = kZrFrame;
+void DrawZrPanel(SvgDocument& doc, const DayModel& day, const Frame& frame) {
   std::vector<double> rates;
   std::vector<double> dbz;
   for (const std::size_t i : IntervalsWithDrops(day)) {
@@ -384,16 +391,18 @@ void DrawZrPanel(SvgDocument& doc, const DayModel& day) {
     }
   }
   const Summary summary = SummaryOf(day);
-  const Relation reference{200.0, 1.6};
-  const Relation fit{summary.coefficient, summary.exponent};
-  std::vector<Relation> relations{reference};
+  const ZrRelation reference{200.0, 1.6};
+  const ZrRelation fit{summary.coefficient, summary.exponent};
+  std::vector<ZrRelation> relations{reference};
   if (FitDrawable(summary)) relations.push_back(fit);
   const ZrScales scales = ZrPanelScales(frame, ChooseZrAxes(rates, dbz, relations, 4));
 
   DrawHeading(doc, frame, "Z-R relation");
   DrawZrGrid(doc, frame, scales);
-  DrawRelation(doc, scales, reference, "zr-reference", kReferenceColour, true);
-  if (FitDrawable(summary)) DrawRelation(doc, scales, fit, "zr-fit", kFitColour, false);
+  DrawRelation(doc, frame, scales, reference, "zr-reference", kReferenceColour, true);
+  if (FitDrawable(summary)) {
+    DrawRelation(doc, frame, scales, fit, "zr-fit", kFitColour, false);
+  }
   doc.BeginGroup(R"(id="zr-points" fill-opacity="0.6")");
   for (std::size_t i = 0; i < rates.size(); ++i) {
     doc.Circle({scales.rate.Map(rates[i]), scales.dbz.Map(dbz[i])}, 2.6, Attr("fill", kDropColour));
@@ -405,7 +414,7 @@ void DrawZrPanel(SvgDocument& doc, const DayModel& day) {
   } else if (rates.empty()) {
     DrawNote(doc, frame, "no interval with R \u2265 1 mm/h");
   }
-  DrawZrLegend(doc, day, static_cast<std::int32_t>(rates.size()));
+  DrawZrLegend(doc, frame, day, static_cast<std::int32_t>(rates.size()));
 }
 
 std::string DateText(const DayModel& day) {
@@ -435,7 +444,7 @@ void DrawTitle(SvgDocument& doc, const DayModel& day) {
   // A pass read from one netCDF file has no spectrum and summary files.
   std::string files = BaseName(day.file);
   for (const std::string& companion : day.companion_files) files += ", " + BaseName(companion);
-  DrawPageTitle(doc, kRainFrame.x, title, files);
+  DrawPageTitle(doc, kLeft, title, files);
 }
 
 // The shade and legend text of each reason why minutes were not observed.
@@ -452,28 +461,39 @@ constexpr ReasonStyle kReasonStyles[] = {
     {Unobserved::kTestSignal, "test-signal", kTestSignalShade, "test signal"},
 };
 
+// The panels over the time axis of the day, from the top.
+struct TimePanel {
+  const char* id;  // of the shades behind it
+  double band;
+  double frame_height;
+  void (*draw)(SvgDocument& doc, const DayModel& day, const Frame& frame);
+};
+constexpr TimePanel kTimePanels[] = {
+    {"rain", 285.0, 230.0, DrawRainPanel},
+    {"reflectivity", 285.0, 230.0, DrawReflectivityPanel},
+    {"dsd", 370.0, 250.0, DrawSpectrumPanel},
+};
+constexpr std::size_t kTimePanelCount = std::size(kTimePanels);
+
 // Bands behind the time panels where the sensor observed nothing, shaded by
 // the reason, and a legend of the reasons the day has beside the file names.
-void DrawMissing(SvgDocument& doc, const DayCoverage& coverage) {
-  const struct {
-    const Frame* frame;
-    const char* panel;
-  } panels[] = {
-      {&kRainFrame, "rain"}, {&kReflectivityFrame, "reflectivity"}, {&kSpectrumFrame, "dsd"}};
+void DrawMissing(SvgDocument& doc, const DayCoverage& coverage,
+                 const std::array<Frame, kTimePanelCount>& frames) {
   std::vector<LegendEntry> legend;
   for (const ReasonStyle& style : kReasonStyles) {
     const bool present = std::any_of(coverage.missing.begin(), coverage.missing.end(),
                                      [&](const MinuteSpan& s) { return s.reason == style.reason; });
     if (!present) continue;
     legend.push_back({style.label, style.colour, Swatch::kBox});
-    for (const auto& panel : panels) {
-      const Scale time = TimeScale(*panel.frame);
-      doc.BeginGroup(Attr("id", std::string(style.id) + "-" + panel.panel) + " " +
+    for (std::size_t p = 0; p < kTimePanelCount; ++p) {
+      const Frame& frame = frames[p];
+      const Scale time = TimeScale(frame);
+      doc.BeginGroup(Attr("id", std::string(style.id) + "-" + kTimePanels[p].id) + " " +
                      Attr("fill", style.colour));
       for (const MinuteSpan& span : coverage.missing) {
         if (span.reason != style.reason) continue;
         const double x0 = time.Map(Hours(span.start));
-        doc.Rect(x0, panel.frame->y, time.Map(Hours(span.end)) - x0, panel.frame->height, "");
+        doc.Rect(x0, frame.y, time.Map(Hours(span.end)) - x0, frame.height, "");
       }
       doc.EndGroup();
     }
@@ -482,7 +502,7 @@ void DrawMissing(SvgDocument& doc, const DayCoverage& coverage) {
   // One row on the line of the file names, ending at the right of the panels.
   double width = 0.0;
   for (const LegendEntry& entry : legend) width += LegendEntryWidth(entry);
-  double x = kRainFrame.right() - width;
+  double x = kLeft + kTimeWidth - width;
   const double y = 58.0;
   doc.BeginGroup(R"(id="legend-missing")");
   for (const LegendEntry& entry : legend) {
@@ -498,15 +518,27 @@ void DrawMissing(SvgDocument& doc, const DayCoverage& coverage) {
 std::string DrawPassPage(const DayModel& day) { return DrawPassPage(day, DayCoverage{}); }
 
 std::string DrawPassPage(const DayModel& day, const DayCoverage& coverage) {
-  SvgDocument doc(kPageWidth, kPageHeight);
-  doc.Rect(0.0, 0.0, kPageWidth, kPageHeight, R"(fill="#ffffff")");
-  DrawTitle(doc, day);
-  DrawMissing(doc, coverage);
-  DrawRainPanel(doc, day);
-  DrawReflectivityPanel(doc, day);
-  DrawSpectrumPanel(doc, day);
-  DrawZrPanel(doc, day);
-  return doc.Finish();
+  std::vector<Panel> panels{{kTitleBand, nullptr}};
+  for (const TimePanel& time : kTimePanels) {
+    panels.push_back({time.band, [&day, &time](SvgDocument& doc, double top) {
+                        time.draw(doc, day, TimeFrame(top, time.frame_height));
+                      }});
+  }
+  panels.push_back({kZrBand, [&day](SvgDocument& doc, double top) {
+                      DrawZrPanel(doc, day, {kLeft, top, kZrWidth, kZrHeight});
+                    }});
+  // The title's band also shades the minutes not observed behind the time
+  // panels under it, before they are drawn.
+  const std::vector<double> tops = PanelTops(panels);
+  std::array<Frame, kTimePanelCount> time_frames{};
+  for (std::size_t p = 0; p < kTimePanelCount; ++p) {
+    time_frames[p] = TimeFrame(tops[p + 1], kTimePanels[p].frame_height);
+  }
+  panels.front().draw = [&day, &coverage, time_frames](SvgDocument& doc, double) {
+    DrawTitle(doc, day);
+    DrawMissing(doc, coverage, time_frames);
+  };
+  return DrawPanelPage(kPageWidth, panels);
 }
 
 }  // namespace dsdplot

@@ -25,7 +25,7 @@ double YOfDbz(double dbz) { return 350.0 - (dbz - 10.0) / 50.0 * 300.0; }
 
 struct SegmentCase {
   const char* name;
-  Relation relation;
+  dsdeval::physics::ZrRelation relation;
   // The expected ends as log10 R and dBZ, worked out from
   // dBZ = 10 log10 a + 10 b log10 R by hand; nullopt when nothing is drawn.
   std::optional<std::array<double, 4>> ends;

@@ -101,10 +101,10 @@ class LayerCheckTest(unittest.TestCase):
     # a use it lists that no link gives, a module it leaves out.
     def test_table_that_drifts(self):
         page = self.table_page()
-        self.edit(page, "| `draw` | ", "| `draw` | x | base, physics |\n| `unused` | ")
+        self.edit(page, "| `draw` | ", "| `draw` | x | base, physics, dayread |\n| `unused` | ")
         status, out = run_check(self.root)
         self.assertEqual(status, 1, out)
-        self.assertIn("lets draw use physics, which its library does not link", out)
+        self.assertIn("lets draw use dayread, which its library does not link", out)
         self.assertIn("lists unused, which has no library", out)
 
     # Guards against a new module folder without a library escaping the check.

@@ -1,5 +1,5 @@
 // Numbers on the pages and in the campaign table.
-#include "draw/formatters.h"
+#include "base/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace dsdplot {
+namespace dsdeval {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -15,7 +15,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Guards against the page and the table telling a missing value apart
 // differently: not finite values read as the result files write them.
-TEST(FormattersTest, NotFiniteValuesReadAsInTheResultFiles) {
+TEST(NumberTextTest, NotFiniteValuesReadAsInTheResultFiles) {
   for (const auto& [value, text] :
        std::vector<std::pair<double, std::string>>{{kNaN, "NaN"}, {kInf, "Inf"}, {-kInf, "-Inf"}}) {
     EXPECT_EQ(Fixed(value, 1), text);
@@ -26,7 +26,7 @@ TEST(FormattersTest, NotFiniteValuesReadAsInTheResultFiles) {
 
 // Guards against a coefficient rounded half to even (as printf does) where
 // the table promises halves away from zero.
-TEST(FormattersTest, FixedDecimalsAndRoundedHalvesAwayFromZero) {
+TEST(NumberTextTest, FixedDecimalsAndRoundedHalvesAwayFromZero) {
   EXPECT_EQ(Fixed(281.4, 1), "281.4");
   EXPECT_EQ(Fixed(1.3333, 2), "1.33");
   EXPECT_EQ(Fixed(0.0, 1), "0.0");
@@ -38,4 +38,4 @@ TEST(FormattersTest, FixedDecimalsAndRoundedHalvesAwayFromZero) {
 }
 
 }  // namespace
-}  // namespace dsdplot
+}  // namespace dsdeval

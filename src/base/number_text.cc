@@ -1,9 +1,9 @@
-#include "draw/formatters.h"
+#include "base/number_text.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace dsdplot {
+namespace dsdeval {
 
 std::string NonFiniteText(double value) {
   if (std::isnan(value)) return "NaN";
@@ -22,4 +22,4 @@ std::string Rounded(double value) {
   return Fixed(std::round(value), 0);
 }
 
-}  // namespace dsdplot
+}  // namespace dsdeval
