@@ -29,6 +29,7 @@ namespace dsdplot {
 namespace {
 
 using dsdeval::Fixed;
+using dsdeval::Rounded;
 using dsdeval::dayfile::DayModel;
 using dsdeval::dayfile::Quantity;
 using dsdeval::physics::ZrRelation;
