@@ -202,12 +202,20 @@ void AddStatusCounts(std::vector<Variable>& vars) {
 
 // The radar bands of the reflectivity and attenuation: the frequency axis,
 // with each band's name and the |K|^2 its radars assume beside it.
+//
+// The axis names the band names in its own coordinates attribute. CDO reads
+// no text variable and warns of each it meets as a variable of its own; named
+// by the axis, the band names are a coordinate of it, which CDO leaves out
+// without a word, while xarray keeps them as a coordinate of every variable
+// along the axis.
 void AddRadarBands(std::vector<Variable>& vars) {
+  constexpr std::string_view kBandNames = "radar_band";
   Variable f = Axis(Q::kFrequency, "frequency", ValueType::kFloat, {kFrequency},
                     "frequency of the radar band", "GHz");
   f.standard_name = "radiation_frequency";
+  f.attributes = {{"coordinates", kBandNames}};
   vars.push_back(std::move(f));
-  Variable band = Axis(Q::kRadarBand, "radar_band", ValueType::kString, {kFrequency},
+  Variable band = Axis(Q::kRadarBand, kBandNames, ValueType::kString, {kFrequency},
                        "name of the radar band", "");
   band.units.reset();
   vars.push_back(std::move(band));

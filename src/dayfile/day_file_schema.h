@@ -179,7 +179,8 @@ struct Variable {
   std::string_view comment;
   std::string_view cell_methods;
   std::vector<Quantity> ancillary_variables;
-  // Further fixed text attributes (axis, calendar, positive, cf_role).
+  // Further fixed text attributes (axis, calendar, positive, cf_role, the
+  // frequency axis's coordinates).
   std::vector<std::pair<std::string_view, std::string_view>> attributes;
   // In double precision, so that a packed 15 decodes as 1.5 and not as
   // the float nearest 0.1 times 15.
