@@ -29,9 +29,9 @@ def listening(process):
 
 
 def main():
-    spec = importlib.util.spec_from_file_location("campaign_recipe", sys.argv[1])
-    recipe = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(recipe)
+    found = importlib.util.spec_from_file_location("campaign_recipe", sys.argv[1])
+    recipe = importlib.util.module_from_spec(found)
+    found.loader.exec_module(recipe)
     with recipe.local_cluster(2) as cluster:
         addresses = listening(psutil.Process())
         dashboard = cluster.dashboard_link
