@@ -31,10 +31,9 @@ using dsdeval::physics::ClassScattering;
 using dsdeval::physics::kRadarBands;
 using dsdeval::physics::SizeClass;
 
+// The processor time this process has used, in nanoseconds.
 double CpuNanoseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+  return static_cast<double>(std::clock()) * (1e9 / static_cast<double>(CLOCKS_PER_SEC));
 }
 
 double Median(std::vector<double> times) {

@@ -6,8 +6,10 @@ namespace dsdeval {
 
 namespace {
 
-bool Later(const timespec& a, const timespec& b) {
-  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+// Whether `a` was last modified after `b`, to the nanosecond.
+bool ModifiedLater(const struct stat& a, const struct stat& b) {
+  return a.st_mtim.tv_sec > b.st_mtim.tv_sec ||
+         (a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec > b.st_mtim.tv_nsec);
 }
 
 }  // namespace
@@ -18,7 +20,7 @@ bool ResultsUpToDate(const std::string& file, std::span<const std::string> resul
   for (const std::string& result : results) {
     struct stat made;
     if (::stat(result.c_str(), &made) != 0 || !S_ISREG(made.st_mode)) return false;
-    if (!Later(made.st_mtim, raw.st_mtim)) return false;
+    if (!ModifiedLater(made, raw)) return false;
   }
   return true;
 }

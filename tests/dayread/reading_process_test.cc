@@ -80,9 +80,7 @@ TEST(ReadingProcessTest, EndlessLoopEndsAtTheCpuLimit) {
 
 // The CPU seconds this process has used.
 double ProcessCpuSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  return static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC);
 }
 
 // Guards against the allowance adding up over the files of one process:

@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using dsdtest::Listing;
 using dsdtest::ReadFile;
 using dsdtest::ResultNames;
 using dsdtest::RunDsdevalIn;
@@ -52,15 +53,6 @@ std::string DatedHeader() {
   date_line += "17  Jun  2024  (local time)";
   return "Disdrometer minute file\r\nchannel list\r\n" + date_line + "\r\n" +
          "hh mm wind temp omb akt n1 .. n20\r\n";
-}
-
-// Every file and directory below `dir`, as relative paths.
-std::set<std::string> Listing(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    names.insert(fs::relative(entry.path(), dir).string());
-  }
-  return names;
 }
 
 // The warning for a raw minute file without a single minute line.

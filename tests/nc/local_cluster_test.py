@@ -10,8 +10,9 @@ runs; the scheduler and the dashboard must be among them.
 
 Usage: local_cluster_test.py RECIPE
 """
-import importlib.util
+import importlib
 import sys
+from pathlib import Path
 
 import psutil
 
@@ -29,9 +30,9 @@ def listening(process):
 
 
 def main():
-    found = importlib.util.spec_from_file_location("campaign_recipe", sys.argv[1])
-    recipe = importlib.util.module_from_spec(found)
-    found.loader.exec_module(recipe)
+    recipe_path = Path(sys.argv[1]).resolve()
+    sys.path.insert(0, str(recipe_path.parent))
+    recipe = importlib.import_module(recipe_path.stem)
     with recipe.local_cluster(2) as cluster:
         addresses = listening(psutil.Process())
         dashboard = cluster.dashboard_link

@@ -20,6 +20,7 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
+using dsdtest::Listing;
 using dsdtest::ProcessResult;
 using dsdtest::ReadFile;
 using dsdtest::TempDir;
@@ -44,14 +45,6 @@ ProcessResult RunIn(const fs::path& dir, std::vector<std::string> args) {
 std::string RawDay(const std::string& date) {
   return "station\nabout\n" + std::string(38, ' ') + date +
          "\nhh mm\n10 15 32 154 12 -100 0 3 8 15 22 30 25 19 14 10 7 5 3 2 1 1 0 0 0 0\n";
-}
-
-std::set<std::string> Listing(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    names.insert(fs::relative(entry.path(), dir).string());
-  }
-  return names;
 }
 
 // The manifest line of a day X whose files lie beside it.

@@ -19,6 +19,7 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
+using dsdtest::Listing;
 using dsdtest::ProcessResult;
 using dsdtest::ReadFile;
 using dsdtest::RunProgram;
@@ -31,14 +32,6 @@ const std::string kDsdnc = DSDNC_EXE;
 ProcessResult Dsdnc(const fs::path& dir, std::vector<std::string> args) {
   args.insert(args.begin(), kDsdnc);
   return RunProgram(dir, args);
-}
-
-std::set<std::string> Listing(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    names.insert(fs::relative(entry.path(), dir).string());
-  }
-  return names;
 }
 
 fs::path ExampleDay() { return SourceDir() / "examples" / "day.dsd"; }

@@ -38,6 +38,14 @@ void WriteFile(const fs::path& file, std::string_view content) {
   if (!out) throw std::runtime_error("cannot write test file " + file.string());
 }
 
+std::set<std::string> Listing(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    names.insert(fs::relative(entry.path(), dir).string());
+  }
+  return names;
+}
+
 std::map<std::string, std::string> FolderSnapshot(const fs::path& dir) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {

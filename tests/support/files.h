@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ void WriteFile(const std::filesystem::path& file, std::string_view content);
 // kind and, for a regular file, its bytes (a symbolic link's target, not
 // followed). Two snapshots are equal when nothing in the folder changed.
 std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& dir);
+
+// The relative names of every entry below `dir`, folders too.
+std::set<std::string> Listing(const std::filesystem::path& dir);
 
 }  // namespace dsdtest
 
