@@ -227,28 +227,39 @@ void AddRadarBands(std::vector<Variable>& vars) {
   vars.push_back(std::move(k2));
 }
 
-// What the interval's N(D) gives beyond the evaluation. Each is unknown
-// wherever N(D) (already in `vars`) is, and names the same status
-// variables; without drops the quantities that are 0 hold 0 and those
-// that the distribution does not define the fill value.
-void AddDropSizeParameters(std::vector<Variable>& vars) {
+// A quantity that the interval's N(D) gives beyond the evaluation.
+struct SpectrumParameter {
+  Q quantity;
+  std::string_view name;
+  std::string_view long_name;
+  std::string_view units;
+  std::string_view definition;
+};
+
+// The variable of `p`, per interval: unknown wherever N(D) (already in
+// `vars`) is, naming the same status variables, and the fill value where
+// the distribution does not define it.
+Variable OfSpectrum(const std::vector<Variable>& vars, const SpectrumParameter& p) {
   const auto spectrum = std::find_if(vars.begin(), vars.end(), [](const Variable& v) {
     return v.quantity == Q::kNumberConcentration;
   });
-  const Unknown unknown = spectrum->unknown;
-  const std::vector<Quantity> status = spectrum->ancillary_variables;
-  struct Parameter {
-    Q quantity;
-    std::string_view name;
-    std::string_view long_name;
-    std::string_view units;
-    std::string_view definition;
-  };
+  Variable v = Series(p.quantity, p.name, ValueType::kFloat, p.long_name, p.units);
+  v.comment = p.definition;
+  v.fill = true;
+  v.unknown = spectrum->unknown;
+  v.ancillary_variables = spectrum->ancillary_variables;
+  v.cell_methods = "time: mean (comment: of N(D))";
+  return v;
+}
+
+// What the interval's N(D) gives beyond the evaluation; without drops the
+// quantities that are 0 hold 0 and the others the fill value.
+void AddDropSizeParameters(std::vector<Variable>& vars) {
   // Without drops the fill value, unless the definition says 0.
   // Each comment is short: a longer attribute makes HDF5 give the
   // variable's header a block of its own, some 4 KB in every file. The
   // docs/day-files.md gives the formulas at length, with their references.
-  static constexpr std::array<Parameter, 12> kParameters = {{
+  static constexpr std::array<SpectrumParameter, 12> kParameters = {{
       {Q::kTotalConcentration, "Nt", "total drop number concentration", "m-3",
        "M_0, M_n = sum N(D_i) D_i^n dD_i over the classes; 0 without drops"},
       {Q::kMassWeightedDiameter, "Dm", "mass-weighted mean drop diameter", "mm", "M_4 / M_3"},
@@ -275,14 +286,8 @@ void AddDropSizeParameters(std::vector<Variable>& vars) {
        "specific attenuation of the band by the rain", "dB km-1",
        "10 log10(e) 10^3 sum sigma_ext N(D_i) dD_i, sigma_ext Mie (m2), spheres of D_i"},
   }};
-  for (std::size_t i = 0; i < kParameters.size(); ++i) {
-    const Parameter& p = kParameters[i];
-    Variable v = Series(p.quantity, p.name, ValueType::kFloat, p.long_name, p.units);
-    v.comment = p.definition;
-    v.fill = true;
-    v.unknown = unknown;
-    v.ancillary_variables = status;
-    v.cell_methods = "time: mean (comment: of N(D))";
+  for (const SpectrumParameter& p : kParameters) {
+    Variable v = OfSpectrum(vars, p);
     if (p.quantity == Q::kRadarReflectivity || p.quantity == Q::kSpecificAttenuation) {
       v.dimensions = {kTime, kFrequency};
     }
@@ -300,19 +305,7 @@ void AddDropSizeParameters(std::vector<Variable>& vars) {
 // the drops' orientations, (back) and (0) the directions back to the
 // radar and forward.
 void AddPolarimetricVariables(std::vector<Variable>& vars) {
-  const auto spectrum = std::find_if(vars.begin(), vars.end(), [](const Variable& v) {
-    return v.quantity == Q::kNumberConcentration;
-  });
-  const Unknown unknown = spectrum->unknown;
-  const std::vector<Quantity> status = spectrum->ancillary_variables;
-  struct Parameter {
-    Q quantity;
-    std::string_view name;
-    std::string_view long_name;
-    std::string_view units;
-    std::string_view definition;
-  };
-  static constexpr std::array<Parameter, 8> kParameters = {{
+  static constexpr std::array<SpectrumParameter, 8> kParameters = {{
       {Q::kReflectivityH, "reflectivity_h", "horizontal reflectivity factor of oblate drops", "dBZ",
        "10 log10( lambda^4 / (pi^5 K^2) sum sigma_hh N dD ), sigma_hh = 4 pi <|S_hh(back)|^2>"},
       {Q::kDifferentialReflectivity, "differential_reflectivity", "differential reflectivity", "dB",
@@ -333,14 +326,9 @@ void AddPolarimetricVariables(std::vector<Variable>& vars) {
       {Q::kLinearDepolarizationRatio, "linear_depolarization_ratio", "linear depolarization ratio",
        "dB", "10 log10( sum <|S_vh(back)|^2> N dD / sum <|S_hh(back)|^2> N dD )"},
   }};
-  for (const Parameter& p : kParameters) {
-    Variable v = Series(p.quantity, p.name, ValueType::kFloat, p.long_name, p.units);
+  for (const SpectrumParameter& p : kParameters) {
+    Variable v = OfSpectrum(vars, p);
     v.dimensions = {kTime, kFrequency};
-    v.comment = p.definition;
-    v.fill = true;
-    v.unknown = unknown;
-    v.ancillary_variables = status;
-    v.cell_methods = "time: mean (comment: of N(D))";
     v.drop_temperature = true;
     vars.push_back(std::move(v));
   }
