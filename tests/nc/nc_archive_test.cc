@@ -29,11 +29,7 @@ using dsdtest::WriteFile;
 const std::string kDsdnc = DSDNC_EXE;
 
 dsdtest::Command Dsdnc(const fs::path& dir, std::vector<std::string> args) {
-  dsdtest::Command command;
-  command.program = kDsdnc;
-  command.args = std::move(args);
-  command.dir = dir;
-  return command;
+  return dsdtest::CommandIn(kDsdnc, dir, std::move(args));
 }
 
 ProcessResult RunIn(const fs::path& dir, std::vector<std::string> args) {

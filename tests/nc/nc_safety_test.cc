@@ -55,11 +55,7 @@ void EarlierRun(const fs::path& dir) {
 }
 
 dsdtest::Command Dsdnc(const fs::path& dir, std::vector<std::string> args) {
-  dsdtest::Command command;
-  command.program = kDsdnc;
-  command.args = std::move(args);
-  command.dir = dir;
-  return command;
+  return dsdtest::CommandIn(kDsdnc, dir, std::move(args));
 }
 
 // dsdnc run in `dir` on `args`, no core dumped.

@@ -26,6 +26,15 @@ ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view in
   return RunProcess(command);
 }
 
+Command CommandIn(const std::string& program, const std::filesystem::path& dir,
+                  std::vector<std::string> args) {
+  Command command;
+  command.program = program;
+  command.args = std::move(args);
+  command.dir = dir;
+  return command;
+}
+
 ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& argv,
                          std::string_view input) {
   Command command;

@@ -26,6 +26,11 @@ std::filesystem::path SourceDir();
 ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view input,
                            std::vector<std::string> env = {});
 
+// The command that runs `program` with `args` in `dir`, for a test to set
+// limits, input or environment before it runs it.
+Command CommandIn(const std::string& program, const std::filesystem::path& dir,
+                  std::vector<std::string> args);
+
 // Runs the program argv[0] with the arguments argv[1...] in `dir`, with
 // `input` on standard input. The arguments reach it byte for byte.
 ProcessResult RunProgram(const std::filesystem::path& dir, const std::vector<std::string>& argv,
