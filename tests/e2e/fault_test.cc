@@ -438,47 +438,25 @@ TEST(FaultTest, SignalAtEachStepLeavesAllEarlierOrAllNewResults) {
   const std::vector<int> creations =
       dsdtest::CallsHolding(TypedRun(reference.path()), dsdtest::kOpenCall, {".tmp\"", "O_CREAT"});
   ASSERT_EQ(creations.size(), 6u);
-  struct Case {
-    std::string_view calls;
-    int nth;
-    int signal_number;
-    std::string held;
+  std::vector<dsdtest::SignalAtCall> signals = {
+      {dsdtest::kReadCalls, 1, SIGTERM, false},   // at the prompt
+      {dsdtest::kReadCalls, 10, SIGTERM, false},  // while the raw file is read
+      {dsdtest::kReadCalls, 20, SIGHUP, false},
   };
-  std::vector<Case> cases = {
-      {dsdtest::kReadCalls, 1, SIGTERM, "old"},   // at the prompt
-      {dsdtest::kReadCalls, 10, SIGTERM, "old"},  // while the raw file is read
-      {dsdtest::kReadCalls, 20, SIGHUP, "old"},
-  };
-  for (const int signal_number : dsdtest::kEndingSignals) {
-    const std::string before_renames = signal_number == SIGXFSZ ? "new" : "old";
-    for (const int nth : creations) {
-      cases.push_back({dsdtest::kOpenCall, nth, signal_number, before_renames});
-    }
-    for (int nth = 1; nth <= 6; ++nth) {
-      cases.push_back({dsdtest::kRenameCalls, nth, signal_number, "new"});
-    }
-  }
-  std::vector<std::unique_ptr<TempDir>> dirs;
-  std::vector<dsdtest::Command> commands;
-  for (const Case& c : cases) {
-    dirs.push_back(std::make_unique<TempDir>());
-    WriteFile(dirs.back()->path() / "day.dsd", RainyHourReadSlowly());
-    OldResults(dirs.back()->path());
-    dsdtest::Command command = TypedRun(dirs.back()->path());
-    // The child's alarm that ends a hang would read as a hang of its own.
-    if (c.signal_number == SIGALRM) command.timeout_seconds = 0;
-    commands.push_back(dsdtest::WithSignalAtCall(command, c.calls, c.signal_number, c.nth));
-  }
-  const std::vector<ProcessResult> ended = dsdtest::RunProcesses(commands, 12);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(std::string(c.calls) + " " + std::to_string(c.nth) + ", signal " +
-                 std::to_string(c.signal_number));
-    EXPECT_TRUE(dsdtest::EndedAsSignalEnds(ended[i], c.signal_number))
-        << "exit " << ended[i].exit_status << ", signal " << ended[i].signal << ": "
-        << ended[i].err;
-    EXPECT_EQ(ResultSetHeld(dirs[i]->path(), reference.path()), c.held);
-    EXPECT_EQ(Temporaries(dirs[i]->path()), std::set<std::string>{});
+  for (const dsdtest::SignalAtCall& at : dsdtest::EndingSignalsAtCreationsAndRenames(creations, 6))
+    signals.push_back(at);
+  const std::vector<dsdtest::SignalledRun> runs =
+      dsdtest::RunWithSignals(signals, [](const fs::path& dir) {
+        WriteFile(dir / "day.dsd", RainyHourReadSlowly());
+        OldResults(dir);
+        return TypedRun(dir);
+      });
+  for (const dsdtest::SignalledRun& run : runs) {
+    SCOPED_TRACE(run.signal.What());
+    EXPECT_TRUE(dsdtest::EndedAsSignalEnds(run.result, run.signal.signal_number));
+    EXPECT_EQ(ResultSetHeld(run.dir->path(), reference.path()),
+              run.signal.completes ? "new" : "old");
+    EXPECT_EQ(Temporaries(run.dir->path()), std::set<std::string>{});
   }
 }
 
@@ -492,28 +470,18 @@ TEST(FaultTest, RenameFailingAtAnyPositionLeavesAllEarlierResults) {
   WriteFile(reference.path() / "day.dsd", RainyHour());
   ASSERT_EQ(dsdtest::RunDsdevalIn(reference.path(), "day\n").exit_status, 0);
   const std::vector<std::string> names = ResultNames("day");
-  const struct {
-    const char* error_name;
-    int error;
-  } kErrors[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}};
-  for (const auto& e : kErrors) {
-    for (const bool earlier : {true, false}) {
-      for (int nth = 1; nth <= 6; ++nth) {
-        SCOPED_TRACE(std::string(e.error_name) + " at rename " + std::to_string(nth) +
-                     (earlier ? ", earlier results" : ", no earlier results"));
-        const TempDir dir;
-        WriteFile(dir.path() / "day.dsd", RainyHour());
-        if (earlier) OldResults(dir.path());
-        const std::map<std::string, std::string> before = dsdtest::FolderSnapshot(dir.path());
-        const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCall(
-            TypedRun(dir.path()), dsdtest::kRenameCalls, e.error_name, nth));
-        EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.err, "dsdeval: error: cannot create '" + names[nth - 1] +
-                               "': " + std::strerror(e.error) + "\n");
-        EXPECT_TRUE(dsdtest::FolderSnapshot(dir.path()) == before)
-            << "an earlier result was changed";
-      }
-    }
+  for (const dsdtest::RenameFailure& failure : dsdtest::RenameFailures(6)) {
+    SCOPED_TRACE(failure.What());
+    const TempDir dir;
+    WriteFile(dir.path() / "day.dsd", RainyHour());
+    if (failure.earlier) OldResults(dir.path());
+    const std::map<std::string, std::string> before = dsdtest::FolderSnapshot(dir.path());
+    const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCall(
+        TypedRun(dir.path()), dsdtest::kRenameCalls, failure.error_name, failure.nth));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "dsdeval: error: cannot create '" + names[failure.nth - 1] +
+                           "': " + std::strerror(failure.error) + "\n");
+    EXPECT_TRUE(dsdtest::FolderSnapshot(dir.path()) == before) << "an earlier result was changed";
   }
 }
 

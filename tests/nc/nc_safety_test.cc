@@ -79,39 +79,17 @@ TEST(DsdncSafety, SignalAtEachCreationAndRenameLeavesAllEarlierOrAllNewFiles) {
       QuietDsdnc(reference.path(), {"day"}), dsdtest::kOpenCall, {".tmp\"", "O_CREAT"});
   ASSERT_EQ(creations.size(), 2u);
   const std::map<std::string, std::string> complete = Snapshot(reference.path());
-  struct Case {
-    std::string_view calls;
-    int nth;
-    int signal_number;
-    bool renaming;
-  };
-  std::vector<Case> cases;
-  for (const int signal_number : dsdtest::kEndingSignals) {
-    for (const int nth : creations)
-      cases.push_back({dsdtest::kOpenCall, nth, signal_number, false});
-    for (const int nth : {1, 2}) cases.push_back({dsdtest::kRenameCalls, nth, signal_number, true});
-  }
-  std::vector<std::unique_ptr<TempDir>> dirs;
-  std::vector<dsdtest::Command> commands;
-  for (const Case& c : cases) {
-    dirs.push_back(std::make_unique<TempDir>());
-    EarlierRun(dirs.back()->path());
-    dsdtest::Command command = QuietDsdnc(dirs.back()->path(), {"day"});
-    // The child's alarm that ends a hang would read as a hang of its own.
-    if (c.signal_number == SIGALRM) command.timeout_seconds = 0;
-    commands.push_back(dsdtest::WithSignalAtCall(command, c.calls, c.signal_number, c.nth));
-  }
-  const std::vector<ProcessResult> ended = dsdtest::RunProcesses(commands, 12);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(std::string(c.calls) + " " + std::to_string(c.nth) + ", signal " +
-                 std::to_string(c.signal_number));
-    EXPECT_TRUE(dsdtest::EndedAsSignalEnds(ended[i], c.signal_number))
-        << "exit " << ended[i].exit_status << ", signal " << ended[i].signal << ": "
-        << ended[i].err;
-    const bool completes = c.renaming || c.signal_number == SIGXFSZ;
+  const std::vector<dsdtest::SignalledRun> runs = dsdtest::RunWithSignals(
+      dsdtest::EndingSignalsAtCreationsAndRenames(creations, 2), [](const fs::path& dir) {
+        EarlierRun(dir);
+        return QuietDsdnc(dir, {"day"});
+      });
+  for (const dsdtest::SignalledRun& run : runs) {
+    SCOPED_TRACE(run.signal.What());
+    EXPECT_TRUE(dsdtest::EndedAsSignalEnds(run.result, run.signal.signal_number));
+    const bool completes = run.signal.completes;
     // The same entries as before the run, or as after a whole run.
-    EXPECT_TRUE(Snapshot(dirs[i]->path()) == (completes ? complete : earlier))
+    EXPECT_TRUE(Snapshot(run.dir->path()) == (completes ? complete : earlier))
         << (completes ? "not both new files, or a temporary left"
                       : "an earlier file changed, or a temporary left");
   }
@@ -122,29 +100,20 @@ TEST(DsdncSafety, SignalAtEachCreationAndRenameLeavesAllEarlierOrAllNewFiles) {
 // none: one error line, exit 1, the folder as it was.
 TEST(DsdncSafety, RenameFailingAtEitherFileLeavesTheEarlierResults) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
-  const struct {
-    const char* error_name;
-    int error;
-  } kErrors[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}};
-  for (const auto& e : kErrors) {
-    for (const bool earlier : {true, false}) {
-      for (const int nth : {1, 2}) {
-        SCOPED_TRACE(std::string(e.error_name) + " at rename " + std::to_string(nth) +
-                     (earlier ? ", earlier results" : ", no earlier results"));
-        const TempDir dir;
-        EarlierRun(dir.path());
-        if (!earlier) {
-          for (const std::string& name : kResults) fs::remove(dir.path() / name);
-        }
-        const std::map<std::string, std::string> before = Snapshot(dir.path());
-        const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCall(
-            QuietDsdnc(dir.path(), {"day"}), dsdtest::kRenameCalls, e.error_name, nth));
-        EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.err, "dsdnc: error: cannot create '" + kResults[nth - 1] +
-                               "': " + std::strerror(e.error) + "\n");
-        EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
-      }
+  for (const dsdtest::RenameFailure& failure : dsdtest::RenameFailures(2)) {
+    SCOPED_TRACE(failure.What());
+    const TempDir dir;
+    EarlierRun(dir.path());
+    if (!failure.earlier) {
+      for (const std::string& name : kResults) fs::remove(dir.path() / name);
     }
+    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCall(
+        QuietDsdnc(dir.path(), {"day"}), dsdtest::kRenameCalls, failure.error_name, failure.nth));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "dsdnc: error: cannot create '" + kResults[failure.nth - 1] +
+                           "': " + std::strerror(failure.error) + "\n");
+    EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
   }
 }
 

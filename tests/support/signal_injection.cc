@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -35,13 +36,79 @@ Command UnderStrace(Command command, std::vector<std::string> strace_args) {
 
 }  // namespace
 
-bool EndedAsSignalEnds(const ProcessResult& run, int signal_number) {
+namespace {
+
+bool EndsAsSignalEnds(const ProcessResult& run, int signal_number) {
   if (signal_number == SIGXFSZ) return run.exit_status == 0;
   if (run.signal == signal_number) return true;
   const bool sanitizer_reports =
       signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE;
   return kSanitized && sanitizer_reports && run.exit_status > 0 &&
          run.err.find("Sanitizer") != std::string::npos;
+}
+
+}  // namespace
+
+::testing::AssertionResult EndedAsSignalEnds(const ProcessResult& run, int signal_number) {
+  if (EndsAsSignalEnds(run, signal_number)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "exit " << run.exit_status << ", signal " << run.signal << ": " << run.err;
+}
+
+std::string SignalAtCall::What() const {
+  return std::string(calls) + " " + std::to_string(nth) + ", signal " +
+         std::to_string(signal_number);
+}
+
+std::vector<SignalAtCall> EndingSignalsAtCreationsAndRenames(const std::vector<int>& creations,
+                                                             int renames) {
+  std::vector<SignalAtCall> signals;
+  for (const int signal_number : kEndingSignals) {
+    for (const int nth : creations) {
+      signals.push_back({kOpenCall, nth, signal_number, signal_number == SIGXFSZ});
+    }
+    for (int nth = 1; nth <= renames; ++nth) {
+      signals.push_back({kRenameCalls, nth, signal_number, true});
+    }
+  }
+  return signals;
+}
+
+std::vector<SignalledRun> RunWithSignals(
+    const std::vector<SignalAtCall>& signals,
+    const std::function<Command(const std::filesystem::path& dir)>& prepare) {
+  std::vector<SignalledRun> runs;
+  std::vector<Command> commands;
+  for (const SignalAtCall& signal : signals) {
+    runs.push_back({signal, std::make_unique<TempDir>(), {}});
+    Command command = prepare(runs.back().dir->path());
+    if (signal.signal_number == SIGALRM) command.timeout_seconds = 0;
+    commands.push_back(WithSignalAtCall(command, signal.calls, signal.signal_number, signal.nth));
+  }
+  std::vector<ProcessResult> results = RunProcesses(commands, 12);
+  for (std::size_t i = 0; i < runs.size(); ++i) runs[i].result = std::move(results[i]);
+  return runs;
+}
+
+std::string RenameFailure::What() const {
+  return std::string(error_name) + " at rename " + std::to_string(nth) +
+         (earlier ? ", earlier results" : ", no earlier results");
+}
+
+std::vector<RenameFailure> RenameFailures(int renames) {
+  const struct {
+    const char* error_name;
+    int error;
+  } kErrors[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO}};
+  std::vector<RenameFailure> failures;
+  for (const auto& e : kErrors) {
+    for (const bool earlier : {true, false}) {
+      for (int nth = 1; nth <= renames; ++nth) {
+        failures.push_back({e.error_name, e.error, earlier, nth});
+      }
+    }
+  }
+  return failures;
 }
 
 Command WithSignalAtCall(Command command, std::string_view calls, int signal_number, int nth) {

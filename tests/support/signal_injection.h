@@ -7,12 +7,17 @@
 #ifndef DSDEVAL_TESTS_SUPPORT_SIGNAL_INJECTION_H_
 #define DSDEVAL_TESTS_SUPPORT_SIGNAL_INJECTION_H_
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/files.h"
 #include "support/process.h"
 
 namespace dsdtest {
@@ -35,8 +40,62 @@ inline constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIG
 
 // Whether `run` ended as `signal_number` ends a program of this build: by
 // that signal; SIGXFSZ not at all (exit 0); in a sanitized build a SIGSEGV,
-// SIGBUS or SIGFPE may instead end it through the sanitizer's report.
-bool EndedAsSignalEnds(const ProcessResult& run, int signal_number);
+// SIGBUS or SIGFPE may instead end it through the sanitizer's report. A
+// failure tells how the run did end.
+::testing::AssertionResult EndedAsSignalEnds(const ProcessResult& run, int signal_number);
+
+// A signal sent as the program enters its `nth` call of `calls`.
+struct SignalAtCall {
+  std::string_view calls;
+  int nth = 0;
+  int signal_number = 0;
+  // Whether the run still completes its files: the signal came at a rename,
+  // over which the programs hold it, or it is SIGXFSZ, which they ignore.
+  bool completes = false;
+
+  // "CALLS NTH, signal NUMBER", for a trace of the case.
+  std::string What() const;
+};
+
+// Every signal of kEndingSignals in turn, each at every creation of a
+// temporary (`creations`, the numbers of those openat calls, as
+// CallsHolding() finds them) and then at each of the first `renames`
+// renames.
+std::vector<SignalAtCall> EndingSignalsAtCreationsAndRenames(const std::vector<int>& creations,
+                                                             int renames);
+
+// One run of RunWithSignals(): where its signal came, the folder it ran
+// in, and how it ended.
+struct SignalledRun {
+  SignalAtCall signal;
+  std::unique_ptr<TempDir> dir;
+  ProcessResult result;
+};
+
+// For each of `signals`, a fresh folder that `prepare` fills and returns the
+// program's command for; that command runs under strace with the signal,
+// twelve runs at a time. A command for SIGALRM runs without the child's
+// alarm, which would read as a hang of its own.
+std::vector<SignalledRun> RunWithSignals(
+    const std::vector<SignalAtCall>& signals,
+    const std::function<Command(const std::filesystem::path& dir)>& prepare);
+
+// A rename that fails with `error_name` (`error` its errno) at the
+// program's `nth` rename, in a folder that does or does not hold
+// `earlier` results of the day.
+struct RenameFailure {
+  const char* error_name;
+  int error;
+  bool earlier;
+  int nth;
+
+  // "NAME at rename NTH, earlier results" (or ", no earlier results").
+  std::string What() const;
+};
+
+// A full disk (ENOSPC) and an I/O error (EIO) at each of the first
+// `renames` renames, with earlier results and without.
+std::vector<RenameFailure> RenameFailures(int renames);
 
 // `command` run under strace, `signal_number` sent to the program as it
 // enters its `nth` call (counted from 1) of `calls`; each call of the list
