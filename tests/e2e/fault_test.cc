@@ -94,23 +94,19 @@ void OldResults(const fs::path& dir, const std::string& except = "") {
   }
 }
 
+// The raw file of the day beside old results of it.
+void DayAndOldResults(const fs::path& dir) {
+  WriteFile(dir / "day.dsd", RawDay());
+  OldResults(dir);
+}
+
 std::vector<FaultCase> FaultCases() {
   const std::string stem75(75, 's');
   const std::string nospace = std::strerror(ENOSPC);
   return {
-      {"end of input at the prompt",
-       [](const fs::path& dir) {
-         WriteFile(dir / "day.dsd", RawDay());
-         OldResults(dir);
-       },
-       "",
-       {"standard input"},
-       {}},
+      {"end of input at the prompt", DayAndOldResults, "", {"standard input"}, {}},
       {"standard input that cannot be read",
-       [](const fs::path& dir) {
-         WriteFile(dir / "day.dsd", RawDay());
-         OldResults(dir);
-       },
+       DayAndOldResults,
        "",
        {"standard input"},
        {},
@@ -118,10 +114,7 @@ std::vector<FaultCase> FaultCases() {
          command.stdin_from = dsdtest::Stream::Path(dir);
        }},
       {"standard input closed",
-       [](const fs::path& dir) {
-         WriteFile(dir / "day.dsd", RawDay());
-         OldResults(dir);
-       },
+       DayAndOldResults,
        "",
        {"standard input"},
        {},

@@ -26,6 +26,7 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
+using dsdtest::FolderSnapshot;
 using dsdtest::ProcessResult;
 using dsdtest::ReadFile;
 using dsdtest::TempDir;
@@ -33,16 +34,6 @@ using dsdtest::WriteFile;
 
 const std::string kDsdnc = DSDNC_EXE;
 const std::vector<std::string> kResults = {"day_c.01.nc", "day_c.05.nc"};
-
-// Every entry below `dir` with its bytes ("folder" for a folder).
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(entry.path(), dir).string();
-    entries[name] = entry.is_directory() ? "folder" : ReadFile(entry.path());
-  }
-  return entries;
-}
 
 // The example day as day.dsd in `dir`, and earlier results of it in `dir`
 // and in `dir`/out.
@@ -74,11 +65,11 @@ TEST(DsdncSafety, SignalAtEachCreationAndRenameLeavesAllEarlierOrAllNewFiles) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const TempDir reference;
   EarlierRun(reference.path());
-  const std::map<std::string, std::string> earlier = Snapshot(reference.path());
+  const std::map<std::string, std::string> earlier = FolderSnapshot(reference.path());
   const std::vector<int> creations = dsdtest::CallsHolding(
       QuietDsdnc(reference.path(), {"day"}), dsdtest::kOpenCall, {".tmp\"", "O_CREAT"});
   ASSERT_EQ(creations.size(), 2u);
-  const std::map<std::string, std::string> complete = Snapshot(reference.path());
+  const std::map<std::string, std::string> complete = FolderSnapshot(reference.path());
   const std::vector<dsdtest::SignalledRun> runs = dsdtest::RunWithSignals(
       dsdtest::EndingSignalsAtCreationsAndRenames(creations, 2), [](const fs::path& dir) {
         EarlierRun(dir);
@@ -89,7 +80,7 @@ TEST(DsdncSafety, SignalAtEachCreationAndRenameLeavesAllEarlierOrAllNewFiles) {
     EXPECT_TRUE(dsdtest::EndedAsSignalEnds(run.result, run.signal.signal_number));
     const bool completes = run.signal.completes;
     // The same entries as before the run, or as after a whole run.
-    EXPECT_TRUE(Snapshot(run.dir->path()) == (completes ? complete : earlier))
+    EXPECT_TRUE(FolderSnapshot(run.dir->path()) == (completes ? complete : earlier))
         << (completes ? "not both new files, or a temporary left"
                       : "an earlier file changed, or a temporary left");
   }
@@ -107,13 +98,13 @@ TEST(DsdncSafety, RenameFailingAtEitherFileLeavesTheEarlierResults) {
     if (!failure.earlier) {
       for (const std::string& name : kResults) fs::remove(dir.path() / name);
     }
-    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    const std::map<std::string, std::string> before = FolderSnapshot(dir.path());
     const ProcessResult run = dsdtest::RunProcess(dsdtest::WithErrorAtCall(
         QuietDsdnc(dir.path(), {"day"}), dsdtest::kRenameCalls, failure.error_name, failure.nth));
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.err, "dsdnc: error: cannot create '" + kResults[failure.nth - 1] +
                            "': " + std::strerror(failure.error) + "\n");
-    EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+    EXPECT_TRUE(FolderSnapshot(dir.path()) == before) << "an earlier result was changed";
   }
 }
 
@@ -139,7 +130,7 @@ TEST(DsdncSafety, FileSizeLimitIsOneLineWithTheReason) {
     SCOPED_TRACE(std::to_string(blocks) + " blocks");
     const TempDir dir;
     EarlierRun(dir.path());
-    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    const std::map<std::string, std::string> before = FolderSnapshot(dir.path());
     dsdtest::Command command;
     command.program = "/bin/sh";
     command.args = {
@@ -148,7 +139,7 @@ TEST(DsdncSafety, FileSizeLimitIsOneLineWithTheReason) {
     const ProcessResult run = dsdtest::RunProcess(command);
     EXPECT_EQ(run.exit_status, 1) << "signal " << run.signal;
     ExpectReasonLine(run.err, std::strerror(EFBIG));
-    EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+    EXPECT_TRUE(FolderSnapshot(dir.path()) == before) << "an earlier result was changed";
   }
 }
 
@@ -183,7 +174,7 @@ TEST(DsdncSafety, FullDiskIsOneLineWithTheReason) {
     const TempDir dir;
     EarlierRun(dir.path());
     fs::remove_all(dir.path() / "out");
-    const std::map<std::string, std::string> earlier = Snapshot(dir.path());
+    const std::map<std::string, std::string> earlier = FolderSnapshot(dir.path());
     fs::create_directory(dir.path() / "disk");
     fs::create_directory(dir.path() / "after");
     dsdtest::Command command;
@@ -200,7 +191,7 @@ TEST(DsdncSafety, FullDiskIsOneLineWithTheReason) {
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(ReadFile(dir.path() / "status"), "1\n") << "not exit 1 (a crash is 128 and more)";
     ExpectReasonLine(run.err, std::strerror(ENOSPC));
-    EXPECT_TRUE(Snapshot(dir.path() / "after") == earlier)
+    EXPECT_TRUE(FolderSnapshot(dir.path() / "after") == earlier)
         << "an earlier result was changed, or a temporary left";
   }
 }
@@ -278,14 +269,14 @@ TEST(DsdncSafety, AttributeNamesTheLibrariesRefuseAreUsageErrors) {
       SCOPED_TRACE(c.name.substr(0, 20) + (into_folder ? " into out" : " beside the day"));
       const TempDir dir;
       EarlierRun(dir.path());
-      const std::map<std::string, std::string> before = Snapshot(dir.path());
+      const std::map<std::string, std::string> before = FolderSnapshot(dir.path());
       std::vector<std::string> args = {"--attribute", c.name + "=x", "day"};
       if (into_folder) args.insert(args.begin(), {"--output-dir", "out"});
       const ProcessResult run = dsdtest::RunProcess(Dsdnc(dir.path(), args));
       EXPECT_EQ(run.exit_status, 2);
       EXPECT_EQ(run.err, "dsdnc: error: --attribute '" + c.name + "=x' " + c.problem +
                              "; see 'dsdnc --help'\n");
-      EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+      EXPECT_TRUE(FolderSnapshot(dir.path()) == before) << "an earlier result was changed";
     }
   }
   // Names that are not the libraries' own, and the longest name netCDF
@@ -341,10 +332,10 @@ TEST(DsdncSafety, OutOfMemoryLeavesTheEarlierResults) {
     SCOPED_TRACE(std::to_string(limit / kKiB) + " KiB");
     const TempDir dir;
     EarlierRun(dir.path());
-    const std::map<std::string, std::string> before = Snapshot(dir.path());
+    const std::map<std::string, std::string> before = FolderSnapshot(dir.path());
     const ProcessResult run = run_under(dir.path(), limit);
     if (run.exit_status == 0) continue;  // the run fitted after all
-    EXPECT_TRUE(Snapshot(dir.path()) == before) << "an earlier result was changed";
+    EXPECT_TRUE(FolderSnapshot(dir.path()) == before) << "an earlier result was changed";
     if (run.exit_status == 1) {
       ++error_lines;
       EXPECT_EQ(run.err.rfind("dsdnc: error: ", 0), 0u) << run.err;
