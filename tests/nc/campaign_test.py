@@ -43,30 +43,9 @@ import numpy as np
 import pandas as pd
 import xarray as xr
 
+from generated_days import STATION, make_day
+
 ARGS = None
-# The month names of the raw files' header.
-MONTHS = ["Jan", "Feb", "Mae", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"]
-STATION = ["--station", "Field station A", "--latitude", "50.5", "--longitude", "11.1",
-           "--altitude", "320"]
-
-
-def make_day(folder, seed, date, cut=None):
-    """Writes the generator's day of `seed` for `date` as FOLDER/dYYYYMMDD.dsd,
-    without the minute lines whose hour `cut` accepts."""
-    name = "d" + date.strftime("%Y%m%d")
-    raw = subprocess.run([ARGS.dsdgen, "--seed", str(seed), "--date", str(date.day),
-                          MONTHS[date.month - 1], str(date.year)],
-                         capture_output=True, check=True).stdout
-    lines = raw.split(b"\n")
-    if cut:
-        def hour(line):
-            first = line.split()[:1]
-            return int(first[0]) if first and first[0].isdigit() else None
-
-        lines = lines[:4] + [line for line in lines[4:]
-                             if hour(line) is None or not cut(hour(line))]
-    (folder / (name + ".dsd")).write_bytes(b"\n".join(lines))
-    return name
 
 
 def evaluate(folder, names, options=()):
@@ -123,7 +102,8 @@ class SeasonTest(unittest.TestCase):
         for variant, options in (("plain", []), ("station", STATION)):
             folder = cls.work / variant
             folder.mkdir()
-            names = [make_day(folder, seed, date, cut) for seed, date, cut in cls.DAYS]
+            names = [make_day(ARGS.dsdgen, folder, seed, date, cut)
+                     for seed, date, cut in cls.DAYS]
             evaluate(folder, names, options)
             cls.folders[variant] = folder
         cls.names = names
@@ -208,7 +188,8 @@ def season_of(days):
         first = datetime.date(2023, 1, 1)
         dates = [first + datetime.timedelta(days=i) for i in range(days)]
         with ThreadPoolExecutor(8) as pool:
-            names = list(pool.map(lambda i: make_day(work, i + 1, dates[i]), range(days)))
+            names = list(pool.map(lambda i: make_day(ARGS.dsdgen, work, i + 1, dates[i]),
+                                  range(days)))
         evaluate(work, names)
         run = run_recipe(work)
         print(run.stdout)

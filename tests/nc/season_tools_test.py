@@ -47,11 +47,9 @@ import numpy as np
 import xarray as xr
 
 import unittest_shard
+from generated_days import STATION, make_day
 
 ARGS = None
-MONTHS = ["Jan", "Feb", "Mae", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"]
-STATION = ["--station", "Field station A", "--latitude", "50.5", "--longitude", "11.1",
-           "--altitude", "320"]
 FIRST = datetime.date(2024, 6, 1)
 MISSING = datetime.date(2024, 6, 4)
 CUTS = {datetime.date(2024, 6, 2): lambda hour: 10 <= hour < 12,
@@ -65,24 +63,6 @@ CDO_NOTES = re.compile(
 # ncrcat of nine days may take this much processor time; converting every
 # value of each day's own time unit took minutes.
 MOST_CPU_SECONDS = 60
-
-
-def make_day(folder, seed, date):
-    raw = subprocess.run([ARGS.dsdgen, "--seed", str(seed), "--date", str(date.day),
-                          MONTHS[date.month - 1], str(date.year)],
-                         capture_output=True, check=True).stdout
-    lines = raw.split(b"\n")
-    cut = CUTS.get(date)
-    if cut:
-        def hour(line):
-            first = line.split()[:1]
-            return int(first[0]) if first and first[0].isdigit() else None
-
-        lines = lines[:4] + [line for line in lines[4:]
-                             if hour(line) is None or not cut(hour(line))]
-    name = "d" + date.strftime("%Y%m%d")
-    (folder / (name + ".dsd")).write_bytes(b"\n".join(lines))
-    return name
 
 
 def timed(command, cwd):
@@ -101,7 +81,8 @@ class SeasonToolsTest(unittest.TestCase):
     def setUpClass(cls):
         cls.work = Path(tempfile.mkdtemp(prefix="dsdnc-tools-"))
         dates = [FIRST + datetime.timedelta(days=i) for i in range(10)]
-        names = [make_day(cls.work, 100 + i, d) for i, d in enumerate(dates) if d != MISSING]
+        names = [make_day(ARGS.dsdgen, cls.work, 100 + i, d, CUTS.get(d))
+                 for i, d in enumerate(dates) if d != MISSING]
         subprocess.run([ARGS.dsdnc, *STATION, *names], cwd=cls.work, check=True,
                        capture_output=True)
         cls.files = [cls.work / (n + "_c.01.nc") for n in names]
