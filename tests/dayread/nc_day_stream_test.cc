@@ -50,6 +50,14 @@ std::vector<std::string> Files(const dsdtest::TempDir& dir, int count) {
 
 Status Ignore(const NcDay&) { return Status::Ok(); }
 
+// A consumer that keeps the file of every day handed over, in order.
+std::function<Status(const NcDay&)> Keep(std::vector<std::string>* consumed) {
+  return [consumed](const NcDay& day) {
+    consumed->push_back(day.file);
+    return Status::Ok();
+  };
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -84,16 +92,12 @@ TEST_P(ReadingProcessFailureTest, FailsItsFileAndNoOther) {
   for (const std::int32_t workers : {1, 3}) {
     SCOPED_TRACE(std::to_string(workers) + " reading processes");
     std::vector<std::string> consumed;
-    const Status status = dsdplot::ReadNcDaysWith(
-        files, NcContent::kWholeDay, workers,
-        [&consumed](const NcDay& day) {
-          consumed.push_back(day.file);
-          return Status::Ok();
-        },
-        [&bad](const CheckedFile& file, NcDay* day) {
-          if (file.name() == bad) GetParam().act();
-          return GoodDay(file.name(), day);
-        });
+    const Status status =
+        dsdplot::ReadNcDaysWith(files, NcContent::kWholeDay, workers, Keep(&consumed),
+                                [&bad](const CheckedFile& file, NcDay* day) {
+                                  if (file.name() == bad) GetParam().act();
+                                  return GoodDay(file.name(), day);
+                                });
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.message(), "cannot read '" + bad + "': " + GetParam().reason);
     EXPECT_EQ(consumed, std::vector<std::string>(files.begin(), files.begin() + 7));
@@ -133,19 +137,15 @@ TEST(ReadingProcessHandOverTest, DayIsCheckedOnReceipt) {
 TEST(ReadingProcessHandOverTest, DayOfAnotherFileIsRefused) {
   const dsdtest::TempDir dir;
   const std::vector<std::string> files = Files(dir, 2);
-  std::int32_t consumed = 0;
+  std::vector<std::string> consumed;
   const Status status = dsdplot::ReadNcDaysWith(
-      files, NcContent::kWholeDay, 1,
-      [&consumed](const NcDay&) {
-        ++consumed;
-        return Status::Ok();
-      },
+      files, NcContent::kWholeDay, 1, Keep(&consumed),
       [&files](const CheckedFile& file, NcDay* day) {
         return GoodDay(file.name() == files[1] ? files[0] : file.name(), day);
       });
   EXPECT_EQ(status.message(),
             "cannot read '" + files[1] + "': its reading process handed over another file");
-  EXPECT_EQ(consumed, 1);
+  EXPECT_EQ(consumed, std::vector<std::string>{files[0]});
 }
 
 // Guards against a reading process whose limits could not be set reading
@@ -197,20 +197,16 @@ TEST(ReadingProcessWallLimitTest, BlockedReadEndsAtTheLimit) {
 TEST(ReadingProcessWallLimitTest, SlowFilesWithinTheLimitAreRead) {
   const dsdtest::TempDir dir;
   const std::vector<std::string> files = Files(dir, 4);
-  std::int32_t consumed = 0;
+  std::vector<std::string> consumed;
   const Status status = dsdplot::ReadNcDaysWith(
-      files, NcContent::kWholeDay, 1,
-      [&consumed](const NcDay&) {
-        ++consumed;
-        return Status::Ok();
-      },
+      files, NcContent::kWholeDay, 1, Keep(&consumed),
       [](const CheckedFile& file, NcDay* day) {
         BlockInARead(1);
         return GoodDay(file.name(), day);
       },
       milliseconds(20000));
   EXPECT_TRUE(status.ok()) << status.message();
-  EXPECT_EQ(consumed, 4);
+  EXPECT_EQ(consumed, files);
 }
 
 // Guards against reading processes left running when one fails: the
