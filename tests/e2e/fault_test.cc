@@ -531,20 +531,29 @@ TEST(FaultTest, SignalWhileTheFilesAreWrittenLeavesAllEarlierOrAllNewResults) {
   EXPECT_GT(caught, 0) << "no run was caught while it wrote its files";
 }
 
+// The day of the second run in the tests of two runs at once: two minutes
+// of another hour than RainyHour().
+std::string OtherDay() { return kHeader + MinuteLine(11, 30) + "\n" + MinuteLine(11, 31) + "\n"; }
+
+// The results of RainyHour() in `a` and of OtherDay() in `b`, for telling
+// which run a file left by two comes from.
+void EvaluateBothDays(const fs::path& a, const fs::path& b) {
+  WriteFile(a / "day.dsd", RainyHour());
+  WriteFile(b / "day.dsd", OtherDay());
+  ASSERT_EQ(dsdtest::RunDsdevalIn(a, "day\n").exit_status, 0);
+  ASSERT_EQ(dsdtest::RunDsdevalIn(b, "day\n").exit_status, 0);
+}
+
 // Two runs at once whose result names coincide ("day.dsd" and "day.dsd.bak"
 // both write day_c.01t ...): every file left is the whole output of one of
 // them, never a mix.
 TEST(FaultTest, TwoRunsOnTheSameResultNamesLeaveWholeFiles) {
   const TempDir reference_a;
   const TempDir reference_b;
-  const std::string day_b = kHeader + MinuteLine(11, 30) + "\n" + MinuteLine(11, 31) + "\n";
-  WriteFile(reference_a.path() / "day.dsd", RainyHour());
-  WriteFile(reference_b.path() / "day.dsd", day_b);
-  ASSERT_EQ(dsdtest::RunDsdevalIn(reference_a.path(), "day\n").exit_status, 0);
-  ASSERT_EQ(dsdtest::RunDsdevalIn(reference_b.path(), "day\n").exit_status, 0);
+  ASSERT_NO_FATAL_FAILURE(EvaluateBothDays(reference_a.path(), reference_b.path()));
   const TempDir dir;
   WriteFile(dir.path() / "day.dsd", RainyHour());
-  WriteFile(dir.path() / "day.dsd.bak", day_b);
+  WriteFile(dir.path() / "day.dsd.bak", OtherDay());
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     dsdtest::RunningProcess a = StartDsdeval(dir.path(), "day.dsd\n");
@@ -615,48 +624,32 @@ TEST(FaultTest, TwoRunsIntoOneFolderLeaveOneWholeSet) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const TempDir reference_a;
   const TempDir reference_b;
-  const std::string day_b = kHeader + MinuteLine(11, 30) + "\n" + MinuteLine(11, 31) + "\n";
-  WriteFile(reference_a.path() / "day.dsd", RainyHour());
-  WriteFile(reference_b.path() / "day.dsd", day_b);
-  ASSERT_EQ(dsdtest::RunDsdevalIn(reference_a.path(), "day\n").exit_status, 0);
-  ASSERT_EQ(dsdtest::RunDsdevalIn(reference_b.path(), "day\n").exit_status, 0);
-  constexpr int kRounds = 200;
-  constexpr int kFoldersAtOnce = 25;
-  for (int first = 0; first < kRounds; first += kFoldersAtOnce) {
-    std::vector<std::unique_ptr<TempDir>> dirs;
-    std::vector<dsdtest::Command> commands;
-    for (int round = first; round < first + kFoldersAtOnce; ++round) {
-      dirs.push_back(std::make_unique<TempDir>());
-      const fs::path& dir = dirs.back()->path();
-      fs::create_directories(dir / "a");
-      fs::create_directories(dir / "b");
-      fs::create_directories(dir / "out");
-      WriteFile(dir / "a" / "day.dsd", RainyHour());
-      WriteFile(dir / "b" / "day.dsd", day_b);
-      for (const char* which : {"a", "b"}) {
-        dsdtest::Command command;
-        command.program = dsdtest::DsdevalPath();
-        command.dir = dir;
-        command.args = {"--output-dir", "out", std::string(which) + "/day"};
-        const bool slow = which[0] == 'a';
-        commands.push_back(
-            slow ? dsdtest::WithDelayFromCall(command, dsdtest::kRenameCalls, 2, 4000) : command);
-      }
-    }
-    const std::vector<ProcessResult> runs = dsdtest::RunProcesses(commands, commands.size());
-    for (std::size_t d = 0; d < dirs.size(); ++d) {
-      SCOPED_TRACE("round " + std::to_string(first + static_cast<int>(d)));
-      EXPECT_EQ(runs[2 * d].exit_status, 0) << runs[2 * d].err;
-      EXPECT_EQ(runs[2 * d + 1].exit_status, 0) << runs[2 * d + 1].err;
-      const fs::path out = dirs[d]->path() / "out";
-      const std::string held_a = ResultSetHeld(out, reference_a.path());
-      const std::string held_b = ResultSetHeld(out, reference_b.path());
-      EXPECT_TRUE(held_a == "new" || held_b == "new") << held_a;
-      EXPECT_EQ(Temporaries(out), std::set<std::string>{});
-      EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 6)
-          << "the folder holds more than the six results";
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(EvaluateBothDays(reference_a.path(), reference_b.path()));
+  const auto start = [](const fs::path& dir) {
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    fs::create_directories(dir / "out");
+    WriteFile(dir / "a" / "day.dsd", RainyHour());
+    WriteFile(dir / "b" / "day.dsd", OtherDay());
+    const auto run_of = [&dir](const std::string& which) {
+      return dsdtest::CommandIn(dsdtest::DsdevalPath(), dir,
+                                {"--output-dir", "out", which + "/day"});
+    };
+    return std::array<dsdtest::Command, 2>{
+        dsdtest::WithDelayFromCall(run_of("a"), dsdtest::kRenameCalls, 2, 4000), run_of("b")};
+  };
+  const auto check = [&](const fs::path& dir, const ProcessResult& a, const ProcessResult& b) {
+    EXPECT_EQ(a.exit_status, 0) << a.err;
+    EXPECT_EQ(b.exit_status, 0) << b.err;
+    const fs::path out = dir / "out";
+    const std::string held_a = ResultSetHeld(out, reference_a.path());
+    const std::string held_b = ResultSetHeld(out, reference_b.path());
+    EXPECT_TRUE(held_a == "new" || held_b == "new") << held_a;
+    EXPECT_EQ(Temporaries(out), std::set<std::string>{});
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 6)
+        << "the folder holds more than the six results";
+  };
+  dsdtest::RunPairsInRounds(200, 25, start, check);
 }
 
 // A raw minute file of about a gigabyte is streamed: the program's peak

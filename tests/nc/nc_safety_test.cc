@@ -206,43 +206,35 @@ TEST(DsdncSafety, FullDiskIsOneLineWithTheReason) {
 TEST(DsdncSafety, TwoRunsOfOneDayLeaveThePairOfOne) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const std::string kStations[] = {"station-of-run-one", "station-of-run-two"};
-  constexpr int kRounds = 200;
-  constexpr int kFoldersAtOnce = 25;
-  for (int first = 0; first < kRounds; first += kFoldersAtOnce) {
-    std::vector<std::unique_ptr<TempDir>> dirs;
-    std::vector<dsdtest::Command> commands;
-    for (int round = first; round < first + kFoldersAtOnce; ++round) {
-      dirs.push_back(std::make_unique<TempDir>());
-      fs::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd", dirs.back()->path() / "day.dsd");
-      commands.push_back(
-          dsdtest::WithDelayFromCall(Dsdnc(dirs.back()->path(), {"--station", kStations[0], "day"}),
-                                     dsdtest::kRenameCalls, 2, 20000));
-      // Under strace too, so that the two reach their renames together.
-      commands.push_back(
-          dsdtest::WithDelayFromCall(Dsdnc(dirs.back()->path(), {"--station", kStations[1], "day"}),
-                                     dsdtest::kRenameCalls, 2, 1));
+  const auto start = [&kStations](const fs::path& dir) {
+    fs::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd", dir / "day.dsd");
+    return std::array<dsdtest::Command, 2>{
+        dsdtest::WithDelayFromCall(Dsdnc(dir, {"--station", kStations[0], "day"}),
+                                   dsdtest::kRenameCalls, 2, 20000),
+        // Under strace too, so that the two reach their renames together.
+        dsdtest::WithDelayFromCall(Dsdnc(dir, {"--station", kStations[1], "day"}),
+                                   dsdtest::kRenameCalls, 2, 1)};
+  };
+  const auto check = [&kStations](const fs::path& dir, const ProcessResult& one,
+                                  const ProcessResult& two) {
+    for (const ProcessResult* run : {&one, &two}) {
+      EXPECT_EQ(run->exit_status, 0)
+          << "started " << run->started << ", signal " << run->signal << ": " << run->err;
     }
-    const std::vector<ProcessResult> runs = dsdtest::RunProcesses(commands, commands.size());
-    for (std::size_t d = 0; d < dirs.size(); ++d) {
-      SCOPED_TRACE("round " + std::to_string(first + static_cast<int>(d)));
-      for (const ProcessResult& run : {runs[2 * d], runs[2 * d + 1]}) {
-        EXPECT_EQ(run.exit_status, 0)
-            << "started " << run.started << ", signal " << run.signal << ": " << run.err;
+    std::string stations;
+    for (const std::string& name : kResults) {
+      const std::string bytes = ReadFile(dir / name);
+      for (const std::string& station : kStations) {
+        if (bytes.find(station) != std::string::npos) stations += " " + station;
       }
-      std::string stations;
-      for (const std::string& name : kResults) {
-        const std::string bytes = ReadFile(dirs[d]->path() / name);
-        for (const std::string& station : kStations) {
-          if (bytes.find(station) != std::string::npos) stations += " " + station;
-        }
-      }
-      EXPECT_TRUE(stations == " " + kStations[0] + " " + kStations[0] ||
-                  stations == " " + kStations[1] + " " + kStations[1])
-          << "the stations of the two files:" << stations;
-      EXPECT_EQ(std::distance(fs::directory_iterator(dirs[d]->path()), fs::directory_iterator()), 3)
-          << "the folder holds more than the raw file and its two files";
     }
-  }
+    EXPECT_TRUE(stations == " " + kStations[0] + " " + kStations[0] ||
+                stations == " " + kStations[1] + " " + kStations[1])
+        << "the stations of the two files:" << stations;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3)
+        << "the folder holds more than the raw file and its two files";
+  };
+  dsdtest::RunPairsInRounds(200, 25, start, check);
 }
 
 // Attribute names that netCDF or HDF5 keep for themselves, or that are too

@@ -14,6 +14,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include "support/files.h"
 
 extern char** environ;
 
@@ -382,6 +385,23 @@ std::vector<ProcessResult> RunProcesses(const std::vector<Command>& commands, st
     for (std::size_t i = first; i < end; ++i) results[i] = Wait(running[i - first]);
   }
   return results;
+}
+
+void RunPairsInRounds(int rounds, int rounds_at_once, const RoundStart& start,
+                      const RoundCheck& check) {
+  for (int first = 0; first < rounds; first += rounds_at_once) {
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    std::vector<Command> commands;
+    for (int round = first; round < std::min(rounds, first + rounds_at_once); ++round) {
+      dirs.push_back(std::make_unique<TempDir>());
+      for (Command& command : start(dirs.back()->path())) commands.push_back(std::move(command));
+    }
+    const std::vector<ProcessResult> runs = RunProcesses(commands, commands.size());
+    for (std::size_t d = 0; d < dirs.size(); ++d) {
+      SCOPED_TRACE("round " + std::to_string(first + static_cast<int>(d)));
+      check(dirs[d]->path(), runs[2 * d], runs[2 * d + 1]);
+    }
+  }
 }
 
 }  // namespace dsdtest

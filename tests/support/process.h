@@ -12,8 +12,10 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,6 +110,16 @@ ProcessResult RunProcess(const Command& command);
 // results in the order of `commands`; a failure to start or a timeout is a
 // failure of the current test, as with RunProcess().
 std::vector<ProcessResult> RunProcesses(const std::vector<Command>& commands, std::size_t at_once);
+
+// Two runs at once in a fresh folder each, `rounds` times over, with
+// `rounds_at_once` rounds side by side: `start` fills a round's folder and
+// returns its two commands; once both have ended, `check` looks at what
+// they left, under a trace naming the round ("round N", from 0).
+using RoundStart = std::function<std::array<Command, 2>(const std::filesystem::path& dir)>;
+using RoundCheck = std::function<void(const std::filesystem::path& dir, const ProcessResult& first,
+                                      const ProcessResult& second)>;
+void RunPairsInRounds(int rounds, int rounds_at_once, const RoundStart& start,
+                      const RoundCheck& check);
 
 // The full path of `name` found in PATH; empty when there is none.
 std::string FindProgram(std::string_view name);
