@@ -391,7 +391,7 @@ class Days {
     std::filesystem::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd",
                                dir_.path() / "day.dsd");
     const dsdtest::ProcessResult run =
-        dsdtest::RunProcess(Program(DSDNC_EXE, {"day.dsd"}, dir_.path()));
+        dsdtest::RunProcess(Program(dsdtest::DsdncPath(), {"day.dsd"}, dir_.path()));
     if (run.exit_status != 0) throw std::runtime_error("dsdnc failed: " + run.err);
     day_ = (dir_.path() / "day_c.01.nc").string();
     writable_ = (dir_.path() / "rewritten_c.01.nc").string();

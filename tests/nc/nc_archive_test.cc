@@ -14,6 +14,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/programs.h"
+#include "support/sample_days.h"
 #include "support/signal_injection.h"
 
 namespace dsdeval {
@@ -22,11 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 using dsdtest::Listing;
 using dsdtest::ProcessResult;
+using dsdtest::RainMinuteDay;
 using dsdtest::ReadFile;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
 
-const std::string kDsdnc = DSDNC_EXE;
+const std::string kDsdnc = dsdtest::DsdncPath();
 
 dsdtest::Command Dsdnc(const fs::path& dir, std::vector<std::string> args) {
   return dsdtest::CommandIn(kDsdnc, dir, std::move(args));
@@ -34,13 +36,6 @@ dsdtest::Command Dsdnc(const fs::path& dir, std::vector<std::string> args) {
 
 ProcessResult RunIn(const fs::path& dir, std::vector<std::string> args) {
   return dsdtest::RunProcess(Dsdnc(dir, std::move(args)));
-}
-
-// A raw minute file with the date line `date` (day, month name, year in
-// columns 39-40, 43-45, 48-51) and one rain minute.
-std::string RawDay(const std::string& date) {
-  return "station\nabout\n" + std::string(38, ' ') + date +
-         "\nhh mm\n10 15 32 154 12 -100 0 3 8 15 22 30 25 19 14 10 7 5 3 2 1 1 0 0 0 0\n";
 }
 
 // The manifest line of a day X whose files lie beside it.
@@ -83,14 +78,15 @@ TEST(DsdncArchive, SkipExistingRedoesExactlyTheDaysThatAreNotUpToDate) {
          fs::remove(d / "a_c.05.nc");
        },
        "ok", 0, ""},
-      {"a failing day", [](const fs::path& d) { WriteFile(d / "a.dsd", RawDay("30  Feb  2023")); },
-       "failed", 1, kBadDateError},
+      {"a failing day",
+       [](const fs::path& d) { WriteFile(d / "a.dsd", RainMinuteDay("30  Feb  2023")); }, "failed",
+       1, kBadDateError},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const TempDir dir;
-    WriteFile(dir.path() / "a.dsd", RawDay("23  Aug  2023"));
-    WriteFile(dir.path() / "b.dsd", RawDay("24  Aug  2023"));
+    WriteFile(dir.path() / "a.dsd", RainMinuteDay("23  Aug  2023"));
+    WriteFile(dir.path() / "b.dsd", RainMinuteDay("24  Aug  2023"));
     const std::vector<std::string> args = {"--skip-existing", "--manifest", "m.tsv", "a", "b"};
     const ProcessResult first = RunIn(dir.path(), args);
     ASSERT_EQ(first.exit_status, 0) << first.err;
@@ -144,7 +140,7 @@ TEST(DsdncArchive, ManifestIsWholeAndTrueWhenSigtermEndsTheRun) {
     SCOPED_TRACE("SIGTERM at rename " + std::to_string(c.nth_rename));
     const TempDir dir;
     for (const char* day : {"a", "b", "c"}) {
-      WriteFile(dir.path() / (std::string(day) + ".dsd"), RawDay("23  Aug  2023"));
+      WriteFile(dir.path() / (std::string(day) + ".dsd"), RainMinuteDay("23  Aug  2023"));
     }
     const std::vector<std::string> args = {"--skip-existing", "--manifest", "m.tsv", "a", "b", "c"};
     const ProcessResult ended = dsdtest::RunProcess(dsdtest::WithSignalAtCall(
@@ -170,7 +166,7 @@ TEST(DsdncArchive, ManifestIsWholeAndTrueWhenSigtermEndsTheRun) {
 // user's file, another day's temporary or a concurrent run's.
 TEST(DsdncArchive, SweepsOnlyTheStaleTemporariesOfTheDaysOwnFiles) {
   const TempDir dir;
-  WriteFile(dir.path() / "a.dsd", RawDay("23  Aug  2023"));
+  WriteFile(dir.path() / "a.dsd", RainMinuteDay("23  Aug  2023"));
   const std::vector<std::string> stale = {".a_c.01.nc.Ab3dE9.tmp", ".a_c.05.nc.zzzzzz.tmp"};
   const std::vector<std::string> kept = {
       ".a_c.01.nc.Ab3dE.tmp",                             // five letters
@@ -213,7 +209,7 @@ TEST(DsdncArchive, OutputDirPatternsThatCouldLeaveTheTreeAreRefused) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.error);
     const TempDir dir;
-    WriteFile(dir.path() / "a.dsd", RawDay("23  Aug  2023"));
+    WriteFile(dir.path() / "a.dsd", RainMinuteDay("23  Aug  2023"));
     fs::create_directory(dir.path() / "out");
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--output-dir", "out/{station}", "a"});
@@ -237,8 +233,8 @@ TEST(DsdncArchive, OutputDirPatternsThatCouldLeaveTheTreeAreRefused) {
 // that would be made silently (a typing error).
 TEST(DsdncArchive, OutputDirPlaceholdersGiveTheFoldersOfEachDay) {
   const TempDir dir;
-  WriteFile(dir.path() / "a.dsd", RawDay(" 3  Feb  2023"));
-  WriteFile(dir.path() / "b.dsd", RawDay("24  Nov  2024"));
+  WriteFile(dir.path() / "a.dsd", RainMinuteDay(" 3  Feb  2023"));
+  WriteFile(dir.path() / "b.dsd", RainMinuteDay("24  Nov  2024"));
   fs::create_directory(dir.path() / "net");
   const std::string pattern = "net/{station}/{year}/st-{station}-{month}";
   ProcessResult run = RunIn(dir.path(), {"--station", "S 1", "--output-dir", pattern, "a", "b"});
@@ -254,7 +250,7 @@ TEST(DsdncArchive, OutputDirPlaceholdersGiveTheFoldersOfEachDay) {
   EXPECT_TRUE(fs::exists(dir.path() / "2024" / "06" / "a_c.01.nc"));
 
   // --date-from-name files a day by the date of its name, not its header's.
-  WriteFile(dir.path() / "2025-01-09.dsd", RawDay(" 3  Feb  2023"));
+  WriteFile(dir.path() / "2025-01-09.dsd", RainMinuteDay(" 3  Feb  2023"));
   run = RunIn(dir.path(), {"--date-from-name", "--output-dir", "{year}/{month}", "2025-01-09"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir.path() / "2025" / "01" / "2025-01-09_c.05.nc"));
@@ -276,7 +272,7 @@ TEST(DsdncArchive, OutputDirPlaceholdersGiveTheFoldersOfEachDay) {
 // or a day's result replacing the manifest.
 TEST(DsdncArchive, ManifestNeverReplacesAnInputOrAResult) {
   const TempDir dir;
-  const std::string raw = RawDay("23  Aug  2023");
+  const std::string raw = RainMinuteDay("23  Aug  2023");
   WriteFile(dir.path() / "a.dsd", raw);
   ProcessResult run = RunIn(dir.path(), {"--manifest", "a.dsd", "a"});
   EXPECT_EQ(run.exit_status, 2);
@@ -298,7 +294,7 @@ TEST(DsdncArchive, ManifestNeverReplacesAnInputOrAResult) {
 // the header is read, so the day fails then, before anything is written.
 TEST(DsdncArchive, ADatedFolderNeverTakesTheInputAsAResult) {
   const TempDir dir;
-  const std::string raw = RawDay("23  Aug  2023");
+  const std::string raw = RainMinuteDay("23  Aug  2023");
   const fs::path folder = dir.path() / "net" / "2023";
   fs::create_directories(folder);
   WriteFile(folder / "a.dsd", raw);

@@ -14,6 +14,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/programs.h"
+#include "support/sample_days.h"
 
 namespace dsdeval {
 namespace {
@@ -21,13 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using dsdtest::Listing;
 using dsdtest::ProcessResult;
+using dsdtest::RainMinuteDay;
 using dsdtest::ReadFile;
 using dsdtest::RunProgram;
 using dsdtest::SourceDir;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
 
-const std::string kDsdnc = DSDNC_EXE;
+const std::string kDsdnc = dsdtest::DsdncPath();
 
 ProcessResult Dsdnc(const fs::path& dir, std::vector<std::string> args) {
   args.insert(args.begin(), kDsdnc);
@@ -35,13 +37,6 @@ ProcessResult Dsdnc(const fs::path& dir, std::vector<std::string> args) {
 }
 
 fs::path ExampleDay() { return SourceDir() / "examples" / "day.dsd"; }
-
-// A raw minute file with the date line `date` (day, month name, year in
-// columns 39-40, 43-45, 48-51) and one rain minute.
-std::string RawDay(const std::string& date) {
-  return "station\nabout\n" + std::string(38, ' ') + date +
-         "\nhh mm\n10 15 32 154 12 -100 0 3 8 15 22 30 25 19 14 10 7 5 3 2 1 1 0 0 0 0\n";
-}
 
 // Guards against the two files landing elsewhere than beside the input or in
 // --output-dir, or one of them missing.
@@ -67,7 +62,7 @@ TEST(DsdncFiles, WritesBothPassesBesideTheInputOrIntoTheOutputFolder) {
 TEST(DsdncFiles, EveryFileOfACallIsEvaluatedEvenAfterAFailure) {
   TempDir dir;
   fs::copy_file(ExampleDay(), dir.path() / "day.dsd");
-  WriteFile(dir.path() / "other.dsd", RawDay("17  Jun  2024"));
+  WriteFile(dir.path() / "other.dsd", RainMinuteDay("17  Jun  2024"));
   const ProcessResult run = Dsdnc(dir.path(), {"missing", "day", "other"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "dsdnc: error: cannot open 'missing.dsd': No such file or directory\n");
@@ -140,7 +135,7 @@ TEST(DsdncFiles, HistoryRecordsTheOptionsThatShapedThem) {
   const std::string ncdump = "/usr/bin/ncdump";
   DSDTEST_NEED_CLIENT(ncdump, "netcdf-bin");
   TempDir dir;
-  WriteFile(dir.path() / "unknown.dsd", RawDay(" 5  jun  2024"));
+  WriteFile(dir.path() / "unknown.dsd", RainMinuteDay(" 5  jun  2024"));
   fs::create_directory(dir.path() / "out");
   const ProcessResult run =
       Dsdnc(dir.path(), {"--station", "Mast B", "unknown", "--output-dir", "out", "--date",
@@ -170,9 +165,9 @@ class DsdncRefuses : public ::testing::TestWithParam<Refusal> {};
 // another reason or exit status than documented.
 TEST_P(DsdncRefuses, WithItsReasonAndWritesNothing) {
   TempDir dir;
-  WriteFile(dir.path() / "unknown.dsd", RawDay(" 5  jun  2024"));
-  WriteFile(dir.path() / "noday.dsd", RawDay("30  Feb  2024"));
-  WriteFile(dir.path() / "good.dsd", RawDay("17  Jun  2024"));
+  WriteFile(dir.path() / "unknown.dsd", RainMinuteDay(" 5  jun  2024"));
+  WriteFile(dir.path() / "noday.dsd", RainMinuteDay("30  Feb  2024"));
+  WriteFile(dir.path() / "good.dsd", RainMinuteDay("17  Jun  2024"));
   WriteFile(dir.path() / "plain", "a regular file\n");
   WriteFile(dir.path() / "short.dsd", "two lines\nof header\n");
   const std::set<std::string> before = Listing(dir.path());
@@ -331,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the longest name dsdnc takes, with all three coordinates, draws.
 TEST(DsdncStation, TheLongestNameIsReadBackByDsdplot) {
   TempDir dir;
-  WriteFile(dir.path() / "good.dsd", RawDay("17  Jun  2024"));
+  WriteFile(dir.path() / "good.dsd", RainMinuteDay("17  Jun  2024"));
   // 65,536 bytes ending in U+FFFF, a noncharacter that UTF-8 allows.
   const std::string name = std::string(65533, 's') + "\xEF\xBF\xBF";
   const ProcessResult run =
@@ -346,7 +341,7 @@ TEST(DsdncStation, TheLongestNameIsReadBackByDsdplot) {
 // Guards against a folder at a result name being removed or written into.
 TEST(DsdncRefuses, AResultNameHeldByADirectory) {
   TempDir dir;
-  WriteFile(dir.path() / "good.dsd", RawDay("17  Jun  2024"));
+  WriteFile(dir.path() / "good.dsd", RainMinuteDay("17  Jun  2024"));
   fs::create_directories(dir.path() / "good_c.05.nc");
   const ProcessResult run = Dsdnc(dir.path(), {"good"});
   EXPECT_EQ(run.exit_status, 1);
@@ -358,7 +353,7 @@ TEST(DsdncRefuses, AResultNameHeldByADirectory) {
 // day.
 TEST(DsdncRefuses, AHeaderDateIsReplacedByTheDateOption) {
   TempDir dir;
-  WriteFile(dir.path() / "unknown.dsd", RawDay(" 5  jun  2024"));
+  WriteFile(dir.path() / "unknown.dsd", RainMinuteDay(" 5  jun  2024"));
   const ProcessResult run = Dsdnc(dir.path(), {"--date", "2024-06-05", "unknown"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir.path() / "unknown_c.01.nc"));
@@ -413,7 +408,7 @@ TEST(DsdncOptions, DateOfTheNameAgainstTheHeader) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.from_name ? " --date-from-name" : ""));
     TempDir dir;
-    WriteFile(dir.path() / (std::string(c.name) + ".dsd"), RawDay(c.header));
+    WriteFile(dir.path() / (std::string(c.name) + ".dsd"), RainMinuteDay(c.header));
     std::vector<std::string> args;
     if (c.from_name) args.push_back("--date-from-name");
     args.push_back(c.name);
@@ -440,7 +435,7 @@ class SameRefusalAsDsdeval : public ::testing::TestWithParam<std::string> {};
 TEST_P(SameRefusalAsDsdeval, GivesDsdevalsReason) {
   TempDir dir;
   fs::create_directories(dir.path() / "folder.dsd");
-  WriteFile(dir.path() / std::string(75, 'n').append(".dsd"), RawDay("17  Jun  2024"));
+  WriteFile(dir.path() / std::string(75, 'n').append(".dsd"), RainMinuteDay("17  Jun  2024"));
   const std::string name = GetParam();
   const ProcessResult dsdeval = RunProgram(dir.path(), {dsdtest::DsdevalPath(), name});
   ASSERT_EQ(dsdeval.exit_status, 1);
@@ -481,7 +476,7 @@ TEST(DsdncOptions, HelpAndVersion) {
 // Guards against a FILE that starts with '-' after "--" read as an option.
 TEST(DsdncOptions, AFileNameAfterTheEndOfOptions) {
   TempDir dir;
-  WriteFile(dir.path() / "--odd.dsd", RawDay("17  Jun  2024"));
+  WriteFile(dir.path() / "--odd.dsd", RainMinuteDay("17  Jun  2024"));
   const ProcessResult run = Dsdnc(dir.path(), {"--", "--odd"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir.path() / "--odd_c.05.nc"));

@@ -32,7 +32,7 @@ using dsdtest::ReadFile;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
 
-const std::string kDsdnc = DSDNC_EXE;
+const std::string kDsdnc = dsdtest::DsdncPath();
 const std::vector<std::string> kResults = {"day_c.01.nc", "day_c.05.nc"};
 
 // The example day as day.dsd in `dir`, and earlier results of it in `dir`

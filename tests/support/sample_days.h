@@ -53,6 +53,14 @@ inline std::string DryDay() {
          "32 154 0\n";
 }
 
+// A bare header with the date line `date` (day, month name, year in
+// columns 39-40, 43-45, 48-51: " 3  Feb  2023") and one rain minute at
+// 10:15: a day of its own date for every run that files days by date.
+inline std::string RainMinuteDay(const std::string& date) {
+  return "station\nabout\n" + std::string(38, ' ') + date +
+         "\nhh mm\n10 15 32 154 12 -100 0 3 8 15 22 30 25 19 14 10 7 5 3 2 1 1 0 0 0 0\n";
+}
+
 }  // namespace dsdtest
 
 #endif  // DSDEVAL_TESTS_SUPPORT_SAMPLE_DAYS_H_
