@@ -28,7 +28,7 @@ using dsdtest::ResultNames;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
 
-const std::string kPrompt = " Eingabedatei ?\n";
+const std::string kPrompt(dsdtest::kPrompt);
 const std::string kUsageLine = "Usage: dsdeval [--output-dir DIR] [--] [FILE...]\n";
 
 ProcessResult Dsdeval(const fs::path& dir, const std::vector<std::string>& args,

@@ -27,22 +27,14 @@ using dsdtest::ResultNames;
 using dsdtest::RunDsdevalIn;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
+using dsdtest::ZeroRainSummary;
 
-const std::string kPrompt = " Eingabedatei ?\n";
-const std::string kNote = "Calculated with 16% diminished drop diameters\n";
-
-// The summary of a pass whose rain rounds to zero; nregen below 10.
-std::string Summary(int nregen, int k) {
-  return " Number of precip. intervalls:    " + std::to_string(nregen) + " ( " + std::to_string(k) +
-         " min. interv.)\n"
-         " Precipitation sum:    0.0 mm\n"
-         " Maximum rain rate:    0.0 mm/h\n"
-         " Z - R relation: Z =   1 R^ 0.0 (    0 interv.)\n";
-}
+const std::string kPrompt(dsdtest::kPrompt);
+const std::string kNote(dsdtest::kNote);
 
 // The console of a run over a day without drops.
 std::string DryDayConsole(const std::string& echo) {
-  return kPrompt + " " + echo + "\n" + "\n" + Summary(0, 1) + "\n" + Summary(0, 5);
+  return kPrompt + " " + echo + "\n" + "\n" + ZeroRainSummary(0, 1) + "\n" + ZeroRainSummary(0, 5);
 }
 
 // A raw minute file whose header dates it 17 June 2024 (day in columns
@@ -212,20 +204,15 @@ TEST(DriverEndToEnd, EmptyRawFileGivesSixFilesWithZeroSummaries) {
   EXPECT_EQ(result.err, NoMinuteWarning("empty.dsd"));
   EXPECT_EQ(result.out, DryDayConsole("empty.dsd "));
 
-  const std::string parameter_header =
-      kNote +
-      "   Date   Time Time (d) N_tot Nktot  Rainr  Refl    LWC    N_0    D_0 R_sum RR_Omb R_s_O\n";
+  const std::string parameter_header = kNote + std::string(dsdtest::kColumnHeader);
   const std::string spectrum_header =
-      " Drop size distribution N(D) for mean diameters\n"
-      "   Date   Time Time (d) 0.40 0.54 0.64 0.71 0.79 0.87 1.02 1.18 1.33 1.46 1.64 1.90 2.14"
-      " 2.40 2.65 2.93 3.28 3.60 3.94 4.83\n" +
-      kNote;
+      std::string(dsdtest::kSpectrumTitle) + std::string(dsdtest::kDiameterLine) + kNote;
   for (const int k : {1, 5}) {
     SCOPED_TRACE(k);
     const std::string stem = dir.path() / (k == 1 ? "empty_c.01" : "empty_c.05");
     EXPECT_EQ(ReadFile(stem + "t"), parameter_header);
     EXPECT_EQ(ReadFile(stem + "d"), spectrum_header);
-    EXPECT_EQ(ReadFile(stem + "s"), Summary(0, k) + kNote);
+    EXPECT_EQ(ReadFile(stem + "s"), ZeroRainSummary(0, k) + kNote);
   }
 }
 
@@ -252,7 +239,7 @@ TEST(DriverEndToEnd, TinyDayIsDatedAndGivesOneRecordPerPass) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, kPrompt + " day1.dsd \n Disdrometer data from 17 6 2024\n\n" +
-                            Summary(1, 1) + "\n" + Summary(1, 5));
+                            ZeroRainSummary(1, 1) + "\n" + ZeroRainSummary(1, 5));
 
   std::set<std::string> expected = {"day1.dsd"};
   for (const std::string& name : ResultNames("day1")) expected.insert(name);
@@ -277,7 +264,7 @@ TEST(DriverEndToEnd, TinyDayIsDatedAndGivesOneRecordPerPass) {
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(d[3].size(), 183u);
     EXPECT_EQ(d[3].substr(0, 23), pass.stamp);
-    EXPECT_EQ(ReadFile(stem + "s"), Summary(1, pass.k) + kNote);
+    EXPECT_EQ(ReadFile(stem + "s"), ZeroRainSummary(1, pass.k) + kNote);
   }
 }
 

@@ -250,7 +250,7 @@ TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
       EXPECT_NE(outcome.err.find(part), std::string::npos) << "'" << part << "' in " << outcome.err;
     }
     if (command.stdout_to.kind == dsdtest::Stream::Kind::kDefault) {
-      EXPECT_EQ(outcome.out.rfind(" Eingabedatei ?\n", 0), 0u) << outcome.out;
+      EXPECT_EQ(outcome.out.rfind(dsdtest::kPrompt, 0), 0u) << outcome.out;
     }
 
     const std::map<std::string, std::string> after = dsdtest::FolderSnapshot(dir.path());

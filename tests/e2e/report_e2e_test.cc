@@ -23,19 +23,12 @@ using dsdtest::ResultNames;
 using dsdtest::RunDsdevalIn;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
+using dsdtest::ZeroRainSummary;
 
 using dsdtest::kColumnHeader;
 using dsdtest::kDiameterLine;
 using dsdtest::kNote;
 using dsdtest::kSpectrumTitle;
-
-std::string EmptySummary(const char* k) {
-  return std::string(" Number of precip. intervalls:    0 (") + k +
-         " min. interv.)\n"
-         " Precipitation sum:    0.0 mm\n"
-         " Maximum rain rate:    0.0 mm/h\n"
-         " Z - R relation: Z =   1 R^ 0.0 (    0 interv.)\n";
-}
 
 // The four header lines of a raw minute file for 17 Jun 2024, and a few
 // minute lines that hold no drops worth keeping: an ombrometer reading only,
@@ -68,10 +61,10 @@ std::vector<std::pair<std::string, std::string>> DryDayFiles() {
   return {
       {"_c.01t", parameters},
       {"_c.01d", spectrum},
-      {"_c.01s", EmptySummary(" 1") + std::string(kNote)},
+      {"_c.01s", ZeroRainSummary(0, 1) + std::string(kNote)},
       {"_c.05t", parameters},
       {"_c.05d", spectrum},
-      {"_c.05s", EmptySummary(" 5") + std::string(kNote)},
+      {"_c.05s", ZeroRainSummary(0, 5) + std::string(kNote)},
   };
 }
 
@@ -97,7 +90,7 @@ TEST(ReportEndToEndTest, DayWithoutDropsWritesHeadersAndZeroSummaries) {
   const std::size_t at = result.out.find(date_line);
   ASSERT_NE(at, std::string::npos) << result.out;
   EXPECT_EQ(result.out.substr(at + date_line.size()),
-            "\n" + EmptySummary(" 1") + "\n" + EmptySummary(" 5"));
+            "\n" + ZeroRainSummary(0, 1) + "\n" + ZeroRainSummary(0, 5));
   for (const auto& [ending, content] : DryDayFiles()) {
     EXPECT_EQ(ReadFile(dir.path() / ("day" + ending)), content) << ending;
   }
