@@ -1056,7 +1056,7 @@ TEST(CampaignLegendTest, LegendsStayOffTheCurves) {
 // day rains in its last minute and that minute's ombrometer amount, some
 // 0.5 mm, shows in the table's one decimal.
 std::string DayRainingInItsLastMinute() {
-  std::istringstream in(dsdtest::ReadFile(dsdtest::SourceDir() / "examples" / "day.dsd"));
+  std::istringstream in(dsdtest::ReadFile(dsdtest::ExampleDay()));
   std::vector<std::string> lines;
   std::vector<std::string> heavy;
   for (std::string line; std::getline(in, line);) {

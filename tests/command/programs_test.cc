@@ -377,7 +377,7 @@ TEST(DsdplotReadErrorTest, AReadErrorInAResultFileIsNamed) {
   TempDir dir;
   // The example day's files are larger than one read of the reader, so a
   // second read of its interval parameter file falls inside a record.
-  fs::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd", dir.path() / "day.dsd");
+  fs::copy_file(dsdtest::ExampleDay(), dir.path() / "day.dsd");
   ASSERT_EQ(dsdtest::RunProgram(dir.path(), {dsdtest::DsdevalPath(), "day"}).exit_status, 0);
   ASSERT_GT(fs::file_size(dir.path() / "day_c.01t"), 16384u);
   const struct {

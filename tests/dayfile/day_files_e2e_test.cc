@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 class DayFilesEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd", dir_.path() / "day.dsd");
+    fs::copy_file(dsdtest::ExampleDay(), dir_.path() / "day.dsd");
     fs::copy_file(dsdtest::SourceDir() / "tests" / "nc" / "days" / "gap.dsd",
                   dir_.path() / "gap.dsd");
     const dsdtest::ProcessResult nc =

@@ -388,8 +388,7 @@ class Days {
 
  private:
   Days() {
-    std::filesystem::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd",
-                               dir_.path() / "day.dsd");
+    std::filesystem::copy_file(dsdtest::ExampleDay(), dir_.path() / "day.dsd");
     const dsdtest::ProcessResult run =
         dsdtest::RunProcess(Program(dsdtest::DsdncPath(), {"day.dsd"}, dir_.path()));
     if (run.exit_status != 0) throw std::runtime_error("dsdnc failed: " + run.err);

@@ -186,7 +186,7 @@ TEST(ReadmeTest, ParallelRecipeIsSafeForAnyName) {
   const std::vector<std::string> stems = {
       "day",   "a b",       "it's", "say \"hi\"", "$(touch hacked)", "`touch hacked`",
       "-dash", "semi;colon"};
-  const std::string day = ReadFile(SourceDir() / "examples" / "day.dsd");
+  const std::string day = ReadFile(dsdtest::ExampleDay());
   for (const std::string& stem : stems) {
     dsdtest::WriteFile(dir.path() / "build" / "example" / (stem + ".dsd"), day);
   }
@@ -195,9 +195,8 @@ TEST(ReadmeTest, ParallelRecipeIsSafeForAnyName) {
   EXPECT_EQ(run.err, "");
   EXPECT_FALSE(fs::exists(dir.path() / "hacked"));
   EXPECT_FALSE(fs::exists(dir.path() / "build" / "example" / "hacked"));
-  const std::string expected_log =
-      ReadFile(SourceDir() / "tests" / "e2e" / "golden" / "example" / "console.txt")
-          .substr(std::string(" Eingabedatei ?\n day.dsd \n").size());
+  const std::string expected_log = ReadFile(dsdtest::ExampleGoldenDir() / "console.txt")
+                                       .substr(std::string(" Eingabedatei ?\n day.dsd \n").size());
   for (const std::string& stem : stems) {
     const fs::path base = dir.path() / "build" / "example" / stem;
     EXPECT_EQ(ReadFile(base.string() + ".dsd.log"), expected_log) << stem;

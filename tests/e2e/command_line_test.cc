@@ -67,8 +67,7 @@ struct Day {
 
 std::vector<Day> Days() {
   return {
-      {"example day", "day.dsd", ReadFile(dsdtest::SourceDir() / "examples" / "day.dsd"), "day",
-       "day.dsd "},
+      {"example day", "day.dsd", ReadFile(dsdtest::ExampleDay()), "day", "day.dsd "},
       {"wet, CR LF", "wet.dsd", dsdtest::WetDay(), "wet.dsd", "wet.dsd "},
       {"odd, in a folder", "sub/odd.dsd", dsdtest::OddDay(), "sub/odd", "sub/odd.dsd "},
       {"hollow", "hollow.dsd", dsdtest::HollowDay(), "hollow", "hollow.dsd "},

@@ -38,11 +38,10 @@ dsdtest::ProcessResult RunCrosscheck(const fs::path& raw, const fs::path& out) {
 TEST(Crosscheck, ExampleDayGivesTheGoldenFiles) {
   DSDTEST_NEED_CLIENT("python3", "python3");
   TempDir out;
-  const dsdtest::ProcessResult check =
-      RunCrosscheck(SourceDir() / "examples" / "day.dsd", out.path());
+  const dsdtest::ProcessResult check = RunCrosscheck(dsdtest::ExampleDay(), out.path());
   ASSERT_EQ(check.exit_status, 0) << check.out << check.err;
 
-  const fs::path golden = SourceDir() / "tests" / "e2e" / "golden" / "example";
+  const fs::path golden = dsdtest::ExampleGoldenDir();
   for (const std::string& name : ResultNames("day")) {
     const std::string expected = ReadFile(golden / name);
     ASSERT_FALSE(expected.empty()) << golden / name;

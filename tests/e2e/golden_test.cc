@@ -18,14 +18,12 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
+using dsdtest::ExampleGoldenDir;
 using dsdtest::ReadFile;
 using dsdtest::ResultNames;
 using dsdtest::RunDsdevalIn;
 using dsdtest::SameText;
-using dsdtest::SourceDir;
 using dsdtest::TempDir;
-
-fs::path ExampleGoldenDir() { return SourceDir() / "tests" / "e2e" / "golden" / "example"; }
 
 std::string ReadGolden(const std::string& name) {
   const fs::path file = ExampleGoldenDir() / name;
@@ -39,7 +37,7 @@ std::string ReadGolden(const std::string& name) {
 // changing.
 TEST(ExampleDayGolden, ResultFilesAndConsoleEqualGoldenFiles) {
   TempDir dir;
-  fs::copy_file(SourceDir() / "examples" / "day.dsd", dir.path() / "day.dsd");
+  fs::copy_file(dsdtest::ExampleDay(), dir.path() / "day.dsd");
 
   const dsdtest::ProcessResult run = RunDsdevalIn(dir.path(), "day\n");
 

@@ -24,7 +24,7 @@ constexpr std::size_t kBands = physics::kRadarBands.size();
 
 struct EvaluatedDay {
   explicit EvaluatedDay(std::int32_t k) : pass(k) {
-    const std::string path = (dsdtest::SourceDir() / "examples" / "day.dsd").string();
+    const std::string path = dsdtest::ExampleDay().string();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                          &std::fclose);
     EXPECT_TRUE(file) << path;

@@ -20,12 +20,12 @@ namespace dsdeval {
 namespace {
 
 namespace fs = std::filesystem;
+using dsdtest::ExampleDay;
 using dsdtest::Listing;
 using dsdtest::ProcessResult;
 using dsdtest::RainMinuteDay;
 using dsdtest::ReadFile;
 using dsdtest::RunProgram;
-using dsdtest::SourceDir;
 using dsdtest::TempDir;
 using dsdtest::WriteFile;
 
@@ -35,8 +35,6 @@ ProcessResult Dsdnc(const fs::path& dir, std::vector<std::string> args) {
   args.insert(args.begin(), kDsdnc);
   return RunProgram(dir, args);
 }
-
-fs::path ExampleDay() { return SourceDir() / "examples" / "day.dsd"; }
 
 // Guards against the two files landing elsewhere than beside the input or in
 // --output-dir, or one of them missing.

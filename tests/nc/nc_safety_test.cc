@@ -38,7 +38,7 @@ const std::vector<std::string> kResults = {"day_c.01.nc", "day_c.05.nc"};
 // The example day as day.dsd in `dir`, and earlier results of it in `dir`
 // and in `dir`/out.
 void EarlierRun(const fs::path& dir) {
-  fs::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd", dir / "day.dsd");
+  fs::copy_file(dsdtest::ExampleDay(), dir / "day.dsd");
   fs::create_directory(dir / "out");
   for (const fs::path& folder : {dir, dir / "out"}) {
     for (const std::string& name : kResults) WriteFile(folder / name, "earlier " + name + "\n");
@@ -207,7 +207,7 @@ TEST(DsdncSafety, TwoRunsOfOneDayLeaveThePairOfOne) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const std::string kStations[] = {"station-of-run-one", "station-of-run-two"};
   const auto start = [&kStations](const fs::path& dir) {
-    fs::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd", dir / "day.dsd");
+    fs::copy_file(dsdtest::ExampleDay(), dir / "day.dsd");
     return std::array<dsdtest::Command, 2>{
         dsdtest::WithDelayFromCall(Dsdnc(dir, {"--station", kStations[0], "day"}),
                                    dsdtest::kRenameCalls, 2, 20000),

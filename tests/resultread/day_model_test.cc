@@ -61,7 +61,7 @@ int DecimalsOf(Quantity q) {
 TEST(DayModelTest, TextAndDayFilesOfTheExampleDayGiveTheSameModel) {
   if (dsdtest::DsdncPath().empty()) GTEST_SKIP() << "built without netCDF: no dsdnc";
   const dsdtest::TempDir dir;
-  std::filesystem::copy_file(dsdtest::SourceDir() / "examples" / "day.dsd", dir.path() / "day.dsd");
+  std::filesystem::copy_file(dsdtest::ExampleDay(), dir.path() / "day.dsd");
   ASSERT_EQ(dsdtest::RunDsdevalIn(dir.path(), "day\n").exit_status, 0);
   ASSERT_EQ(dsdtest::RunProgram(dir.path(), {dsdtest::DsdncPath(), "day.dsd"}).exit_status, 0);
 

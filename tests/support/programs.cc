@@ -15,6 +15,10 @@ std::string DsdncPath() { return DSDNC_EXE; }
 std::string DsdncPath() { return {}; }
 #endif
 std::filesystem::path SourceDir() { return DSDEVAL_SOURCE_DIR; }
+std::filesystem::path ExampleDay() { return SourceDir() / "examples" / "day.dsd"; }
+std::filesystem::path ExampleGoldenDir() {
+  return SourceDir() / "tests" / "e2e" / "golden" / "example";
+}
 
 ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view input,
                            std::vector<std::string> env) {

@@ -20,6 +20,10 @@ std::string DsdplotPath();
 // Empty in a build without netCDF, which has no dsdnc.
 std::string DsdncPath();
 std::filesystem::path SourceDir();
+// The example day of the source tree, and the folder of the golden files
+// (its six result files and console.txt) that evaluating it must give.
+std::filesystem::path ExampleDay();
+std::filesystem::path ExampleGoldenDir();
 
 // Runs the built dsdeval in `dir` with `input` on standard input; `env`
 // holds "NAME=value" entries added to the environment.

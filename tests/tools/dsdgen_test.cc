@@ -24,7 +24,6 @@ namespace {
 using dsdtest::Command;
 using dsdtest::ProcessResult;
 using dsdtest::ReadFile;
-using dsdtest::SourceDir;
 using dsdtest::TempDir;
 
 Command DsdgenCommand(std::vector<std::string> args) {
@@ -169,7 +168,7 @@ bool IsKind(std::string_view kind, const Figures& f) {
 
 // Guards the example day, the input of the golden tests: it must stay reproducible.
 TEST(DsdgenTest, ExampleWeatherGivesTheStoredExampleDay) {
-  EXPECT_EQ(Generate({"--weather", "example"}), ReadFile(SourceDir() / "examples" / "day.dsd"));
+  EXPECT_EQ(Generate({"--weather", "example"}), ReadFile(dsdtest::ExampleDay()));
 }
 
 // Guards against state leaking into the output (addresses, time, uninitialised values)
