@@ -10,6 +10,7 @@
 #include "input/raw_file.h"
 #include "report/fixed_fields.h"
 #include "report/result_files.h"
+#include "support/record_example.h"
 
 namespace dsdeval {
 namespace {
@@ -63,19 +64,9 @@ void BM_PutInteger(benchmark::State& state) {
 }
 BENCHMARK(BM_PutInteger);
 
+// The record example with a spectrum falling off as 1000 / i^2.
 IntervalValues SampleInterval() {
-  IntervalValues v;
-  v.istd = 10;
-  v.imin = 15;
-  v.tzeit = 10.25f;
-  v.ntropfj = 153;
-  v.nktropfj = 160;
-  v.rera = 2.35f;
-  v.refdbz = 31.2f;
-  v.rlwc = 45.3f;
-  v.rnnull = 812.0f;
-  v.dnull = 1.23f;
-  v.rromb = 2.1f;
+  IntervalValues v = dsdtest::RecordExampleInterval();
   for (int i = 1; i <= kSizeClasses; ++i) v.spektj[i] = 1000.0f / static_cast<float>(i * i);
   return v;
 }
@@ -84,9 +75,7 @@ IntervalValues SampleInterval() {
 void BM_PutParameterRecord(benchmark::State& state) {
   const DayDate date{17, 6, 2024};
   const IntervalValues values = SampleInterval();
-  PassTotals totals;
-  totals.reratag = 4.5f;
-  totals.rsumomb = 3.9f;
+  const PassTotals totals = dsdtest::RecordExampleTotals();
   char line[kParameterRecordLength + 1];
   for (auto _ : state) {
     benchmark::DoNotOptimize(PutParameterRecord(line, date, values, totals));

@@ -13,6 +13,7 @@
 
 #include "naming/file_names.h"
 #include "support/files.h"
+#include "support/record_example.h"
 #include "support/result_texts.h"
 
 namespace dsdeval {
@@ -76,29 +77,11 @@ TEST(ResultNameTest, StemOf74GivesSixDistinctNamesOf80) {
   EXPECT_EQ(names.size(), 6u);
 }
 
-// The values of the record example: columns 24-88 of an interval record.
+// The record example with a spectrum of distinct values, i * 1111.25.
 IntervalValues ExampleInterval() {
-  IntervalValues v;
-  v.istd = 10;
-  v.imin = 15;
-  v.tzeit = 10.25f;
-  v.ntropfj = 153;
-  v.nktropfj = 160;
-  v.rera = 2.35f;
-  v.refdbz = 31.2f;
-  v.rlwc = 45.3f;
-  v.rnnull = 812.0f;
-  v.dnull = 1.23f;
-  v.rromb = 2.1f;
+  IntervalValues v = dsdtest::RecordExampleInterval();
   for (int i = 1; i <= kSizeClasses; ++i) v.spektj[i] = static_cast<float>(i) * 1111.25f;
   return v;
-}
-
-PassTotals ExampleTotals() {
-  PassTotals p;
-  p.reratag = 4.5f;
-  p.rsumomb = 3.9f;
-  return p;
 }
 
 constexpr std::string_view kExampleRecord =
@@ -108,7 +91,8 @@ constexpr std::string_view kExampleRecord =
 // columns or with the wrong decimals.
 TEST(RecordTest, IntervalParameterRecordOfTheExample) {
   std::string line = "old ";
-  AppendParameterRecord(line, DayDate{17, 6, 2024}, ExampleInterval(), ExampleTotals());
+  AppendParameterRecord(line, DayDate{17, 6, 2024}, ExampleInterval(),
+                        dsdtest::RecordExampleTotals());
   EXPECT_EQ(line, "old " + std::string(kExampleRecord));
   EXPECT_EQ(line.substr(4 + 23, 65),
             "   153   160   2.35  31.2   45.3    812.  1.23   4.5   2.10   3.9");
@@ -134,7 +118,7 @@ TEST(RecordTest, TimeColumns) {
     v.imin = c.imin;
     v.tzeit = c.tzeit;
     std::string line;
-    AppendParameterRecord(line, c.date, v, ExampleTotals());
+    AppendParameterRecord(line, c.date, v, dsdtest::RecordExampleTotals());
     EXPECT_EQ(line.substr(0, 23), c.text);
     EXPECT_EQ(line.substr(23), kExampleRecord.substr(23));
     line.clear();
@@ -149,7 +133,7 @@ TEST(RecordTest, OverflowingFieldsKeepTheColumns) {
   v.rnnull = 1.0e7f;
   v.ntropfj = 1234567;
   std::string line;
-  AppendParameterRecord(line, DayDate{17, 6, 2024}, v, ExampleTotals());
+  AppendParameterRecord(line, DayDate{17, 6, 2024}, v, dsdtest::RecordExampleTotals());
   EXPECT_EQ(line,
             " 20240617 10:15 10.2500******   160   2.35  31.2   45.3********  1.23   4.5   2.10   "
             "3.9\n");
@@ -197,7 +181,7 @@ TEST(RecordTest, RecordsWriteExactlyTheirLengthAndLineBreak) {
     EXPECT_EQ(buffer[kSpectrumRecordLength], '\n');
     EXPECT_EQ(buffer[kSpectrumRecordLength + 1], '#');
     buffer.fill('#');
-    end = PutParameterRecord(buffer.data(), date, v, ExampleTotals());
+    end = PutParameterRecord(buffer.data(), date, v, dsdtest::RecordExampleTotals());
     EXPECT_EQ(end - buffer.data(), static_cast<std::ptrdiff_t>(kParameterRecordLength + 1));
     EXPECT_EQ(buffer[kParameterRecordLength], '\n');
     EXPECT_EQ(buffer[kParameterRecordLength + 1], '#');
@@ -257,9 +241,9 @@ TEST(ResultFilesTest, ReplacesOldFilesAndWritesHeadersRecordsAndSummary) {
       names[f] = ResultName(indsn, 5, kResultSuffixes[f]);
     }
     ASSERT_TRUE(files.Open(names, DayDate{17, 6, 2024}, tables, set).ok());
-    ASSERT_TRUE(files.Interval(0, true, v, ExampleTotals()).ok());
-    ASSERT_TRUE(files.Interval(1, false, v, ExampleTotals()).ok());
-    ASSERT_TRUE(files.Interval(2, true, v, ExampleTotals()).ok());
+    ASSERT_TRUE(files.Interval(0, true, v, dsdtest::RecordExampleTotals()).ok());
+    ASSERT_TRUE(files.Interval(1, false, v, dsdtest::RecordExampleTotals()).ok());
+    ASSERT_TRUE(files.Interval(2, true, v, dsdtest::RecordExampleTotals()).ok());
     ASSERT_TRUE(files.PassEnd(5, p).ok());
     // Nothing takes its name before the set is committed.
     EXPECT_EQ(ReadFile(stem + "_c.05t"), old);
