@@ -88,14 +88,21 @@ TEST(DsdRecordTest, SBandReflectivityOfTheExampleDayIsCloseToTheRayleighZ) {
   }
 }
 
+// A pass of 5-minute intervals without a drop in any of `class_count`
+// classes and without rain, for a test to put its drops into.
+PassRecord DryPass(std::size_t class_count) {
+  PassRecord pass(5);
+  pass.nd.assign(static_cast<std::size_t>(pass.intervals) * class_count, 0.0f);
+  pass.rain_rate.assign(static_cast<std::size_t>(pass.intervals), 0.0f);
+  return pass;
+}
+
 // Without drops the concentration, the energy flux and the attenuation are
 // truly 0; every diameter, the shape, dBZ and the energy per mm are unknown.
 TEST(DsdRecordTest, AnIntervalWithoutDropsHoldsZeroOnlyWhereZeroIsTrue) {
-  PassRecord pass(5);
   const ClassTables tables = BuildClassTables();
   const std::vector<physics::SizeClass> classes = FileClasses(tables);
-  pass.nd.assign(static_cast<std::size_t>(pass.intervals) * classes.size(), 0.0f);
-  pass.rain_rate.assign(static_cast<std::size_t>(pass.intervals), 0.0f);
+  PassRecord pass = DryPass(classes.size());
   // A second interval with drops of one class only: no spread, so no mu.
   pass.nd[classes.size() + 7] = 120.0f;
   pass.rain_rate[1] = 0.4f;
@@ -141,11 +148,9 @@ TEST(DsdRecordTest, AnIntervalWithoutDropsHoldsZeroOnlyWhereZeroIsTrue) {
 // sum N dD v pi/6 D^3 * 3.6e-3 = 0.160861 mm/h, so the energy per mm is the
 // mass-weighted (1/2) v^2, 8.5018 J m-2 mm-1.
 TEST(DsdRecordTest, ParametersOfTwoClassesHaveTheirWorkedOutValues) {
-  PassRecord pass(5);
   const ClassTables tables = BuildClassTables();
   const std::vector<physics::SizeClass> classes = FileClasses(tables);
-  pass.nd.assign(static_cast<std::size_t>(pass.intervals) * classes.size(), 0.0f);
-  pass.rain_rate.assign(static_cast<std::size_t>(pass.intervals), 0.0f);
+  PassRecord pass = DryPass(classes.size());
   const std::size_t i = 3;
   pass.nd[i * classes.size() + 2] = 1000.0f;
   pass.nd[i * classes.size() + 9] = 20.0f;
