@@ -314,13 +314,9 @@ TEST(FaultTest, LinksAtResultNamesAreReplacedAndClosedStreamsTakeNothing) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / name))) << name;
       EXPECT_EQ(ReadFile(dir.path() / name), ReadFile(reference.path() / name)) << name;
     }
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      names.insert(entry.path().filename().string());
-    }
     std::set<std::string> expected = {"day.dsd", "notes.txt", "elsewhere"};
     for (const std::string& name : ResultNames("day")) expected.insert(name);
-    EXPECT_EQ(names, expected) << "a temporary was left behind";
+    EXPECT_EQ(dsdtest::Listing(dir.path()), expected) << "a temporary was left behind";
   }
 }
 

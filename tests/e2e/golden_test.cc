@@ -44,16 +44,12 @@ TEST(ExampleDayGolden, ResultFilesAndConsoleEqualGoldenFiles) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(SameText(ReadGolden("console.txt"), run.out)) << "standard output";
-  std::set<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    left.insert(entry.path().filename().string());
-  }
   std::set<std::string> expected_files{"day.dsd"};
   for (const std::string& name : ResultNames("day")) {
     expected_files.insert(name);
     EXPECT_TRUE(SameText(ReadGolden(name), ReadFile(dir.path() / name))) << name;
   }
-  EXPECT_EQ(left, expected_files);
+  EXPECT_EQ(dsdtest::Listing(dir.path()), expected_files);
 }
 
 }  // namespace
