@@ -31,7 +31,6 @@ Usage: previous_writer_test.py --dsdnc EXE --dsdplot EXE --source DIR
 """
 
 import argparse
-import os
 import re
 import shutil
 import subprocess
@@ -175,9 +174,6 @@ def main():
     parser.add_argument("--dsdplot", required=True)
     parser.add_argument("--source", required=True)
     ARGS, rest = parser.parse_known_args()
-    if shutil.which("ncdump") is None:
-        print("previous_writer_test.py: ncdump is missing (netcdf-bin)", file=sys.stderr)
-        sys.exit(77 if not os.environ.get("DSDEVAL_REQUIRE_CLIENTS") else 1)
     unittest.main(argv=[sys.argv[0]] + rest)
 
 

@@ -32,7 +32,6 @@ a missing ncrcat, ncks or cdo skips it the same way.
 
 import argparse
 import datetime
-import os
 import re
 import resource
 import shutil
@@ -174,11 +173,6 @@ def main():
         parser.add_argument(option, required=True)
     parser.add_argument("--shard")
     ARGS, rest = parser.parse_known_args()
-    missing = [tool for tool in ("ncrcat", "ncks", "cdo") if shutil.which(tool) is None]
-    if missing:
-        print("%s: %s missing (install nco and cdo, or run tools/setup)"
-              % (sys.argv[0], ", ".join(missing)), file=sys.stderr)
-        return 1 if os.environ.get("DSDEVAL_REQUIRE_CLIENTS", "") not in ("", "0") else 77
     return 0 if unittest_shard.run([SeasonToolsTest], ARGS.shard, rest) else 1
 
 

@@ -2,12 +2,14 @@
 # Runs a client test script with Debian's own Python, whatever else is on the
 # PATH: its xarray and netCDF4 are the client the files are made for.
 #
-#   with_python.sh [--needs MODULE[,MODULE...]] SCRIPT [ARG...]
+#   with_python.sh [--needs MODULE[,MODULE...]] [--programs NAME[,NAME...]]
+#                  SCRIPT [ARG...]
 #
 # The one place where the Python client tests decide about a missing client:
-# without that Python, or without a module the script needs, the test is
-# skipped (status 77), except where DSDEVAL_REQUIRE_CLIENTS is set (CI):
-# there it fails, as the C++ tests' DSDTEST_NEED_CLIENT does.
+# without that Python, without a module the script needs, or without a
+# program it runs (found in PATH), the test is skipped (status 77), except
+# where DSDEVAL_REQUIRE_CLIENTS is set (CI): there it fails, as the C++
+# tests' DSDTEST_NEED_CLIENT does.
 python=/usr/bin/python3
 
 missing() {
@@ -22,6 +24,12 @@ missing() {
 if [ "${1:-}" = "--needs" ]; then
   for module in $(echo "$2" | tr ',' ' '); do
     "$python" -c "import $module" 2>/dev/null || missing "Python module $module is missing"
+  done
+  shift 2
+fi
+if [ "${1:-}" = "--programs" ]; then
+  for program in $(echo "$2" | tr ',' ' '); do
+    command -v "$program" >/dev/null 2>&1 || missing "$program is missing"
   done
   shift 2
 fi
