@@ -618,9 +618,7 @@ TEST_F(DsdplotCommandTest, AFullStandardOutputFailsAfterThePageIsWritten) {
 // name is the line's first 80 bytes (here NUL bytes, which no name holds).
 TEST(ConsoleDialogueTest, AnEndlessLineEndsTheDialogue) {
   TempDir dir;
-  Command command;
-  command.program = dsdtest::DsdevalPath();
-  command.dir = dir.path();
+  Command command = dsdtest::DsdevalIn(dir.path(), "");
   command.stdin_from = Stream::Path("/dev/zero");
   command.timeout_seconds = 20;
   const ProcessResult run = dsdtest::RunProcess(command);

@@ -234,10 +234,7 @@ TEST(FaultTest, EndsWithOneErrorLineAndLeavesOtherFilesAlone) {
     c.setup(dir.path());
     const std::map<std::string, std::string> before = dsdtest::FolderSnapshot(dir.path());
 
-    dsdtest::Command command;
-    command.program = dsdtest::DsdevalPath();
-    command.dir = dir.path();
-    command.input = c.typed;
+    dsdtest::Command command = dsdtest::DsdevalIn(dir.path(), c.typed);
     if (c.adjust) c.adjust(dir.path(), command);
     const ProcessResult outcome = dsdtest::RunProcess(command);
 
@@ -302,10 +299,7 @@ TEST(FaultTest, LinksAtResultNamesAreReplacedAndClosedStreamsTakeNothing) {
     WriteFile(dir.path() / "notes.txt", "not to be touched\n");
     fs::create_directory(dir.path() / "elsewhere");
     c.setup(dir.path());
-    dsdtest::Command command;
-    command.program = dsdtest::DsdevalPath();
-    command.dir = dir.path();
-    command.input = "day\n";
+    dsdtest::Command command = dsdtest::DsdevalIn(dir.path(), "day\n");
     if (c.adjust) c.adjust(command);
     EXPECT_EQ(dsdtest::RunProcess(command).exit_status, 0);
     EXPECT_EQ(ReadFile(dir.path() / "notes.txt"), "not to be touched\n");
@@ -335,10 +329,7 @@ TEST(FaultTest, OutOfMemoryIsOneErrorLine) {
     WriteFile(dir.path() / "day.dsd", RainyHour());
     OldResults(dir.path());
     const std::map<std::string, std::string> before = dsdtest::FolderSnapshot(dir.path());
-    dsdtest::Command command;
-    command.program = dsdtest::DsdevalPath();
-    command.dir = dir.path();
-    command.input = "day\n";
+    dsdtest::Command command = dsdtest::DsdevalIn(dir.path(), "day\n");
     command.limits = {{RLIMIT_AS, kib * 1024}};
     const ProcessResult outcome = dsdtest::RunProcess(command);
     if (outcome.exit_status == 0) continue;
@@ -353,10 +344,7 @@ TEST(FaultTest, OutOfMemoryIsOneErrorLine) {
 // Starts the built dsdeval in `dir` with `typed` as the name on standard
 // input and its output streams on /dev/null, without waiting for it.
 dsdtest::RunningProcess StartDsdeval(const fs::path& dir, const std::string& typed) {
-  dsdtest::Command command;
-  command.program = dsdtest::DsdevalPath();
-  command.dir = dir;
-  command.input = typed;
+  dsdtest::Command command = dsdtest::DsdevalIn(dir, typed);
   command.stdout_to = dsdtest::Stream::Path("/dev/null");
   command.stderr_to = dsdtest::Stream::Path("/dev/null");
   return dsdtest::StartProcess(command);
@@ -404,10 +392,7 @@ std::string RainyHourReadSlowly() {
 
 // dsdeval in `dir` with the name of its raw file typed, no core dumped.
 dsdtest::Command TypedRun(const fs::path& dir) {
-  dsdtest::Command command;
-  command.program = dsdtest::DsdevalPath();
-  command.dir = dir;
-  command.input = "day\n";
+  dsdtest::Command command = dsdtest::DsdevalIn(dir, "day\n");
   command.limits = {{RLIMIT_CORE, 0}};  // SIGQUIT and the crash signals would dump a core
   return command;
 }

@@ -20,13 +20,18 @@ std::filesystem::path ExampleGoldenDir() {
   return SourceDir() / "tests" / "e2e" / "golden" / "example";
 }
 
-ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view input,
-                           std::vector<std::string> env) {
+Command DsdevalIn(const std::filesystem::path& dir, std::string_view input) {
   Command command;
   command.program = DsdevalPath();
   command.dir = dir;
-  command.env = std::move(env);
   command.input = input;
+  return command;
+}
+
+ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view input,
+                           std::vector<std::string> env) {
+  Command command = DsdevalIn(dir, input);
+  command.env = std::move(env);
   return RunProcess(command);
 }
 

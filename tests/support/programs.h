@@ -25,8 +25,12 @@ std::filesystem::path SourceDir();
 std::filesystem::path ExampleDay();
 std::filesystem::path ExampleGoldenDir();
 
-// Runs the built dsdeval in `dir` with `input` on standard input; `env`
-// holds "NAME=value" entries added to the environment.
+// The command that runs the built dsdeval in `dir` with `input` on standard
+// input, for a test to set limits or streams before it runs it.
+Command DsdevalIn(const std::filesystem::path& dir, std::string_view input);
+
+// Runs DsdevalIn(dir, input); `env` holds "NAME=value" entries added to the
+// environment.
 ProcessResult RunDsdevalIn(const std::filesystem::path& dir, std::string_view input,
                            std::vector<std::string> env = {});
 

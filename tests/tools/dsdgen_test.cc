@@ -140,11 +140,7 @@ std::vector<Figures> EvaluateAll(const std::vector<std::string>& days) {
   for (const std::string& raw : days) {
     dirs.push_back(std::make_unique<TempDir>());
     dsdtest::WriteFile(dirs.back()->path() / "day.dsd", raw);
-    Command command;
-    command.program = dsdtest::DsdevalPath();
-    command.dir = dirs.back()->path();
-    command.input = "day\n";
-    running.push_back(dsdtest::StartProcess(command));
+    running.push_back(dsdtest::StartProcess(dsdtest::DsdevalIn(dirs.back()->path(), "day\n")));
   }
   std::vector<Figures> figures;
   for (std::size_t k = 0; k < days.size(); ++k) {
