@@ -597,10 +597,10 @@ TEST(FaultTest, WithoutHardLinksAFailingRenameStillLeavesAllEarlierResults) {
 // Two runs of different days into one output folder at the same time, 200
 // times over: the six result names always hold the whole set of one run,
 // never some files of one and some of the other, and no temporary is left.
-// The renames after the first are held back (strace), 20 ms in one run and
-// 5 ms in the other, the slower run changing from round to round: then the
-// run that renames later overtakes the other within its set, and without
-// the folder's lock the names end up mixed.
+// The renames after the first of one run are held back 4 ms each (strace),
+// so that the other run, not held back, renames its whole set while the
+// first is within its own: without the folder's lock the names end up
+// mixed.
 TEST(FaultTest, TwoRunsIntoOneFolderLeaveOneWholeSet) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const TempDir reference_a;

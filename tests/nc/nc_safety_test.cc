@@ -200,9 +200,9 @@ TEST(DsdncSafety, FullDiskIsOneLineWithTheReason) {
 // time, 200 times over: the two files left are always those of one run,
 // never the 1-minute file of one and the 5-minute file of the other, and no
 // temporary is left. The second rename is held back (strace), 20 ms in one
-// run and 5 ms in the other, the slower run changing from round to round:
-// then the run that renames later overtakes the other within its pair, and
-// without the folder's lock the pair ends up mixed.
+// run and 1 us in the other: then the other run renames its whole pair
+// between the first run's two renames, and without the folder's lock the
+// pair ends up mixed.
 TEST(DsdncSafety, TwoRunsOfOneDayLeaveThePairOfOne) {
   DSDTEST_NEED_CLIENT(dsdtest::kStrace, "strace");
   const std::string kStations[] = {"station-of-run-one", "station-of-run-two"};
