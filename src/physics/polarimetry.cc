@@ -1,13 +1,11 @@
 #include "physics/polarimetry.h"
 
-#include <Eigen/Core>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <tuple>
 
-#include "physics/logarithm.h"
+#include "physics/polarimetry_lanes.h"
 #include "physics/quadrature.h"
 #include "physics/radar.h"
 #include "physics/water_permittivity.h"
@@ -16,10 +14,9 @@ namespace dsdeval::physics {
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = std::numbers::pi;
-constexpr double kDegree = kPi / 180.0;
-// 10 log10(e): dB of a power that decays as exp(-sigma_ext N s).
-constexpr double kDecibelsPerNeper = 10.0 * std::numbers::log10e;
+using polarimetry::kDecibelsPerNeper;
+using polarimetry::kDegree;
+using polarimetry::kPi;
 
 // Gauss-Legendre points that represent the density of the polar angle
 // for its Gauss rule.
@@ -127,9 +124,10 @@ DropScattering AverageOverOrientations(const TMatrix& t, const Canting& canting)
 }
 
 ClassPolarimetry::ClassPolarimetry(std::span<const SizeClass> classes, double temperature_c,
-                                   const Canting& canting) {
-  widths_.reserve(classes.size());
-  for (const SizeClass& c : classes) widths_.push_back(c.width_mm);
+                                   const Canting& canting)
+    : fastest_(polarimetry::FastestKernel()) {
+  tables_.widths.reserve(classes.size());
+  for (const SizeClass& c : classes) tables_.widths.push_back(c.width_mm);
   drops_.resize(kRadarBands.size() * classes.size());
   const std::vector<Orientation> orientations = Orientations(canting);
   for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
@@ -143,115 +141,66 @@ ClassPolarimetry::ClassPolarimetry(std::span<const SizeClass> classes, double te
       if (t) drops_[Index(band, i)] = Average(*t, orientations);
     }
   }
-  terms_.assign(classes.size(), Terms{});
+  using polarimetry::Term;
+  tables_.classes.assign(classes.size(), polarimetry::ClassValues{});
   for (std::size_t i = 0; i < classes.size(); ++i) {
     for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
       const DropScattering& d = drops_[Index(band, i)];
-      const std::array<double, kTermCount> values = {
+      const std::array<double, polarimetry::kTermCount> values = {
           d.sigma_hh,          d.sigma_vv,          d.vh,
           d.hh_vv.real(),      d.hh_vv.imag(),      d.forward_hh.real(),
           d.forward_hh.imag(), d.forward_vv.real(), d.forward_vv.imag()};
-      std::ranges::copy(values, terms_[i].begin() + band * kTermCount);
+      for (std::size_t t = 0; t < values.size(); ++t) {
+        tables_.classes[i].value[t * kRadarBandCount + band] = values[t];
+      }
     }
   }
   for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
     const double wavelength = WavelengthMm(kRadarBands[band].frequency_ghz);
-    wavelengths_[band] = wavelength;
-    reflectivity_factors_[band] =
+    polarimetry::BandFactors& b = tables_.bands;
+    b.reflectivity[band] =
         std::pow(wavelength, 4) / (std::pow(kPi, 5) * kRadarBands[band].k_squared);
+    b.differential_phase[band] = 1e-3 / kDegree * wavelength;
+    b.attenuation[band] = kDecibelsPerNeper * 1e-3 * 2.0 * wavelength;
   }
 }
 
 std::array<Polarimetry, kRadarBandCount> ClassPolarimetry::Compute(
-    std::span<const double> concentration) const {
-  const std::size_t count = std::min(widths_.size(), concentration.size());
-  // sum of each drop value times N dD, in the order of Terms: sigma in
-  // mm2 m-3, <|S_vh|^2> and <S_hh S_vv*> in mm2 m-3, S(0) in mm m-3.
-  // Each element on its own, as a scalar sum would add it, over the
-  // classes in order; Eigen adds two at a time. Two bands at a time keep
-  // their sums in registers, over a block of classes at a time.
-  using Column = Eigen::Array<double, kTermCount, 1>;
-  std::array<double, std::tuple_size_v<Terms>> sum{};
-  bool drops = false;
-  constexpr std::size_t kBlock = 32;
-  static_assert(kRadarBandCount % 2 == 0);
-  for (std::size_t start = 0; start < count; start += kBlock) {
-    // N dD of the block's classes with drops, and which they are.
-    std::array<double, kBlock> weights;
-    std::array<std::size_t, kBlock> with_drops;
-    std::size_t filled = 0;
-    for (std::size_t i = start; i < std::min(count, start + kBlock); ++i) {
-      const double n = concentration[i] * widths_[i];
-      if (n == 0.0) continue;
-      weights[filled] = n;
-      with_drops[filled++] = i;
-    }
-    drops = drops || filled > 0;
-    for (std::size_t band = 0; band < kRadarBands.size(); band += 2) {
-      Eigen::Map<Column> first_sum(sum.data() + band * kTermCount);
-      Eigen::Map<Column> second_sum(sum.data() + (band + 1) * kTermCount);
-      Column first = first_sum;
-      Column second = second_sum;
-      for (std::size_t j = 0; j < filled; ++j) {
-        const double* terms = terms_[with_drops[j]].data() + band * kTermCount;
-        first += Eigen::Map<const Column>(terms) * weights[j];
-        second += Eigen::Map<const Column>(terms + kTermCount) * weights[j];
-      }
-      first_sum = first;
-      second_sum = second;
-    }
-  }
+    std::span<const double> concentration, Path path) const {
   std::array<Polarimetry, kRadarBandCount> out;
-  if (!drops) return out;
-  // The logarithms of the three powers' ratios of all bands at once; where
-  // a variable is undefined its argument is 1.
-  constexpr std::size_t kLogarithms = 3 * std::size_t{kRadarBandCount};
-  std::array<double, kLogarithms> arguments;
-  arguments.fill(1.0);
-  for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
-    const double* s = sum.data() + band * kTermCount;
-    const double hh = s[kHh];
-    const double vv = s[kVv];
-    const double vh = s[kVh];
-    double* a = arguments.data() + 3 * band;
-    if (hh > 0.0) a[0] = reflectivity_factors_[band] * hh;
-    if (hh > 0.0 && vv > 0.0) a[1] = hh / vv;
-    // <|S|^2> = sigma / (4 pi).
-    if (vh > 0.0 && hh > 0.0) a[2] = vh / (hh / (4.0 * kPi));
-  }
-  std::array<double, kLogarithms> logarithms;
-  NaturalLogarithms(arguments, logarithms);
-  for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
-    out[band] = Variables(
-        band, std::span<const double, kTermCount>(sum.data() + band * kTermCount, kTermCount),
-        std::span<const double, 3>(logarithms.data() + 3 * band, 3));
-  }
+  const polarimetry::Kernel kernel =
+      path == Path::kFastest ? fastest_ : &polarimetry::ComputePortably;
+  kernel(tables_, concentration, out.data());
   return out;
 }
 
-Polarimetry ClassPolarimetry::Variables(std::size_t band, std::span<const double, kTermCount> sum,
-                                        std::span<const double, 3> logarithms) const {
-  const double hh = sum[kHh];
-  const double vv = sum[kVv];
-  const double vh = sum[kVh];
-  const Complex hh_vv(sum[kHhVv], sum[kHhVv + 1]);
-  const Complex forward_hh(sum[kForwardHh], sum[kForwardHh + 1]);
-  const Complex forward_vv(sum[kForwardVv], sum[kForwardVv + 1]);
-  const double wavelength = wavelengths_[band];
-  Polarimetry p;
-  if (hh > 0.0) p.reflectivity_h = kDecibelsPerNeper * logarithms[0];
-  if (hh > 0.0 && vv > 0.0) {
-    p.differential_reflectivity = kDecibelsPerNeper * logarithms[1];
-    p.copolar_correlation = std::sqrt(std::norm(hh_vv) / (hh * vv / (16.0 * kPi * kPi)));
-  }
-  // mm * mm m-3 = 1e-6 m-1 = 1e-3 km-1.
-  p.specific_differential_phase = 1e-3 / kDegree * wavelength * (forward_hh - forward_vv).real();
-  p.specific_attenuation_h = kDecibelsPerNeper * 1e-3 * 2.0 * wavelength * forward_hh.imag();
-  p.specific_differential_attenuation =
-      kDecibelsPerNeper * 1e-3 * 2.0 * wavelength * (forward_hh - forward_vv).imag();
-  if (hh_vv != Complex(0.0, 0.0)) p.backscatter_differential_phase = std::arg(hh_vv) / kDegree;
-  if (vh > 0.0 && hh > 0.0) p.linear_depolarization_ratio = kDecibelsPerNeper * logarithms[2];
-  return p;
+bool ClassPolarimetry::FastestIsNotPortable() {
+  return polarimetry::FastestKernel() != &polarimetry::ComputePortably;
 }
 
+namespace polarimetry {
+namespace {
+
+struct PortableOps {
+  static void Sqrt(const lanes::LaneTypes<2>::Doubles& x, lanes::LaneTypes<2>::Doubles& out) {
+    for (int k = 0; k < 2; ++k) out[k] = std::sqrt(x[k]);
+  }
+};
+
+}  // namespace
+
+void ComputePortably(const Tables& tables, std::span<const double> concentration,
+                     Polarimetry* out) {
+  Compute<2, PortableOps>(tables, concentration, out);
+}
+
+Kernel FastestKernel() {
+#if defined(DSDEVAL_AVX2)
+  __builtin_cpu_init();
+  if (static_cast<bool>(__builtin_cpu_supports("avx2"))) return &ComputeWithAvx2;
+#endif
+  return &ComputePortably;
+}
+
+}  // namespace polarimetry
 }  // namespace dsdeval::physics

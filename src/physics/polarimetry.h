@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "base/instrument.h"
+#include "physics/polarimetry_kernel.h"
 #include "physics/size_class.h"
 #include "physics/tmatrix.h"
 
@@ -84,6 +85,10 @@ struct Polarimetry {
 
 class ClassPolarimetry {
  public:
+  // Which kernel computes the variables: the fastest this build can run on
+  // this processor, or the portable one; both give the same bytes.
+  enum class Path { kFastest, kPortable };
+
   // The orientation averages of every class of `classes` in every band of
   // kRadarBands for water drops at temperature_c. A class whose T-matrix
   // cannot be computed (a diameter that is not positive) scatters nothing.
@@ -98,42 +103,27 @@ class ClassPolarimetry {
   // classes of all bands in one pass. `concentration` is N(D_i) in m-3
   // mm-1, paired with the classes up to the shorter of the two; all empty
   // without drops.
-  std::array<Polarimetry, kRadarBandCount> Compute(std::span<const double> concentration) const;
+  std::array<Polarimetry, kRadarBandCount> Compute(std::span<const double> concentration,
+                                                   Path path = Path::kFastest) const;
   // The same in one band.
   Polarimetry Compute(std::size_t band, std::span<const double> concentration) const {
     return Compute(concentration)[band];
   }
 
+  // Whether Path::kFastest is another kernel than Path::kPortable (the AVX2
+  // one, on an x86-64 processor with AVX2 and a build with it).
+  static bool FastestIsNotPortable();
+
  private:
   std::size_t Index(std::size_t band, std::size_t size_class) const {
-    return band * widths_.size() + size_class;
+    return band * tables_.widths.size() + size_class;
   }
 
-  // A drop's values in one band as the sums over the classes take them.
-  enum : std::size_t {
-    kHh,
-    kVv,
-    kVh,
-    kHhVv,
-    kForwardHh = kHhVv + 2,
-    kForwardVv = kForwardHh + 2,
-    kTermCount = kForwardVv + 3  // padded to pairs, which the sums add two at a time
-  };
-  // One class's values in all bands, band after band.
-  using Terms = std::array<double, kRadarBandCount * kTermCount>;
-
-  // The variables of `band` from its sums over the classes and the
-  // natural logarithms of lambda^4 / (pi^5 K^2) sum sigma_hh N dD, of
-  // sum sigma_hh / sum sigma_vv and of sum <|S_vh|^2> / sum <|S_hh|^2>.
-  Polarimetry Variables(std::size_t band, std::span<const double, kTermCount> sum,
-                        std::span<const double, 3> logarithms) const;
-
-  std::vector<double> widths_;         // dD_i, mm
   std::vector<DropScattering> drops_;  // per band and class
-  std::vector<Terms> terms_;           // per class
-  // Per band: lambda in mm and lambda^4 / (pi^5 K^2).
-  std::array<double, kRadarBandCount> wavelengths_{};
-  std::array<double, kRadarBandCount> reflectivity_factors_{};
+  // The drops' values in the order the sums take them, the widths and the
+  // bands' factors.
+  polarimetry::Tables tables_;
+  polarimetry::Kernel fastest_;
 };
 
 }  // namespace dsdeval::physics
