@@ -30,26 +30,33 @@ inline constexpr double kDecibelsPerNeper = 10.0 * std::numbers::log10e;
 // Classes whose weights are gathered before they are added.
 inline constexpr std::size_t kBlock = 32;
 // Runs of lanes whose sums stay in registers over a block of classes.
-inline constexpr std::size_t kRunsAtOnce = 7;
+inline constexpr std::size_t kRunsAtOnce = 14;
 
 // The sums of the values of the classes `with_drops` times their `weights`
-// into sum, kRunsAtOnce runs of kWidth lanes at a time. Each lane adds the
-// classes in their order, each product formed first: the sum a scalar loop
-// over the classes would form.
+// into sum (into zeros for the `first` block of classes), kRunsAtOnce runs
+// of kWidth lanes at a time. Each lane adds the classes in their order, each
+// product formed first: the sum a scalar loop over the classes would form.
 template <int kWidth>
 [[gnu::always_inline]] inline void AddClasses(const Tables& tables,
                                               std::span<const std::size_t> with_drops,
-                                              std::span<const double> weights, double* sum) {
+                                              std::span<const double> weights, bool first,
+                                              double* sum) {
   using Doubles = typename lanes::LaneTypes<kWidth>::Doubles;
   constexpr std::size_t kRuns = kClassValues / kWidth;
   static_assert(kRuns % kRunsAtOnce == 0);
-  for (std::size_t first = 0; first < kRuns; first += kRunsAtOnce) {
-    double* part = sum + first * kWidth;
+  for (std::size_t run = 0; run < kRuns; run += kRunsAtOnce) {
+    double* part = sum + run * kWidth;
     std::array<Doubles, kRunsAtOnce> s;
-    for (std::size_t r = 0; r < kRunsAtOnce; ++r) lanes::Load(part + r * kWidth, s[r]);
+    for (std::size_t r = 0; r < kRunsAtOnce; ++r) {
+      if (first) {
+        s[r] = Doubles{};
+      } else {
+        lanes::Load(part + r * kWidth, s[r]);
+      }
+    }
     for (std::size_t j = 0; j < with_drops.size(); ++j) {
       const double* values =
-          std::assume_aligned<32>(tables.classes[with_drops[j]].value.data()) + first * kWidth;
+          std::assume_aligned<32>(tables.classes[with_drops[j]].value.data()) + run * kWidth;
       const double w = weights[j];
       for (std::size_t r = 0; r < kRunsAtOnce; ++r) {
         Doubles v;
@@ -170,7 +177,7 @@ template <int kWidth, typename Ops>
   const std::size_t count = std::min(tables.widths.size(), concentration.size());
   // sum of each drop value times N dD, in the order of ClassValues: sigma
   // in mm2 m-3, <|S_vh|^2> and <S_hh S_vv*> in mm2 m-3, S(0) in mm m-3.
-  alignas(32) std::array<double, kClassValues> sum{};
+  alignas(32) std::array<double, kClassValues> sum;
   bool drops = false;
   for (std::size_t start = 0; start < count; start += kBlock) {
     // N dD of the block's classes with drops, and which they are.
@@ -185,7 +192,7 @@ template <int kWidth, typename Ops>
     }
     drops = drops || filled > 0;
     AddClasses<kWidth>(tables, std::span(with_drops).first(filled),
-                       std::span(weights).first(filled), sum.data());
+                       std::span(weights).first(filled), start == 0, sum.data());
   }
   if (!drops) {
     for (std::size_t band = 0; band < kRadarBandCount; ++band) out[band] = Polarimetry{};
@@ -196,15 +203,14 @@ template <int kWidth, typename Ops>
     Finish<kWidth, Ops>(tables.bands, sum.data(), band, v);
   }
   for (std::size_t band = 0; band < kRadarBandCount; ++band) {
-    Polarimetry& p = out[band];
-    p.reflectivity_h = Defined(v, kReflectivityH, band);
-    p.differential_reflectivity = Defined(v, kDifferentialReflectivity, band);
-    p.specific_differential_phase = Defined(v, kSpecificDifferentialPhase, band);
-    p.specific_attenuation_h = Defined(v, kSpecificAttenuationH, band);
-    p.specific_differential_attenuation = Defined(v, kSpecificDifferentialAttenuation, band);
-    p.copolar_correlation = Defined(v, kCopolarCorrelation, band);
-    p.backscatter_differential_phase = Defined(v, kBackscatterDifferentialPhase, band);
-    p.linear_depolarization_ratio = Defined(v, kLinearDepolarizationRatio, band);
+    out[band] = {Defined(v, kReflectivityH, band),
+                 Defined(v, kDifferentialReflectivity, band),
+                 Defined(v, kSpecificDifferentialPhase, band),
+                 Defined(v, kSpecificAttenuationH, band),
+                 Defined(v, kSpecificDifferentialAttenuation, band),
+                 Defined(v, kCopolarCorrelation, band),
+                 Defined(v, kBackscatterDifferentialPhase, band),
+                 Defined(v, kLinearDepolarizationRatio, band)};
   }
 }
 
