@@ -28,6 +28,13 @@
 //   delta = arg(sum <S_hh S_vv*> N dD)                                  (degree)
 //   LDR   = 10 log10( sum <|S_vh|^2> N dD / sum <|S_hh|^2> N dD )
 // all of the back direction but K_DP, A_H and A_DP.
+//
+// Compute() runs one of two kernels that give the same bytes
+// (physics/polarimetry_kernel.h): on x86-64 processors with AVX2 one in four
+// lanes of doubles, chosen at run time, elsewhere the portable one in two.
+// The sums are those of a scalar loop over the classes, the logarithms and
+// the arc tangent series of physics/lane_math.h within a few units in the
+// last place of a double of the C library's.
 #ifndef DSDEVAL_PHYSICS_POLARIMETRY_H_
 #define DSDEVAL_PHYSICS_POLARIMETRY_H_
 
