@@ -94,20 +94,23 @@ template <int kWidth, typename Ops>
                                           std::size_t band, BandValues& out) {
   using Doubles = typename lanes::LaneTypes<kWidth>::Doubles;
   using Bits = typename lanes::LaneTypes<kWidth>::Bits;
-  const auto term = [sum, band](Term t, Doubles& v) {
-    lanes::Load(sum + t * kRadarBandCount + band, v);
-  };
-  Doubles hh, vv, vh, hh_vv_re, hh_vv_im, forward_hh_re, forward_hh_im, forward_vv_re,
-      forward_vv_im, is_band, reflectivity, differential_phase, attenuation;
-  term(kHh, hh);
-  term(kVv, vv);
-  term(kVh, vh);
-  term(kHhVvReal, hh_vv_re);
-  term(kHhVvImaginary, hh_vv_im);
-  term(kForwardHhReal, forward_hh_re);
-  term(kForwardHhImaginary, forward_hh_im);
-  term(kForwardVvReal, forward_vv_re);
-  term(kForwardVvImaginary, forward_vv_im);
+  std::array<Doubles, kTermCount> terms;
+  for (std::size_t t = 0; t < kTermCount; ++t) {
+    lanes::Load(sum + t * kRadarBandCount + band, terms[t]);
+  }
+  const Doubles& hh = terms[kHh];
+  const Doubles& vv = terms[kVv];
+  const Doubles& vh = terms[kVh];
+  const Doubles& hh_vv_re = terms[kHhVvReal];
+  const Doubles& hh_vv_im = terms[kHhVvImaginary];
+  const Doubles& forward_hh_re = terms[kForwardHhReal];
+  const Doubles& forward_hh_im = terms[kForwardHhImaginary];
+  const Doubles& forward_vv_re = terms[kForwardVvReal];
+  const Doubles& forward_vv_im = terms[kForwardVvImaginary];
+  Doubles is_band;
+  Doubles reflectivity;
+  Doubles differential_phase;
+  Doubles attenuation;
   lanes::Load(kBandLane.data() + band, is_band);
   lanes::Load(factors.reflectivity.data() + band, reflectivity);
   lanes::Load(factors.differential_phase.data() + band, differential_phase);
@@ -130,7 +133,9 @@ template <int kWidth, typename Ops>
       bands;
   // The three logarithms, of 1 where a variable is undefined; <|S|^2> =
   // sigma / (4 pi).
-  Doubles z_h, z_dr, ldr;
+  Doubles z_h;
+  Doubles z_dr;
+  Doubles ldr;
   lanes::Select(hh_positive, reflectivity * hh, one, z_h);
   lanes::Select(ratio, hh / vv, one, z_dr);
   lanes::Select(depolarization, vh / (hh / (4.0 * kPi)), one, ldr);
@@ -156,7 +161,8 @@ template <int kWidth, typename Ops>
   value(kSpecificDifferentialAttenuation, attenuation * (forward_hh_im - forward_vv_im));
   defined(kSpecificDifferentialAttenuation, bands);
   // The phase of the copolar product, of (1, 0) where it is zero.
-  Doubles y, x;
+  Doubles y;
+  Doubles x;
   lanes::Select(hh_vv, hh_vv_im, zero, y);
   lanes::Select(hh_vv, hh_vv_re, one, x);
   Doubles delta;
