@@ -94,19 +94,27 @@ template <int kWidth, typename Ops>
                                           std::size_t band, BandValues& out) {
   using Doubles = typename lanes::LaneTypes<kWidth>::Doubles;
   using Bits = typename lanes::LaneTypes<kWidth>::Bits;
-  std::array<Doubles, kTermCount> terms;
-  for (std::size_t t = 0; t < kTermCount; ++t) {
-    lanes::Load(sum + t * kRadarBandCount + band, terms[t]);
-  }
-  const Doubles& hh = terms[kHh];
-  const Doubles& vv = terms[kVv];
-  const Doubles& vh = terms[kVh];
-  const Doubles& hh_vv_re = terms[kHhVvReal];
-  const Doubles& hh_vv_im = terms[kHhVvImaginary];
-  const Doubles& forward_hh_re = terms[kForwardHhReal];
-  const Doubles& forward_hh_im = terms[kForwardHhImaginary];
-  const Doubles& forward_vv_re = terms[kForwardVvReal];
-  const Doubles& forward_vv_im = terms[kForwardVvImaginary];
+  const auto term = [sum, band](Term t, Doubles& v) {
+    lanes::Load(sum + t * kRadarBandCount + band, v);
+  };
+  Doubles hh;
+  Doubles vv;
+  Doubles vh;
+  Doubles hh_vv_re;
+  Doubles hh_vv_im;
+  Doubles forward_hh_re;
+  Doubles forward_hh_im;
+  Doubles forward_vv_re;
+  Doubles forward_vv_im;
+  term(kHh, hh);
+  term(kVv, vv);
+  term(kVh, vh);
+  term(kHhVvReal, hh_vv_re);
+  term(kHhVvImaginary, hh_vv_im);
+  term(kForwardHhReal, forward_hh_re);
+  term(kForwardHhImaginary, forward_hh_im);
+  term(kForwardVvReal, forward_vv_re);
+  term(kForwardVvImaginary, forward_vv_im);
   Doubles is_band;
   Doubles reflectivity;
   Doubles differential_phase;
