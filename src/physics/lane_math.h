@@ -28,6 +28,7 @@
 #define DSDEVAL_PHYSICS_LANE_MATH_H_
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -70,6 +71,14 @@ template <typename Doubles, typename Bits>
                                           Doubles& out) {
   out = __builtin_bit_cast(
       Doubles, (mask & __builtin_bit_cast(Bits, a)) | (~mask & __builtin_bit_cast(Bits, b)));
+}
+
+// Whether every lane of a mask is set.
+template <typename Bits>
+[[gnu::always_inline]] inline bool All(const Bits& mask) {
+  std::uint64_t all = ~std::uint64_t{0};
+  for (std::size_t k = 0; k < sizeof mask / sizeof all; ++k) all &= mask[k];
+  return all != 0;
 }
 
 inline constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
@@ -125,10 +134,11 @@ template <int kWidth>
   // log m = 2 s + s z series', the leading 2 s added last for accuracy.
   const Doubles log_m = 2.0 * s + s * (z * series);
   out = e * kLn2High + (log_m + e * kLn2Low);
-  for (int k = 0; k < kWidth; ++k) {
-    if (!(x[k] >= std::numeric_limits<double>::min() &&
-          x[k] <= std::numeric_limits<double>::max())) {
-      out[k] = std::log(x[k]);
+  const Bits normal = __builtin_bit_cast(Bits, x >= std::numeric_limits<double>::min()) &
+                      __builtin_bit_cast(Bits, x <= std::numeric_limits<double>::max());
+  if (!All(normal)) {
+    for (int k = 0; k < kWidth; ++k) {
+      if (normal[k] == 0) out[k] = std::log(x[k]);
     }
   }
 }
@@ -218,11 +228,12 @@ template <int kWidth>
   out = __builtin_bit_cast(Doubles, angle_bits | (y_bits & kSignBit));
   // Both zero or either not finite: the library's value (t is 0 / 0, inf /
   // inf or NaN there).
-  for (int k = 0; k < kWidth; ++k) {
-    if (!(ax[k] <= std::numeric_limits<double>::max() &&
-          ay[k] <= std::numeric_limits<double>::max()) ||
-        (ax[k] == 0.0 && ay[k] == 0.0)) {
-      out[k] = std::atan2(y[k], x[k]);
+  const Bits ordinary = __builtin_bit_cast(Bits, ax <= std::numeric_limits<double>::max()) &
+                        __builtin_bit_cast(Bits, ay <= std::numeric_limits<double>::max()) &
+                        __builtin_bit_cast(Bits, larger != 0.0);
+  if (!All(ordinary)) {
+    for (int k = 0; k < kWidth; ++k) {
+      if (ordinary[k] == 0) out[k] = std::atan2(y[k], x[k]);
     }
   }
 }
