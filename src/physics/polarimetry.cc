@@ -141,7 +141,6 @@ ClassPolarimetry::ClassPolarimetry(std::span<const SizeClass> classes, double te
       if (t) drops_[Index(band, i)] = Average(*t, orientations);
     }
   }
-  using polarimetry::Term;
   tables_.classes.assign(classes.size(), polarimetry::ClassValues{});
   for (std::size_t i = 0; i < classes.size(); ++i) {
     for (std::size_t band = 0; band < kRadarBands.size(); ++band) {
