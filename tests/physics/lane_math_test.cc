@@ -41,6 +41,22 @@ std::vector<double> ArcTangents(const std::vector<Point>& points) {
   return out;
 }
 
+// log of each element by Log() in lanes of kWidth; the elements past the
+// last full run of lanes are paired with 1.
+template <int kWidth>
+std::vector<double> Logarithms(const std::vector<double>& x) {
+  using Doubles = typename LaneTypes<kWidth>::Doubles;
+  std::vector<double> out(x.size());
+  for (std::size_t k = 0; k < x.size(); k += kWidth) {
+    Doubles v;
+    for (int j = 0; j < kWidth; ++j) v[j] = k + j < x.size() ? x[k + j] : 1.0;
+    Doubles logarithm;
+    Log<kWidth>(v, logarithm);
+    for (int j = 0; j < kWidth && k + j < x.size(); ++j) out[k + j] = logarithm[j];
+  }
+  return out;
+}
+
 // Units in the last place of the C library's value between a and it.
 double UlpsFrom(double a, double library) {
   const double ulp = std::nextafter(std::fabs(library), kInf) - std::fabs(library);
@@ -126,6 +142,51 @@ TEST(ArcTangentTest, ZerosInfinitiesAndNaNAreTheLibrarys) {
         << points[k].y << " " << points[k].x;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(four[k]), std::bit_cast<std::uint64_t>(expected))
         << points[k].y << " " << points[k].x;
+  }
+}
+
+// Against the C library's log, an independent implementation: arguments
+// from 1e-300 to 1e300 in steps of a non-round ratio, the neighbours of
+// sqrt 2 and of powers of 2 (where the mantissa is halved or the exponent
+// changes), and 1, whose logarithm is exactly 0. Guards against a wrong
+// exponent or mantissa split, a series cut too short (an error of 1e-10 or
+// more near sqrt 2) and a lost low part of ln 2 (an error of 1e-10 e): all
+// within 4 units in the last place of the library's value, in two lanes and
+// bit for bit the same in four.
+TEST(LogarithmTest, MatchesTheLibraryToAFewUnitsInTheLastPlace) {
+  std::vector<double> x;
+  for (double v = 1e-300; v < 1e300; v *= 1.37035999) x.push_back(v);
+  for (const double v : {std::sqrt(2.0), 0.5 * std::sqrt(2.0), 1.0, 2.0, 0.5, 1024.0}) {
+    x.push_back(v);
+    x.push_back(std::nextafter(v, 0.0));
+    x.push_back(std::nextafter(v, 4.0 * v));
+  }
+  const std::vector<double> two = Logarithms<2>(x);
+  const std::vector<double> four = Logarithms<4>(x);
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    const double expected = std::log(x[k]);
+    EXPECT_NEAR(
+        two[k], expected,
+        4.0 * std::numeric_limits<double>::epsilon() * std::fmax(std::fabs(expected), 1e-300))
+        << x[k];
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(four[k]), std::bit_cast<std::uint64_t>(two[k])) << x[k];
+  }
+  EXPECT_EQ(Logarithms<2>({1.0})[0], 0.0);
+}
+
+// Values outside the positive normal numbers take the library's value:
+// guards against garbage from the bit manipulation for 0 (-inf), negative
+// numbers and NaN (NaN), infinity and subnormals.
+TEST(LogarithmTest, ValuesBeyondThePositiveNormalsAreTheLibrarys) {
+  const std::vector<double> x = {0.0,   -1.0, kInf, kNaN, std::numeric_limits<double>::denorm_min(),
+                                 1e-310};
+  for (const std::vector<double>& out : {Logarithms<2>(x), Logarithms<4>(x)}) {
+    EXPECT_EQ(out[0], -kInf);
+    EXPECT_TRUE(std::isnan(out[1]));
+    EXPECT_EQ(out[2], kInf);
+    EXPECT_TRUE(std::isnan(out[3]));
+    EXPECT_NEAR(out[4], -744.44007192138126, 1e-12);  // log(2^-1074) = -1074 ln 2
+    EXPECT_NEAR(out[5], std::log(1e-310), 1e-12);
   }
 }
 
