@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/internal_error.h"
+#include "base/processor.h"
 #include "input/dead_time_lanes.h"
 
 namespace dsdeval {
@@ -81,10 +82,7 @@ std::int32_t CorrectDeadTimePortably(const DeadTimeColumns& columns, const Class
 
 DeadTimeKernel FastestDeadTimeKernel() {
 #if defined(DSDEVAL_AVX2)
-  __builtin_cpu_init();
-  if (static_cast<bool>(__builtin_cpu_supports("avx2"))) {
-    return &dead_time::CorrectDeadTimeWithAvx2;
-  }
+  if (ProcessorHasAvx2()) return &dead_time::CorrectDeadTimeWithAvx2;
 #endif
   return &CorrectDeadTimePortably;
 }

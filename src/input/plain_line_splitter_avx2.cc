@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/processor.h"
 #include "input/plain_line_splitter.h"
 
 namespace dsdeval::internal {
@@ -218,9 +219,7 @@ bool MinusSignsOpenFields(Columns minus, Columns digits) {
 }
 
 bool CanSplitPlainLines() {
-  __builtin_cpu_init();
-  return static_cast<bool>(__builtin_cpu_supports("avx2")) &&
-         static_cast<bool>(__builtin_cpu_supports("bmi")) &&
+  return ProcessorHasAvx2() && static_cast<bool>(__builtin_cpu_supports("bmi")) &&
          static_cast<bool>(__builtin_cpu_supports("popcnt"));
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/processor.h"
 #include "physics/polarimetry_lanes.h"
 #include "physics/quadrature.h"
 #include "physics/radar.h"
@@ -195,8 +196,7 @@ void ComputePortably(const Tables& tables, std::span<const double> concentration
 
 Kernel FastestKernel() {
 #if defined(DSDEVAL_AVX2)
-  __builtin_cpu_init();
-  if (static_cast<bool>(__builtin_cpu_supports("avx2"))) return &ComputeWithAvx2;
+  if (ProcessorHasAvx2()) return &ComputeWithAvx2;
 #endif
   return &ComputePortably;
 }
